@@ -1,0 +1,16 @@
+# quorbit_add_test(<name> SOURCES <files...> [LIBS <targets...>] [WEBENGINE])
+# Registers a QtTest executable with CTest. Every test runs headless; WebEngine
+# tests need Chromium's sandbox switched off because the machines run as root.
+function(quorbit_add_test name)
+    cmake_parse_arguments(QT "WEBENGINE" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${QT_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${QT_LIBS})
+    quorbit_strict(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    set(env "QT_QPA_PLATFORM=offscreen;QT_FORCE_ASSERTS=1;QT_LOGGING_RULES=qt.webenginecontext.debug=false")
+    if(QT_WEBENGINE)
+        list(APPEND env "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu --disable-background-networking --disable-component-update")
+        list(APPEND env "QTWEBENGINE_DISABLE_SANDBOX=1")
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QNetworkProxy>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+/// The user's program settings, kept in "Program.ini" (section "SETTINGS") in the program
+/// folder. Values are held as the settings page shows them (retries, time-out and port are
+/// texts the user may type anything into); the int accessors apply each value's fallback.
+///
+/// The proxy password is a secret and never goes into the file: the app layer keeps it in
+/// the system keyring and injects it with setProxyPassword(). A clear-text "Password" left
+/// in an old file is still read (see passwordFromFile()) so it can be moved to the keyring;
+/// every save then blanks it.
+class ProgramSettings final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ProxyOption {
+        DirectConnection = 0, ///< "Direkte Verbindung (keinen Proxy verwenden)"
+        ManualProxy = 1, ///< "Proxy verwenden"
+        SystemProxy = 2, ///< "Einstellungen des Internet Explorers verwenden"
+    };
+    Q_ENUM(ProxyOption)
+
+    /// Which component asks for a proxy; they follow the proxy option differently.
+    enum class ProxyUse {
+        Crawler, ///< follows the option: none, manual, or the system configuration
+        FormPost, ///< the manual proxy for option 1, otherwise a direct connection
+        SystemOnly, ///< always the system configuration (GET submissions, connection check)
+    };
+
+    /// documentsFolder (with trailing "/") is the default report folder.
+    explicit ProgramSettings(const QString &documentsFolder, QObject *parent = nullptr);
+
+    static QString defaultFilenameFormat();
+    static QUrl defaultConnectionProbeUrl();
+    /// The text as a decimal integer (surrounding blanks allowed), or def.
+    static int toIntOr(const QString &text, int def);
+
+    /// Reads the file in the fixed key order. The first value that cannot be taken (a
+    /// "Timeout" that is not a number) ends reading: later keys keep their current values.
+    /// A missing file leaves the defaults. Returns false when reading stopped early.
+    /// Remembers path for save().
+    bool load(const QString &path);
+    /// Writes every key in the fixed order, keeping other keys and sections of the file.
+    bool save(const QString &path, QString *error = nullptr);
+    /// Writes to the file last loaded (or saved).
+    bool save(QString *error = nullptr);
+    QString filePath() const { return m_filePath; }
+
+    // "Retrys" / "Anzahl der Wiederholungen (Retry Count)"
+    QString retrysText() const { return m_retrysText; }
+    void setRetrysText(const QString &text);
+    int retries() const { return toIntOr(m_retrysText, 3); }
+
+    // "Timeout" / "TimeOut (ms)"
+    QString timeoutText() const { return m_timeoutText; }
+    void setTimeoutText(const QString &text);
+    int timeoutMs() const { return toIntOr(m_timeoutText, 1000); }
+
+    // "ReSubmitDays" / "Tage nach denen Wiederanmeldungen sinnvoll sind"
+    int reSubmitDays() const { return m_reSubmitDays; }
+    void setReSubmitDays(int days);
+
+    // "ProxyRadioGroupBox", "IpAdress", "Port", "UserName"; password kept out of the file
+    int proxyOption() const { return m_proxyOption; }
+    void setProxyOption(int option);
+    QString proxyAddress() const { return m_proxyAddress; }
+    void setProxyAddress(const QString &address);
+    QString proxyPortText() const { return m_proxyPortText; }
+    void setProxyPortText(const QString &port);
+    int proxyPort() const { return toIntOr(m_proxyPortText, 80); }
+    QString proxyUserName() const { return m_proxyUserName; }
+    void setProxyUserName(const QString &user);
+    QString proxyPassword() const { return m_proxyPassword; }
+    void setProxyPassword(const QString &password);
+    /// True when the last load() found a clear-text password in the file.
+    bool passwordFromFile() const { return m_passwordFromFile; }
+
+    // "Filenameformat", "Defaultfolder"
+    QString filenameFormat() const { return m_filenameFormat; }
+    void setFilenameFormat(const QString &format);
+    QString defaultFolder() const { return m_defaultFolder; }
+    void setDefaultFolder(const QString &folder);
+    QString documentsFolder() const { return m_documentsFolder; }
+
+    // "CompleteCheck", "LogFile", "IgnoreConnection"
+    bool completeCheck() const { return m_completeCheck; }
+    void setCompleteCheck(bool on);
+    bool logFile() const { return m_logFile; }
+    void setLogFile(bool on);
+    bool ignoreConnection() const { return m_ignoreConnection; }
+    void setIgnoreConnection(bool on);
+
+    /// The start page the connection check probes ("ConnectionProbe", written only when it
+    /// differs from the default).
+    QUrl connectionProbeUrl() const { return m_connectionProbeUrl; }
+    void setConnectionProbeUrl(const QUrl &url);
+
+    /// The proxy the given component should use with the current option.
+    /// SystemProxy cannot be one QNetworkProxy; it gives QNetworkProxy::DefaultProxy.
+    QNetworkProxy networkProxy(ProxyUse use = ProxyUse::Crawler) const;
+    /// Sets the manager's proxy (or the system proxy lookup) for the given component.
+    void applyProxy(QNetworkAccessManager *manager, ProxyUse use = ProxyUse::Crawler) const;
+    /// Makes the manager look up the system's proxy configuration for every request.
+    static void applySystemProxy(QNetworkAccessManager *manager);
+
+Q_SIGNALS:
+    /// Any value changed.
+    void changed();
+    /// Retries or time-out of the crawler changed.
+    void crawlerSettingsChanged();
+    /// Any proxy value changed; users re-apply the proxy to their managers.
+    void proxyChanged();
+    void reSubmitDaysChanged(int days);
+    void logFileChanged(bool on);
+    void ignoreConnectionChanged(bool on);
+    void completeCheckChanged(bool on);
+    /// The file was written successfully (the app layer stores the password then).
+    void saved();
+
+private:
+    template<typename T>
+    bool assign(T &member, const T &value);
+
+    QString m_documentsFolder;
+    QString m_filePath;
+    QString m_retrysText;
+    QString m_timeoutText;
+    int m_reSubmitDays = 90;
+    int m_proxyOption = DirectConnection;
+    QString m_proxyAddress;
+    QString m_proxyPortText;
+    QString m_proxyUserName;
+    QString m_proxyPassword;
+    bool m_passwordFromFile = false;
+    QString m_filenameFormat;
+    QString m_defaultFolder;
+    bool m_completeCheck = true;
+    bool m_logFile = false;
+    bool m_ignoreConnection = false;
+    QUrl m_connectionProbeUrl;
+};

@@ -1,0 +1,110 @@
+#include "enginetemplate.h"
+
+#include "text/inifile.h"
+#include "text/linefile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Settings = u"SETTINGS"_s;
+
+// The program's folder names are spelled in more than one case ("Templates"/"templates");
+// on a case-sensitive file system we take whichever spelling is on disk.
+QString childFolder(const QString &parent, const QString &name)
+{
+    const QDir dir(parent);
+    if (dir.exists(name))
+        return parent + name + u'/';
+    const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return parent + entry + u'/';
+    }
+    return parent + name + u'/';
+}
+
+QString templateFilePath(const QString &templateFolder, const QString &engineName)
+{
+    const QString wanted = engineName + u".ini"_s;
+    if (QFileInfo::exists(templateFolder + wanted))
+        return templateFolder + wanted;
+    const QStringList files = QDir(templateFolder).entryList({u"*.ini"_s}, QDir::Files);
+    for (const QString &file : files) {
+        if (file.compare(wanted, Qt::CaseInsensitive) == 0)
+            return templateFolder + file;
+    }
+    return QString();
+}
+
+} // namespace
+
+bool EngineTemplate::isPost() const
+{
+    return post.compare(u"TRUE"_s, Qt::CaseInsensitive) == 0;
+}
+
+QString engineNameFromFileName(const QString &fileName)
+{
+    const qsizetype dot = fileName.indexOf(u'.');
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+CountryGroup countryGroupOf(const QString &engineName)
+{
+    const QString upper = engineName.toUpper();
+    if (upper.contains(u"_DE"_s))
+        return CountryGroup::Germany;
+    if (upper.contains(u"_AT"_s))
+        return CountryGroup::Austria;
+    if (upper.contains(u"_CH"_s))
+        return CountryGroup::Switzerland;
+    if (upper.contains(u"_COM"_s))
+        return CountryGroup::International;
+    return CountryGroup::Other;
+}
+
+QString engineTemplateFolder(const QString &programFolder)
+{
+    return childFolder(childFolder(programFolder, u"Projects"_s), u"Templates"_s);
+}
+
+QStringList engineTemplateFiles(const QString &templateFolder)
+{
+    // Name filters of QDir ignore letter case unless told otherwise, so "X.INI" counts too.
+    return QDir(templateFolder).entryList({u"*.ini"_s}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+EngineTemplate ReadEngineTemplate(const QString &templateFolder, const QString &engineName)
+{
+    EngineTemplate tpl;
+    const QString path = templateFilePath(templateFolder, engineName);
+    if (path.isEmpty())
+        return tpl;
+    const IniFile ini(path);
+    tpl.basicUrl = ini.readString(Settings, u"BasicURL"_s, tpl.basicUrl);
+    tpl.replaceSlashInUrl = ini.readString(Settings, u"ReplaceSlashInURL"_s, tpl.replaceSlashInUrl);
+    tpl.replaceDoppelpunktInUrl = ini.readString(Settings, u"ReplaceDoppelpunktInURL"_s, tpl.replaceDoppelpunktInUrl);
+    tpl.replacePunktInUrl = ini.readString(Settings, u"ReplacePunktInURL"_s, tpl.replacePunktInUrl);
+    tpl.post = ini.readString(Settings, u"Post"_s, tpl.post);
+    tpl.referer = ini.readString(Settings, u"Referer"_s, tpl.referer);
+    return tpl;
+}
+
+bool createEngineRecordFiles(const QString &templateFolder, const QString &projectFolder)
+{
+    bool ok = QDir().mkpath(projectFolder);
+    const QStringList files = engineTemplateFiles(templateFolder);
+    for (const QString &file : files) {
+        // Named after the engine, not after the template file, so that a template whose name
+        // holds a second "." still gets the record file its engine name looks for.
+        const QString path = projectFolder + engineNameFromFileName(file) + u".ser"_s;
+        if (QFileInfo::exists(path))
+            continue;
+        ok = writeLineFile(path, {}) && ok;
+    }
+    return ok;
+}

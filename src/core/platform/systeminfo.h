@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+/// Who is at the machine, as the activity log records it.
+namespace SystemInfo {
+/// The login name (USER, then LOGNAME, then USERNAME); empty when none is set.
+QString userName();
+/// The machine's host name.
+QString computerName();
+} // namespace SystemInfo

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+/// Shows the progress of the request being read. FetchSubmissionUrl() emits these signals
+/// from whatever worker thread it runs on; an object of the user-interface thread that
+/// connects to them receives them queued, so the display shows the latest update of any worker.
+class FetchProgress final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FetchProgress(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
+
+    /// "Bytes: " + count, the text of the label under the current-request bar.
+    static QString bytesLabel(qint64 bytes);
+
+Q_SIGNALS:
+    /// A new request starts: the bar goes back to 0.
+    void started();
+    /// The bytes read so far of the current request.
+    void bytesRead(qint64 bytes);
+};
+
+/// The HTTP proxy for POST requests ("Proxy verwenden" in the program settings).
+struct SubmissionProxy {
+    bool enabled = false;
+    QString host;
+    quint16 port = 0;
+    /// Basic authentication when not empty after trimming.
+    QString user;
+    QString password;
+};
+
+struct SubmissionFetchOptions {
+    /// Receives the progress of GET requests; may be null.
+    FetchProgress *progress = nullptr;
+    SubmissionProxy postProxy;
+    /// GET: the longest silence while waiting for data, in ms.
+    int getReceiveTimeoutMs = 40000;
+    /// POST: the longest silence while waiting for data, in ms.
+    int postReadTimeoutMs = 2000;
+    /// GET requests use the system's proxy configuration (never for loopback addresses).
+    bool useSystemProxyForGet = true;
+    /// Reading stops once this many bytes arrived (the answer is what arrived); 0 = no limit.
+    qint64 maxAnswerBytes = 0;
+    /// When set and true, the request ends as soon as possible with what arrived so far.
+    const std::atomic_bool *cancel = nullptr;
+};
+
+/// The agent texts the engines see.
+inline constexpr QStringView GetUserAgent = u"Browser";
+inline constexpr QStringView PostUserAgent = u"Mozilla/3.0 (compatible; Indy Library)";
+/// The start of every answer that is no answer.
+inline constexpr QStringView SubmissionErrorMarker = u"::ERROR:: ";
+
+/// Sends one submission request and returns the engine's answer (decoded as Windows-1252).
+///
+/// GET: agent "Browser", system proxy, cache bypassed, redirects followed, body read in
+/// blocks of 1025 bytes with progress. An address that cannot be opened (invalid, not
+/// http/https, unknown host, refused, no answer within the receive time-out) gives
+/// "::ERROR:: " + address. A POST (address split at its first "?" into address and form body,
+/// body sent unchanged as application/x-www-form-urlencoded, agent "Mozilla/3.0 (compatible;
+/// Indy Library)", Referer when not blank, the proxy of the settings) that cannot reach its
+/// server gives "::ERROR:: " + address; one that stalls longer than the read time-out gives
+/// what arrived, possibly nothing. HTTP error statuses are answers like any other.
+///
+/// Blocking: each call makes its own QNetworkAccessManager and runs a local event loop in the
+/// calling thread, so it is meant for the run's worker threads (many at once are fine; calls
+/// share nothing). Never call it on the user-interface thread.
+QString FetchSubmissionUrl(const QString &address,
+                           bool post,
+                           const QString &referer,
+                           const SubmissionFetchOptions &options = {});

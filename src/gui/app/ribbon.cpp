@@ -1,0 +1,220 @@
+#include "ribbon.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+using namespace Qt::StringLiterals;
+
+Ribbon::Ribbon(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"Ribbon"_s);
+
+    m_appButton = new QToolButton(this);
+    m_appButton->setObjectName(u"ApplicationMenuButton"_s);
+    m_appButton->setText(u"Datei"_s);
+    m_appButton->setPopupMode(QToolButton::InstantPopup);
+    m_appButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_appMenu = new QMenu(m_appButton);
+    m_appMenu->setObjectName(u"ApplicationMenu"_s);
+    m_appButton->setMenu(m_appMenu);
+
+    // The recent-projects pane sits below the commands of the application menu.
+    auto *pane = new QWidget(m_appMenu);
+    auto *paneLayout = new QVBoxLayout(pane);
+    paneLayout->setContentsMargins(8, 4, 8, 4);
+    auto *paneTitle = new QLabel(u"<b>Zuletzt verwendete Projekte</b>"_s, pane);
+    m_recentList = new QListWidget(pane);
+    m_recentList->setObjectName(u"RecentProjectsList"_s);
+    m_recentList->setMinimumWidth(260);
+    m_recentList->setMaximumHeight(180);
+    paneLayout->addWidget(paneTitle);
+    paneLayout->addWidget(m_recentList);
+    auto *recentAction = new QWidgetAction(m_appMenu);
+    recentAction->setDefaultWidget(pane);
+    connect(m_appMenu, &QMenu::aboutToShow, this, [this, recentAction] {
+        // Commands are added by the owner after construction; keep the pane last.
+        m_appMenu->removeAction(recentAction);
+        m_appMenu->addSeparator();
+        m_appMenu->addAction(recentAction);
+    });
+    connect(m_recentList, &QListWidget::itemClicked, this, &Ribbon::onRecentClicked);
+
+    m_tabBar = new QTabBar(this);
+    m_tabBar->setObjectName(u"RibbonTabs"_s);
+    m_tabBar->setExpanding(false);
+    m_tabBar->setDrawBase(false);
+    connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0)
+            m_panels->setCurrentIndex(index);
+        if (!m_settingTab && index >= 0)
+            Q_EMIT tabActivated(index);
+    });
+
+    m_panels = new QStackedWidget(this);
+    m_panels->setObjectName(u"RibbonGroups"_s);
+    m_panels->setFrameShape(QFrame::StyledPanel);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(m_appButton);
+    top->addWidget(m_tabBar);
+    top->addStretch(1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    layout->addLayout(top);
+    layout->addWidget(m_panels);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+int Ribbon::addTab(const QString &caption)
+{
+    Tab tab;
+    tab.panel = new QWidget(m_panels);
+    tab.layout = new QHBoxLayout(tab.panel);
+    tab.layout->setContentsMargins(4, 4, 4, 4);
+    tab.layout->addStretch(1);
+    m_panels->addWidget(tab.panel);
+    m_tabs.append(tab);
+    m_settingTab = true;
+    const int index = m_tabBar->addTab(caption);
+    m_settingTab = false;
+    return index;
+}
+
+int Ribbon::count() const
+{
+    return m_tabs.size();
+}
+
+QString Ribbon::tabCaption(int tab) const
+{
+    return m_tabBar->tabText(tab);
+}
+
+Ribbon::Group &Ribbon::group(int tab, const QString &title)
+{
+    Tab &t = m_tabs[tab];
+    for (Group &g : t.groups) {
+        if (g.title == title)
+            return g;
+    }
+    Group g;
+    g.title = title;
+    auto *frame = new QFrame(t.panel);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(4, 2, 4, 2);
+    column->setSpacing(2);
+    g.buttons = new QHBoxLayout;
+    g.buttons->setSpacing(2);
+    column->addLayout(g.buttons);
+    auto *label = new QLabel(title, frame);
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false);
+    column->addWidget(label);
+    g.box = frame;
+    // Keep the stretch that closes the row at the end.
+    t.layout->insertWidget(t.layout->count() - 1, frame);
+    t.groups.append(g);
+    return t.groups.last();
+}
+
+QToolButton *Ribbon::addCommand(int tab, const QString &groupTitle, QAction *action)
+{
+    Q_ASSERT(tab >= 0 && tab < m_tabs.size());
+    Group &g = group(tab, groupTitle);
+    auto *button = new QToolButton(g.box);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(action->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setMinimumHeight(44);
+    g.buttons->addWidget(button);
+    g.actions.append(action);
+    return button;
+}
+
+QStringList Ribbon::groups(int tab) const
+{
+    QStringList titles;
+    for (const Group &g : m_tabs.value(tab).groups)
+        titles.append(g.title);
+    return titles;
+}
+
+QList<QAction *> Ribbon::commands(int tab, const QString &groupTitle) const
+{
+    for (const Group &g : m_tabs.value(tab).groups) {
+        if (g.title == groupTitle)
+            return g.actions;
+    }
+    return {};
+}
+
+int Ribbon::currentTab() const
+{
+    return m_tabBar->currentIndex();
+}
+
+void Ribbon::setCurrentTab(int tab)
+{
+    m_settingTab = true;
+    m_tabBar->setCurrentIndex(tab);
+    m_panels->setCurrentIndex(tab);
+    m_settingTab = false;
+}
+
+void Ribbon::setTabVisible(int tab, bool visible)
+{
+    m_settingTab = true;
+    m_tabBar->setTabVisible(tab, visible);
+    m_settingTab = false;
+    updateShown();
+}
+
+bool Ribbon::isTabVisible(int tab) const
+{
+    return m_tabBar->isTabVisible(tab);
+}
+
+void Ribbon::setTabsShown(bool shown)
+{
+    m_tabsShown = shown;
+    updateShown();
+}
+
+void Ribbon::updateShown()
+{
+    bool anyVisible = false;
+    for (int i = 0; i < m_tabBar->count(); ++i)
+        anyVisible = anyVisible || m_tabBar->isTabVisible(i);
+    m_tabBar->setVisible(m_tabsShown && anyVisible);
+    m_panels->setVisible(m_tabsShown && anyVisible);
+}
+
+void Ribbon::setRecentProjects(const QStringList &names)
+{
+    m_recentList->clear();
+    for (const QString &name : names)
+        m_recentList->addItem(name);
+}
+
+void Ribbon::onRecentClicked(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString name = item->text();
+    m_appMenu->close();
+    Q_EMIT recentProjectActivated(name);
+}
