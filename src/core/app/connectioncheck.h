@@ -18,6 +18,7 @@ class ConnectionCheck final : public QObject
     Q_OBJECT
 
 public:
+    /// manager is for the probe alone: it is switched to the system's proxy configuration.
     ConnectionCheck(QNetworkAccessManager *manager, ProgramSettings *settings, QObject *parent = nullptr);
 
     bool ignoreUntilExit() const { return m_ignoreUntilExit; }

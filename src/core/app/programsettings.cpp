@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcApp, "quorbit.app")
+Q_LOGGING_CATEGORY(lcSettings, "quorbit.app.settings")
 
 namespace {
 const QString kSection = u"SETTINGS"_s;
@@ -91,7 +91,7 @@ bool ProgramSettings::load(const QString &path)
     if (!ok) {
         // The reader gives up at the first value it cannot take; later keys keep what
         // they hold, as the user has always seen it.
-        qCInfo(lcApp) << "Program settings: Timeout is not a number, reading stopped";
+        qCInfo(lcSettings) << "Program settings: Timeout is not a number, reading stopped";
         return false;
     }
     if (timeout < 1000)
@@ -102,16 +102,211 @@ bool ProgramSettings::load(const QString &path)
     int option = ini.readInteger(kSection, u"ProxyRadioGroupBox"_s, DirectConnection);
     if (option < DirectConnection || option > SystemProxy)
         option = DirectConnection;
-    const QSignalBlocker blockProxySignals(this); // one proxyChanged() at the end
     setProxyOption(option);
     setProxyAddress(ini.readString(kSection, u"IpAdress"_s));
     setProxyPortText(ini.readString(kSection, u"Port"_s));
     setProxyUserName(ini.readString(kSection, u"UserName"_s));
+    // Only an old file holds a password; the app layer moves it to the keyring.
     const QString password = ini.readString(kSection, u"Password"_s);
     if (!password.isEmpty()) {
         m_passwordFromFile = true;
         setProxyPassword(password);
     }
-    blockProxySignals.~QSignalBlocker();
-    return false;
+
+    setFilenameFormat(ini.readString(kSection, u"Filenameformat"_s, defaultFilenameFormat()));
+    setDefaultFolder(ini.readString(kSection, u"Defaultfolder"_s, m_documentsFolder));
+    setCompleteCheck(ini.readBool(kSection, u"CompleteCheck"_s, true));
+    setLogFile(ini.readBool(kSection, u"LogFile"_s, false));
+    if (!folderExists(m_defaultFolder))
+        setDefaultFolder(m_documentsFolder);
+    setIgnoreConnection(false);
+    setIgnoreConnection(ini.readBool(kSection, u"IgnoreConnection"_s, false));
+    Q_EMIT proxyChanged();
+    return true;
+}
+
+bool ProgramSettings::save(const QString &path, QString *error)
+{
+    IniFile ini(path);
+    ini.writeString(kSection, u"Retrys"_s, m_retrysText);
+    ini.writeString(kSection, u"Timeout"_s, m_timeoutText);
+    ini.writeInteger(kSection, u"ReSubmitDays"_s, m_reSubmitDays);
+    ini.writeInteger(kSection, u"ProxyRadioGroupBox"_s, m_proxyOption);
+    ini.writeString(kSection, u"IpAdress"_s, m_proxyAddress);
+    ini.writeString(kSection, u"Port"_s, m_proxyPortText);
+    ini.writeString(kSection, u"UserName"_s, m_proxyUserName);
+    // The password lives in the keyring; the key stays, empty, so the file keeps its shape
+    // and a clear-text value from an old file is wiped.
+    ini.writeString(kSection, u"Password"_s, QString());
+    ini.writeString(kSection, u"Filenameformat"_s, m_filenameFormat);
+    ini.writeString(kSection, u"Defaultfolder"_s, m_defaultFolder);
+    ini.writeBool(kSection, u"CompleteCheck"_s, m_completeCheck);
+    ini.writeBool(kSection, u"LogFile"_s, m_logFile);
+    ini.writeBool(kSection, u"IgnoreConnection"_s, m_ignoreConnection);
+    if (m_connectionProbeUrl != defaultConnectionProbeUrl())
+        ini.writeString(kSection, kProbeKey, m_connectionProbeUrl.toString());
+    else
+        ini.eraseKey(kSection, kProbeKey);
+
+    QString why;
+    if (!ini.save(&why)) {
+        qCWarning(lcSettings) << "Program settings not written:" << why;
+        if (error)
+            *error = why;
+        return false;
+    }
+    m_filePath = path;
+    m_passwordFromFile = false;
+    Q_EMIT saved();
+    return true;
+}
+
+bool ProgramSettings::save(QString *error)
+{
+    if (m_filePath.isEmpty()) {
+        if (error)
+            *error = u"Kein Dateiname für die Programmeinstellungen."_s;
+        return false;
+    }
+    return save(m_filePath, error);
+}
+
+void ProgramSettings::setRetrysText(const QString &text)
+{
+    if (assign(m_retrysText, text)) {
+        Q_EMIT crawlerSettingsChanged();
+        Q_EMIT changed();
+    }
+}
+
+void ProgramSettings::setTimeoutText(const QString &text)
+{
+    if (assign(m_timeoutText, text)) {
+        Q_EMIT crawlerSettingsChanged();
+        Q_EMIT changed();
+    }
+}
+
+void ProgramSettings::setReSubmitDays(int days)
+{
+    if (assign(m_reSubmitDays, days)) {
+        Q_EMIT reSubmitDaysChanged(days);
+        Q_EMIT changed();
+    }
+}
+
+void ProgramSettings::setProxyOption(int option)
+{
+    if (assign(m_proxyOption, option)) {
+        Q_EMIT proxyChanged();
+        Q_EMIT changed();
+    }
+}
+
+void ProgramSettings::setProxyAddress(const QString &address)
+{
+    if (assign(m_proxyAddress, address)) {
+        Q_EMIT proxyChanged();
+        Q_EMIT changed();
+    }
+}
+
+void ProgramSettings::setProxyPortText(const QString &port)
+{
+    if (assign(m_proxyPortText, port)) {
+        Q_EMIT proxyChanged();
+        Q_EMIT changed();
+    }
+}
+
+void ProgramSettings::setProxyUserName(const QString &user)
+{
+    if (assign(m_proxyUserName, user)) {
+        Q_EMIT proxyChanged();
+        Q_EMIT changed();
+    }
+}
+
+void ProgramSettings::setProxyPassword(const QString &password)
+{
+    if (assign(m_proxyPassword, password)) {
+        Q_EMIT proxyChanged();
+        Q_EMIT changed();
+    }
+}
+
+void ProgramSettings::setFilenameFormat(const QString &format)
+{
+    if (assign(m_filenameFormat, format))
+        Q_EMIT changed();
+}
+
+void ProgramSettings::setDefaultFolder(const QString &folder)
+{
+    if (assign(m_defaultFolder, folder))
+        Q_EMIT changed();
+}
+
+void ProgramSettings::setCompleteCheck(bool on)
+{
+    if (assign(m_completeCheck, on)) {
+        Q_EMIT completeCheckChanged(on);
+        Q_EMIT changed();
+    }
+}
+
+void ProgramSettings::setLogFile(bool on)
+{
+    if (assign(m_logFile, on)) {
+        Q_EMIT logFileChanged(on);
+        Q_EMIT changed();
+    }
+}
+
+void ProgramSettings::setIgnoreConnection(bool on)
+{
+    if (assign(m_ignoreConnection, on)) {
+        Q_EMIT ignoreConnectionChanged(on);
+        Q_EMIT changed();
+    }
+}
+
+void ProgramSettings::setConnectionProbeUrl(const QUrl &url)
+{
+    if (assign(m_connectionProbeUrl, url))
+        Q_EMIT changed();
+}
+
+QNetworkProxy ProgramSettings::networkProxy(ProxyUse use) const
+{
+    if (use == ProxyUse::SystemOnly)
+        return QNetworkProxy(QNetworkProxy::DefaultProxy);
+    if (m_proxyOption == ManualProxy) {
+        QNetworkProxy proxy(QNetworkProxy::HttpProxy, m_proxyAddress.trimmed(), static_cast<quint16>(proxyPort()));
+        if (!m_proxyUserName.trimmed().isEmpty()) {
+            proxy.setUser(m_proxyUserName);
+            proxy.setPassword(m_proxyPassword);
+        }
+        return proxy;
+    }
+    if (m_proxyOption == SystemProxy && use == ProxyUse::Crawler)
+        return QNetworkProxy(QNetworkProxy::DefaultProxy);
+    return QNetworkProxy(QNetworkProxy::NoProxy);
+}
+
+void ProgramSettings::applyProxy(QNetworkAccessManager *manager, ProxyUse use) const
+{
+    if (!manager)
+        return;
+    const QNetworkProxy proxy = networkProxy(use);
+    if (proxy.type() == QNetworkProxy::DefaultProxy)
+        applySystemProxy(manager);
+    else
+        manager->setProxy(proxy); // drops any factory set before
+}
+
+void ProgramSettings::applySystemProxy(QNetworkAccessManager *manager)
+{
+    if (manager)
+        manager->setProxyFactory(new SystemProxyFactory); // the manager owns it
 }
