@@ -1,5 +1,10 @@
 #include "joblist.h"
 
+#include "requestbuilder.h"
+#include "text/convert.h"
+
+#include <QHash>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -106,9 +111,15 @@ SubmissionJob parseJobLine(const QString &line)
 
 void sortJobs(QList<SubmissionJob> &jobs)
 {
-    std::stable_sort(jobs.begin(), jobs.end(), [](const SubmissionJob &a, const SubmissionJob &b) {
-        return QString::compare(a.jobLine(), b.jobLine(), Qt::CaseInsensitive) < 0;
+    QList<QPair<QString, SubmissionJob>> keyed;
+    keyed.reserve(jobs.size());
+    for (SubmissionJob &job : jobs)
+        keyed.append({job.jobLine(), std::move(job)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
     });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        jobs[i] = std::move(keyed[i].second);
 }
 
 QStringList jobLines(const QList<SubmissionJob> &jobs)
@@ -118,4 +129,85 @@ QStringList jobLines(const QList<SubmissionJob> &jobs)
     for (const SubmissionJob &job : jobs)
         lines.append(job.jobLine());
     return lines;
+}
+
+namespace {
+class TemplateCache
+{
+public:
+    explicit TemplateCache(const QString &folder)
+        : m_folder(folder)
+    {
+    }
+    const EngineTemplate &get(const QString &engine)
+    {
+        auto it = m_templates.find(engine);
+        if (it == m_templates.end())
+            it = m_templates.insert(engine, ReadEngineTemplate(m_folder, engine));
+        return it.value();
+    }
+
+private:
+    QString m_folder;
+    QHash<QString, EngineTemplate> m_templates;
+};
+
+SubmissionJob makeJob(const JobBuildContext &context, const EngineTemplate &tpl, const QString &page, const QString &engine)
+{
+    const SubmissionContact contact = context.contact ? *context.contact : SubmissionContact{};
+    const PageData data = (context.pageData ? context.pageData->find(page) : PageData{}).cutForSubmission();
+    auto build = [&](const SubmissionContact &c) {
+        return BuildSubmissionRequest(
+            tpl, c, page, data.title, data.shortDescription, data.longDescription, data.keywords);
+    };
+    SubmissionJob job;
+    job.page = page;
+    job.engine = engine;
+    splitRequestText(build(contact), &job.requestAddress, &job.postMarker, &job.referer);
+    if (contact.password.isEmpty()) {
+        job.displayAddress = job.requestAddress;
+    } else {
+        // Built a second time with the mask as password, so exactly the places the template
+        // gave the password are hidden and nothing else that happens to look like it.
+        SubmissionContact masked = contact;
+        masked.password = MaskedPassword.toString();
+        QString maskedPost;
+        QString maskedReferer;
+        splitRequestText(build(masked), &job.displayAddress, &maskedPost, &maskedReferer);
+    }
+    job.resultFileName = engine % u"_"_s % SafeFileName(page) % u".html"_s;
+    return job;
+}
+} // namespace
+
+SubmissionJob makeSubmissionJob(const JobBuildContext &context, const QString &page, const QString &engine)
+{
+    return makeJob(context, ReadEngineTemplate(context.templateFolder, engine), page, engine);
+}
+
+QList<SubmissionJob> buildSubmissionJobs(const JobBuildContext &context, const QStringList &engines, const QStringList &pages)
+{
+    TemplateCache templates(context.templateFolder);
+    QList<SubmissionJob> jobs;
+    jobs.reserve(engines.size() * pages.size());
+    for (const QString &engine : engines) {
+        for (const QString &page : pages)
+            jobs.append(makeJob(context, templates.get(engine), page, engine));
+    }
+    sortJobs(jobs);
+    return jobs;
+}
+
+QList<SubmissionJob> buildSubmissionJobs(const JobBuildContext &context, const QList<QPair<QString, QString>> &pageEnginePairs)
+{
+    TemplateCache templates(context.templateFolder);
+    QList<SubmissionJob> jobs;
+    jobs.reserve(pageEnginePairs.size());
+    for (const auto &[rawPage, rawEngine] : pageEnginePairs) {
+        const QString page = rawPage.trimmed();
+        const QString engine = rawEngine.trimmed();
+        jobs.append(makeJob(context, templates.get(engine), page, engine));
+    }
+    sortJobs(jobs);
+    return jobs;
 }

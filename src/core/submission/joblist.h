@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -81,3 +82,32 @@ void sortJobs(QList<SubmissionJob> &jobs);
 
 /// The job lines of a job list, in order.
 QStringList jobLines(const QList<SubmissionJob> &jobs);
+
+struct SubmissionContact;
+
+/// What the jobs of a run are built from.
+struct JobBuildContext
+{
+    /// "Projects/Templates/" below the program folder.
+    QString templateFolder;
+    /// The project's contact values; the password is sent but never shown.
+    const SubmissionContact *contact = nullptr;
+    /// The page data collected while preparing the pages.
+    const PageDataList *pageData = nullptr;
+};
+
+/// The text that stands in for the account password wherever a request address is shown.
+inline constexpr QStringView MaskedPassword = u"********";
+
+/// One job: the engine's template filled with the contact values and the page's data (cut to
+/// the lengths the engines accept), its display address with the password masked, and its
+/// result page name.
+SubmissionJob makeSubmissionJob(const JobBuildContext &context, const QString &page, const QString &engine);
+
+/// The jobs of a normal run: every engine (in grid order) with every page (in record order),
+/// sorted by job line.
+QList<SubmissionJob> buildSubmissionJobs(const JobBuildContext &context, const QStringList &engines, const QStringList &pages);
+
+/// The jobs of a proactive run: one per (page, engine) pair, pages and engines trimmed,
+/// sorted by job line.
+QList<SubmissionJob> buildSubmissionJobs(const JobBuildContext &context, const QList<QPair<QString, QString>> &pageEnginePairs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "joblist.h"
+#include "submissionfetch.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,11 +43,16 @@ public:
     static constexpr int MaxParallelProcesses = 10;
     static constexpr int DefaultParallelProcesses = 5;
 
-    /// Called on a worker thread with the number of bytes of the answer read so far.
-    using ProgressFunction = std::function<void(qint64 bytesRead)>;
     /// Sends one job and returns the engine's answer; an answer holding "::ERROR::" means no
-    /// answer could be obtained. Runs on worker threads, several at once.
-    using FetchFunction = std::function<QByteArray(const SubmissionJob &job, const ProgressFunction &progress)>;
+    /// answer could be obtained. Runs on worker threads, several at once; reports the bytes
+    /// read through progress (an object of the run's thread) and gives up early once cancel
+    /// becomes true (the run is being destroyed).
+    using FetchFunction
+        = std::function<QString(const SubmissionJob &job, FetchProgress *progress, const std::atomic_bool *cancel)>;
+
+    /// FetchSubmissionUrl with the given options (their progress and cancel fields are set
+    /// by the run).
+    static FetchFunction networkFetch(const SubmissionFetchOptions &options);
 
     /// minimumJobTime: how long each worker waits after its request before writing the result
     /// page (5 s in the program; tests and benchmarks shorten it).
@@ -54,7 +60,7 @@ public:
                   const QString &reportsFolder,
                   std::chrono::milliseconds minimumJobTime = std::chrono::seconds(5),
                   QObject *parent = nullptr);
-    /// Waits for workers still running.
+    /// Cancels the requests still running and waits for their workers.
     ~SubmissionRun() override;
 
     /// Limits the workers running at once (clamped to 1..10). Takes effect at once, also
@@ -111,9 +117,9 @@ private:
     void pump();
     void startJob(int index);
     void jobDone(int index, int slot, bool success);
-    void deliverProgress();
 
     std::shared_ptr<Shared> m_shared;
+    FetchProgress m_progress;
     QThreadPool m_pool;
     QString m_reportsFolder;
     int m_parallel = DefaultParallelProcesses;
