@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+/// Backup archives (".qvb", standard ZIP) of one project or of the whole projects folder.
+///
+/// A single-project archive holds the files of one project folder with "Project.ini" at its
+/// top level; a complete archive holds the projects folder without the engine and form
+/// templates and always carries the folder entry "templates", by which an import tells the
+/// two kinds apart.
+///
+/// Archives are outside input: every entry name is checked before anything is written
+/// (no absolute paths, drive letters, ".." or symbolic links), and the number of entries and
+/// the unpacked size are bounded. A complete restore unpacks into a staging folder first and
+/// replaces the project folders only once that has succeeded.
+class ProjectBackup final
+{
+public:
+    enum class Kind { Invalid, Single, Complete };
+
+    struct Limits {
+        qint64 maxEntries = 100000;
+        qint64 maxTotalBytes = qint64(4) << 30;
+    };
+
+    /// projectsFolder: "Projects/" of the data root; tempFolder: where "TempQV/" is made.
+    ProjectBackup(const QString &projectsFolder, const QString &tempFolder);
+
+    void setLimits(const Limits &limits) { m_limits = limits; }
+    Limits limits() const { return m_limits; }
+
+    /// The proposed archive name for a chooser text, e.g. "Alle Projekte_sicherung_01.02.2026.qvb".
+    static QString proposedFileName(const QString &chooserText, const QDate &date);
+
+    /// Writes the backup of one project folder, or of all projects when projectFolder is
+    /// empty, to archivePath (replacing an existing file only once the new one is complete).
+    bool exportBackup(const QString &projectFolder, const QString &archivePath, QString *error = nullptr) const;
+
+    /// Unpacks the archive into the temporary "TempQV/" folder, tells its kind and removes the
+    /// folder again. Invalid with an empty error: a sound ZIP that is no backup; Invalid with
+    /// an error: the archive could not be read or was refused.
+    Kind inspect(const QString &archivePath, QString *error = nullptr) const;
+
+    /// Replaces every "Project_NNNN" folder (0001..1000) by the archive's content. Nothing is
+    /// deleted unless the archive unpacked completely.
+    bool restoreComplete(const QString &archivePath, QString *error = nullptr) const;
+
+    /// Adds the archive as a new project folder (next free "Project_NNNN"); newFolder gets its name.
+    bool importSingle(const QString &archivePath, QString *newFolder = nullptr, QString *error = nullptr) const;
+
+    /// Unpacks every entry below targetFolder after checking the whole archive.
+    bool unpack(const QString &archivePath, const QString &targetFolder, QString *error = nullptr) const;
+
+    QString stagingFolder() const;
+
+private:
+    QString m_projects;
+    QString m_temp;
+    Limits m_limits;
+};

@@ -1,0 +1,336 @@
+#include "folderlock.h"
+#include "projects/backup.h"
+#include "projects/projectstore.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ZipEntry {
+    QByteArray name;
+    QByteArray data;
+    bool symlink = false;
+};
+
+bool writeZip(const QString &path, const QList<ZipEntry> &entries)
+{
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za)
+        return false;
+    for (const ZipEntry &e : entries) {
+        zip_int64_t index = -1;
+        if (e.name.endsWith('/')) {
+            index = zip_dir_add(za, e.name.constData(), ZIP_FL_ENC_RAW);
+        } else {
+            zip_source_t *src = zip_source_buffer(za, e.data.constData(), static_cast<zip_uint64_t>(e.data.size()), 0);
+            index = zip_file_add(za, e.name.constData(), src, ZIP_FL_ENC_RAW);
+            if (index < 0)
+                zip_source_free(src);
+        }
+        if (index < 0) {
+            zip_discard(za);
+            return false;
+        }
+        if (e.symlink) {
+            const zip_uint32_t attr = static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16;
+            zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, attr);
+        }
+    }
+    return zip_close(za) == 0;
+}
+
+QStringList zipEntries(const QString &path)
+{
+    QStringList names;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, nullptr);
+    if (!za)
+        return names;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i)
+        names.append(QString::fromUtf8(zip_get_name(za, static_cast<zip_uint64_t>(i), 0)));
+    zip_close(za);
+    names.sort();
+    return names;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file and folder below root, relative, except those below skip.
+QStringList snapshot(const QString &root, const QString &skip)
+{
+    QStringList all;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        if (!p.startsWith(skip))
+            all.append(p.mid(root.size()));
+    }
+    all.sort();
+    return all;
+}
+
+} // namespace
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void proposedName();
+    void exportSingle();
+    void exportComplete();
+    void exportReplacesExistingFile();
+    void inspectKinds();
+    void importSingleTwice();
+    void restoreComplete();
+    void restoreFailureKeepsProjects();
+    void hostileArchives_data();
+    void hostileArchives();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_base;
+    QString m_projects;
+    QString m_temp;
+};
+
+void TestBackup::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    m_base = m_root->path() + u'/';
+    m_projects = m_base + u"Projects/"_s;
+    m_temp = m_base + u"tmp/"_s;
+    QVERIFY(QDir().mkpath(m_projects));
+    QVERIFY(QDir().mkpath(m_temp));
+}
+
+void TestBackup::proposedName()
+{
+    QCOMPARE(ProjectBackup::proposedFileName(u"Alle Projekte"_s, QDate(2026, 2, 1)),
+             u"Alle Projekte_sicherung_01.02.2026.qvb"_s);
+}
+
+void TestBackup::exportSingle()
+{
+    writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Eins\r\n");
+    writeFile(m_projects + u"Project_0001/General.ser"_s, "x");
+    writeFile(m_projects + u"Project_0001/sub/Über.txt"_s, "y");
+    writeFile(m_projects + u"Project_0002/Project.ini"_s, "[SETTINGS]\r\nTitel=Zwei\r\n");
+    const ProjectBackup backup(m_projects, m_temp);
+    const QString archive = m_base + u"eins.qvb"_s;
+    QString error;
+    QVERIFY2(backup.exportBackup(u"Project_0001"_s, archive, &error), qPrintable(error));
+    QCOMPARE(zipEntries(archive), (QStringList{u"General.ser"_s, u"Project.ini"_s, u"sub/Über.txt"_s}));
+    QCOMPARE(backup.inspect(archive), ProjectBackup::Kind::Single);
+}
+
+void TestBackup::exportComplete()
+{
+    writeFile(m_projects + u"Templates/engine.ini"_s, "t");
+    writeFile(m_projects + u"hatemplates/form.hat"_s, "h");
+    writeFile(m_projects + u"hatemplates/own/form.ham"_s, "h");
+    writeFile(m_projects + u"General.ser"_s, "g");
+    writeFile(m_projects + u"cleanup.bat"_s, "c");
+    writeFile(m_projects + u"notes.txt"_s, "n");
+    writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Eins\r\n");
+    writeFile(m_projects + u"Project_0001/General.ser"_s, "p");
+    writeFile(m_projects + u"Project_0007DEL/Project.ini"_s, "[SETTINGS]\r\nTitel=Alt\r\n");
+    const ProjectBackup backup(m_projects, m_temp);
+    const QString archive = m_base + u"alle.qvb"_s;
+    QString error;
+    QVERIFY2(backup.exportBackup(QString(), archive, &error), qPrintable(error));
+    QCOMPARE(zipEntries(archive),
+             (QStringList{u"Project_0001/General.ser"_s,
+                          u"Project_0001/Project.ini"_s,
+                          u"Project_0007DEL/Project.ini"_s,
+                          u"Templates/"_s,
+                          u"notes.txt"_s}));
+    QCOMPARE(backup.inspect(archive), ProjectBackup::Kind::Complete);
+
+    // Without any project (and without a template folder) the archive still says "complete".
+    QVERIFY(QDir(m_projects).removeRecursively());
+    QVERIFY(QDir().mkpath(m_projects));
+    QVERIFY(backup.exportBackup(QString(), archive, &error));
+    QCOMPARE(zipEntries(archive), QStringList{u"templates/"_s});
+    QCOMPARE(backup.inspect(archive), ProjectBackup::Kind::Complete);
+}
+
+void TestBackup::exportReplacesExistingFile()
+{
+    writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Eins\r\n");
+    const QString archive = m_base + u"eins.qvb"_s;
+    writeFile(archive, "no zip at all");
+    const ProjectBackup backup(m_projects, m_temp);
+    QVERIFY(backup.exportBackup(u"Project_0001"_s, archive));
+    QCOMPARE(zipEntries(archive), QStringList{u"Project.ini"_s});
+}
+
+void TestBackup::inspectKinds()
+{
+    const ProjectBackup backup(m_projects, m_temp);
+    const QString both = m_base + u"both.qvb"_s;
+    QVERIFY(writeZip(both, {{"Project.ini", "x"}, {"templates/", {}}}));
+    QCOMPARE(backup.inspect(both), ProjectBackup::Kind::Complete);
+
+    const QString nested = m_base + u"nested.qvb"_s;
+    QVERIFY(writeZip(nested, {{"Project_0001/Project.ini", "x"}}));
+    QString error;
+    QCOMPARE(backup.inspect(nested, &error), ProjectBackup::Kind::Invalid);
+    QVERIFY(error.isEmpty());
+
+    const QString implicitFolder = m_base + u"implicit.qvb"_s;
+    QVERIFY(writeZip(implicitFolder, {{"TEMPLATES/x.ini", "x"}}));
+    QCOMPARE(backup.inspect(implicitFolder), ProjectBackup::Kind::Complete);
+
+    const QString garbage = m_base + u"garbage.qvb"_s;
+    writeFile(garbage, "PK but not really");
+    QCOMPARE(backup.inspect(garbage, &error), ProjectBackup::Kind::Invalid);
+    QVERIFY(!error.isEmpty());
+
+    QVERIFY(!QFileInfo::exists(m_temp + u"TempQV"_s));
+}
+
+void TestBackup::importSingleTwice()
+{
+    for (const QString &f : {u"Project_0001"_s, u"Project_0002"_s, u"Project_0004"_s, u"Project_0012DEL"_s})
+        writeFile(m_projects + f + u"/Project.ini"_s, "[SETTINGS]\r\nTitel=" + f.toLatin1() + "\r\n");
+    const QString archive = m_base + u"single.qvb"_s;
+    QVERIFY(writeZip(archive, {{"Project.ini", "[SETTINGS]\r\nTitel=Gesichert\r\n"}, {"Google.ser", "g"}}));
+    const ProjectBackup backup(m_projects, m_temp);
+    QString folder;
+    QString error;
+    QVERIFY2(backup.importSingle(archive, &folder, &error), qPrintable(error));
+    QCOMPARE(folder, u"Project_0005"_s);
+    QCOMPARE(readFile(m_projects + u"Project_0005/Google.ser"_s), QByteArray("g"));
+    QVERIFY(backup.importSingle(archive, &folder));
+    QCOMPARE(folder, u"Project_0006"_s);
+    const ProjectStore store(m_projects);
+    QCOMPARE(store.LoadProject(u"Project_0005"_s)->name, u"Gesichert"_s);
+    QCOMPARE(store.LoadProject(u"Project_0006"_s)->name, u"Gesichert"_s);
+}
+
+void TestBackup::restoreComplete()
+{
+    // The archive: made from a projects folder holding only Project_0001.
+    QTemporaryDir other;
+    const QString otherProjects = other.path() + u"/Projects/"_s;
+    writeFile(otherProjects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Aus Sicherung\r\n");
+    writeFile(otherProjects + u"Project_0001/Google.ser"_s, "neu");
+    writeFile(otherProjects + u"templates/engine.ini"_s, "nicht mitgesichert");
+    const QString archive = m_base + u"alle.qvb"_s;
+    QVERIFY(ProjectBackup(otherProjects, m_temp).exportBackup(QString(), archive));
+
+    for (const QString &f : {u"Project_0001"_s, u"Project_0002"_s, u"Project_0003"_s, u"Project_0007DEL"_s})
+        writeFile(m_projects + f + u"/Project.ini"_s, "[SETTINGS]\r\nTitel=" + f.toLatin1() + "\r\n");
+    writeFile(m_projects + u"Project_0001/Old.ser"_s, "alt");
+    writeFile(m_projects + u"Templates/engine.ini"_s, "eigene Vorlage");
+    writeFile(m_projects + u"General.ser"_s, "bleibt");
+
+    const ProjectBackup backup(m_projects, m_temp);
+    QCOMPARE(backup.inspect(archive), ProjectBackup::Kind::Complete);
+    QString error;
+    QVERIFY2(backup.restoreComplete(archive, &error), qPrintable(error));
+
+    QCOMPARE(QDir(m_projects).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{u"General.ser"_s, u"Project_0001"_s, u"Project_0007DEL"_s, u"Templates"_s}));
+    QCOMPARE(QDir(m_projects + u"Project_0001"_s).entryList(QDir::Files, QDir::Name),
+             (QStringList{u"Google.ser"_s, u"Project.ini"_s}));
+    QCOMPARE(ProjectStore(m_projects).LoadProject(u"Project_0001"_s)->name, u"Aus Sicherung"_s);
+    QCOMPARE(readFile(m_projects + u"Templates/engine.ini"_s), QByteArray("eigene Vorlage"));
+    QCOMPARE(readFile(m_projects + u"General.ser"_s), QByteArray("bleibt"));
+    QVERIFY(!QFileInfo::exists(backup.stagingFolder()));
+}
+
+void TestBackup::restoreFailureKeepsProjects()
+{
+    writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Eins\r\n");
+    const QString archive = m_base + u"alle.qvb"_s;
+    QVERIFY(writeZip(archive, {{"templates/", {}}, {"Project_0001/Project.ini", "neu"}, {"big.bin", QByteArray(4096, 'a')}}));
+    ProjectBackup backup(m_projects, m_temp);
+    backup.setLimits({100, 1024});
+    QString error;
+    QVERIFY(!backup.restoreComplete(archive, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(readFile(m_projects + u"Project_0001/Project.ini"_s), QByteArray("[SETTINGS]\r\nTitel=Eins\r\n"));
+    QVERIFY(!QFileInfo::exists(backup.stagingFolder()));
+}
+
+void TestBackup::hostileArchives_data()
+{
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<bool>("symlink");
+    QTest::addColumn<int>("maxEntries");
+    QTest::addColumn<int>("maxBytes");
+
+    const int entries = 100;
+    const int bytes = 1 << 20;
+    QTest::newRow("parent folder") << QList<QByteArray>{"../evil.txt"} << false << entries << bytes;
+    QTest::newRow("parent folder deeper") << QList<QByteArray>{"a/../../evil.txt"} << false << entries << bytes;
+    QTest::newRow("backslash parent") << QList<QByteArray>{"..\\evil.txt"} << false << entries << bytes;
+    QTest::newRow("absolute path") << QList<QByteArray>{"/ABSOLUTE/evil.txt"} << false << entries << bytes;
+    QTest::newRow("drive letter") << QList<QByteArray>{"C:/evil.txt"} << false << entries << bytes;
+    QTest::newRow("symbolic link") << QList<QByteArray>{"link"} << true << entries << bytes;
+    QTest::newRow("too many entries") << QList<QByteArray>{"a.txt", "b.txt", "c.txt"} << false << 3 << bytes;
+    QTest::newRow("too large") << QList<QByteArray>{"big.bin"} << false << entries << 10000;
+}
+
+void TestBackup::hostileArchives()
+{
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(bool, symlink);
+    QFETCH(int, maxEntries);
+    QFETCH(int, maxBytes);
+
+    writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Eins\r\n");
+    QList<ZipEntry> entries{{"Project.ini", "[SETTINGS]\r\nTitel=x\r\n"}, {"templates/", {}}};
+    for (QByteArray name : names) {
+        // An absolute entry pointing into this test's own folder, so a fault stays contained.
+        if (name.startsWith("/ABSOLUTE"))
+            name.replace("/ABSOLUTE", QFile::encodeName(m_base + u"outside"_s));
+        entries.append({name, symlink ? QFile::encodeName(m_base) : QByteArray(20000, 'z'), symlink});
+    }
+    const QString archive = m_base + u"hostile.qvb"_s;
+    QVERIFY(writeZip(archive, entries));
+    const QStringList before = snapshot(m_base, m_temp);
+
+    ProjectBackup backup(m_projects, m_temp);
+    backup.setLimits({maxEntries, maxBytes});
+    QString error;
+    QCOMPARE(backup.inspect(archive, &error), ProjectBackup::Kind::Invalid);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!backup.importSingle(archive, nullptr, &error));
+    QVERIFY(!backup.restoreComplete(archive, &error));
+    QVERIFY(error.startsWith(u"Die Sicherungsdatei wird nicht eingelesen: "_s));
+
+    QCOMPARE(snapshot(m_base, m_temp), before);
+    QVERIFY(!QFileInfo::exists(m_base + u"evil.txt"_s));
+    QCOMPARE(QDir(m_temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"
