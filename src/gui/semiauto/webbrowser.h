@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QPoint>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -48,14 +47,14 @@ public:
     /// A snapshot of one element of the top document.
     struct Element
     {
-        int index = -1;            ///< position among all elements of the document; -1: no element
-        int formIndex = -1;        ///< form holding the element (document.forms order); -1: none
+        int index = -1; ///< position among all elements of the document; -1: no element
+        int formIndex = -1; ///< form holding the element (document.forms order); -1: none
         int formElementIndex = -1; ///< position inside that form's elements
-        QString name;              ///< the name attribute ("" when none)
+        QString name; ///< the name attribute ("" when none)
         QString id;
-        QString tagName;           ///< as the document reports it: "INPUT", "TEXTAREA", "SELECT" ...
-        QString type;              ///< lower case: "text", "password", "submit", "textarea", "select-one"; "" when none
-        QString value;             ///< current value ("" for elements without one)
+        QString tagName; ///< as the document reports it: "INPUT", "TEXTAREA", "SELECT" ...
+        QString type; ///< lower case: "text", "password", "submit", "textarea", "select-one"; "" when none
+        QString value; ///< current value ("" for elements without one)
 
         bool isValid() const { return index >= 0; }
         /// True for the fields contact texts may be dropped on: INPUT of type text or password,
@@ -122,10 +121,8 @@ public:
     /// Writes `value` as plain text into the element's value; `done` gets false when the element
     /// no longer exists or refused the value.
     void setElementValue(int index, const QString &value, std::function<void(bool)> done = {});
-    void setFormElementValue(int formIndex,
-                             int formElementIndex,
-                             const QString &value,
-                             std::function<void(bool)> done = {});
+    void setFormElementValue(
+        int formIndex, int formElementIndex, const QString &value, std::function<void(bool)> done = {});
     /// Sets every element of every form whose name equals `name` exactly (case-sensitive);
     /// `done` gets the number of elements set. An element that refuses is skipped.
     void setFormValuesByName(const QString &name, const QString &value, std::function<void(int)> done = {});
@@ -169,7 +166,6 @@ private:
     void onLoadStarted();
     void onLoadProgress(int progress);
     void onLoadFinished(bool ok);
-    void runJson(const QString &script, std::function<void(QVariant)> done) const;
 
     QWebEngineProfile *m_profile = nullptr;
     BrowserPage *m_page = nullptr;
