@@ -50,15 +50,16 @@ bool ConnectionCheck::systemReportsOnline() const
     return info && info->reachability() == QNetworkInformation::Reachability::Online;
 }
 
+bool ConnectionCheck::isRunning() const
+{
+    return !m_reply.isNull();
+}
+
 void ConnectionCheck::start()
 {
+    if (m_reply)
+        return; // the running probe answers this caller too
     if (ignoring() || (m_useSystemStatus && systemReportsOnline())) {
-        if (m_reply) {
-            QNetworkReply *old = m_reply;
-            m_reply = nullptr;
-            old->abort();
-            old->deleteLater();
-        }
         QTimer::singleShot(0, this, [this] { Q_EMIT finished(true); });
         return;
     }
@@ -67,12 +68,8 @@ void ConnectionCheck::start()
 
 void ConnectionCheck::probe()
 {
-    if (m_reply) {
-        QNetworkReply *old = m_reply;
-        m_reply = nullptr; // so its finished() is not taken for the new probe's
-        old->abort();
-        old->deleteLater();
-    }
+    if (m_reply)
+        return;
     QNetworkRequest request(m_settings->connectionProbeUrl());
     request.setHeader(QNetworkRequest::UserAgentHeader, u"Browser"_s);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

@@ -36,9 +36,9 @@ public:
     bool systemReportsOnline() const;
 
     /// Starts a check; finished() follows (queued even when the answer is known at once).
-    /// A check already running is abandoned for the new one.
+    /// While a probe runs, a further start() waits for the same answer.
     void start();
-    bool isRunning() const { return m_reply != nullptr; }
+    bool isRunning() const;
     /// The probe alone, without the ignore flags and the system status.
     void probe();
 
