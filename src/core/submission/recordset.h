@@ -21,9 +21,9 @@ public:
     struct Row {
         QString address;
         /// The last submission to any engine ("General.ser").
-        QString generalDate = QString(NeverRecordDate);
+        QString generalDate = NeverRecordDate.toString();
         /// The last submission to the current engine.
-        QString engineDate = QString(NeverRecordDate);
+        QString engineDate = NeverRecordDate.toString();
         /// Selected for the next submission (the check box of the submission grid).
         bool selected = false;
         /// Marked for deletion in the page list (never stored).

@@ -100,8 +100,8 @@ QString TodayRecordDate(const QDate &today)
 QString recordDateText(const QDate &date)
 {
     if (!date.isValid())
-        return QString(NeverRecordDate);
-    return u"%1.%2.%3"_s.arg(date.day(), 2, 10, u'0').arg(date.month(), 2, 10, u'0').arg(date.year() % 100, 2, 10, u'0');
+        return NeverRecordDate.toString();
+    return u"%1.%2.%3"_s.arg(date.day(), 2, 10, QChar(u'0')).arg(date.month(), 2, 10, QChar(u'0')).arg(date.year() % 100, 2, 10, QChar(u'0'));
 }
 
 int recordDateNumber(const QString &date)
@@ -125,7 +125,11 @@ bool isRecordDateOverdue(const QString &date, int days, const QDateTime &now)
     const QDateTime when = recordDateTime(date);
     if (!when.isValid())
         return false;
-    const qint64 wholeDays = when.secsTo(now) / (24 * 60 * 60);
+    // Whole calendar days from 12:00 of that day, so a change of daylight saving time in
+    // between neither adds nor loses a day.
+    qint64 wholeDays = when.date().daysTo(now.date());
+    if (now.time() < when.time())
+        --wholeDays;
     return wholeDays > days;
 }
 

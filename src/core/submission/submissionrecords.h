@@ -16,7 +16,7 @@ inline constexpr QStringView GeneralRecordFileName = u"General.ser";
 
 /// One line of a record file, read: fields split at "|" and trimmed.
 struct RecordLine {
-    QString date = QString(NeverRecordDate);
+    QString date = NeverRecordDate.toString();
     QString address;
     /// The page is selected for the next submission ("TRUE").
     bool selected = false;

@@ -1,0 +1,202 @@
+#include "submissionfetch.h"
+
+#include "text/codepage.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcFetch, "quorbit.submission.fetch")
+
+namespace {
+
+constexpr qint64 BlockSize = 1025;
+
+// The system's proxy for the engines, but never for the machine itself: a proxy cannot
+// reach our own loopback services.
+class SystemProxyUnlessLoopback final : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        const QString host = query.peerHostName();
+        const QHostAddress address(host);
+        if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback()))
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return systemProxyForQuery(query);
+    }
+};
+
+struct Outcome {
+    QByteArray body;
+    /// An HTTP response (status line and headers) arrived.
+    bool answered = false;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+};
+
+// Runs one request to its end in the calling thread, reading the body in blocks.
+Outcome runRequest(QNetworkAccessManager &manager,
+                   const QNetworkRequest &request,
+                   const QByteArray *postBody,
+                   const SubmissionFetchOptions &options,
+                   FetchProgress *progress)
+{
+    Outcome outcome;
+    QNetworkReply *reply = postBody ? manager.post(request, *postBody) : manager.get(request);
+    QEventLoop loop;
+    bool capped = false;
+
+    auto readBlocks = [&] {
+        while (!capped && reply->bytesAvailable() > 0) {
+            const QByteArray block = reply->read(BlockSize);
+            if (block.isEmpty())
+                break;
+            outcome.body += block;
+            if (progress)
+                Q_EMIT progress->bytesRead(outcome.body.size());
+            if (options.maxAnswerBytes > 0 && outcome.body.size() >= options.maxAnswerBytes) {
+                capped = true;
+                reply->abort();
+            }
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, readBlocks);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+
+    QTimer cancelPoll;
+    if (options.cancel) {
+        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+            if (options.cancel->load())
+                reply->abort();
+        });
+        cancelPoll.start(100);
+    }
+
+    if (!reply->isFinished())
+        loop.exec();
+    readBlocks();
+    outcome.answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    outcome.error = reply->error();
+    delete reply;
+    return outcome;
+}
+
+QNetworkRequest makeRequest(const QUrl &url, QStringView agent, int timeoutMs)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, agent.toString());
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(timeoutMs);
+    return request;
+}
+
+// Addresses are held as text in the program's code page; characters a URL may not carry
+// raw (spaces, umlauts) are percent-encoded from their Windows-1252 bytes.
+QUrl submissionUrl(const QString &address)
+{
+    const QUrl url = QUrl::fromEncoded(toCp1252(address.trimmed()), QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s))
+        return QUrl();
+    return url;
+}
+
+QString errorAnswer(const QString &text)
+{
+    return SubmissionErrorMarker.toString() + text;
+}
+
+QString fetchGet(const QString &address, const SubmissionFetchOptions &options)
+{
+    FetchProgress *progress = options.progress;
+    if (progress)
+        Q_EMIT progress->started();
+    const QUrl url = submissionUrl(address);
+    if (url.isEmpty())
+        return errorAnswer(address);
+
+    QNetworkAccessManager manager;
+    if (options.useSystemProxyForGet)
+        manager.setProxyFactory(new SystemProxyUnlessLoopback);
+    else
+        manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    const Outcome outcome = runRequest(manager, makeRequest(url, GetUserAgent, options.getReceiveTimeoutMs), nullptr, options, progress);
+    // Only an address that never gave an HTTP answer is an error; a 404 page is an answer,
+    // and a body cut short is the answer read so far.
+    if (!outcome.answered) {
+        qCDebug(lcFetch) << "GET failed" << url.toDisplayString() << outcome.error;
+        return errorAnswer(address);
+    }
+    return fromCp1252(outcome.body);
+}
+
+QString fetchPost(const QString &requestText, const QString &referer, const SubmissionFetchOptions &options)
+{
+    const qsizetype question = requestText.indexOf(u'?');
+    const QString address = question < 0 ? QString() : requestText.left(question);
+    const QString body = question < 0 ? requestText : requestText.mid(question + 1);
+    const QUrl url = submissionUrl(address);
+    if (url.isEmpty())
+        return errorAnswer(requestText);
+
+    QNetworkAccessManager manager;
+    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    const SubmissionProxy &proxy = options.postProxy;
+    if (proxy.enabled) {
+        QNetworkProxy httpProxy(QNetworkProxy::HttpProxy, proxy.host, proxy.port);
+        if (!proxy.user.trimmed().isEmpty()) {
+            httpProxy.setUser(proxy.user);
+            httpProxy.setPassword(proxy.password);
+        }
+        manager.setProxy(httpProxy);
+    } else {
+        manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+
+    QNetworkRequest request = makeRequest(url, PostUserAgent, options.postReadTimeoutMs);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    if (!referer.trimmed().isEmpty())
+        request.setRawHeader("Referer", toCp1252(referer.trimmed()));
+    const QByteArray bodyBytes = toCp1252(body);
+    const Outcome outcome = runRequest(manager, request, &bodyBytes, options, nullptr);
+    if (outcome.answered)
+        return fromCp1252(outcome.body);
+    switch (outcome.error) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::RemoteHostClosedError:
+        // The request went out and the engine fell silent: what it may have done with it is
+        // unknown, so this counts as sent, with an empty answer.
+        return QString();
+    default:
+        // Nothing reached an engine (refused, unknown host, proxy failure): a failure, not
+        // an empty success.
+        qCDebug(lcFetch) << "POST failed" << url.toDisplayString() << outcome.error;
+        return errorAnswer(requestText);
+    }
+}
+
+} // namespace
+
+QString FetchProgress::bytesLabel(qint64 bytes)
+{
+    return u"Bytes: "_s + QString::number(bytes);
+}
+
+QString FetchSubmissionUrl(const QString &address, bool post, const QString &referer, const SubmissionFetchOptions &options)
+{
+    return post ? fetchPost(address, referer, options) : fetchGet(address, options);
+}

@@ -1,0 +1,3 @@
+quorbit_add_test(tst_requestbuilder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_requestbuilder.cpp LIBS quorbit_core quorbit_testsupport)
+quorbit_add_test(tst_submissionrecords SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_submissionrecords.cpp LIBS quorbit_core quorbit_testsupport)
+quorbit_add_test(tst_submissionfetch SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_submissionfetch.cpp LIBS quorbit_core quorbit_testsupport)
