@@ -1,0 +1,142 @@
+#pragma once
+
+#include "app/datapaths.h"
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class NavLabel;
+class ProgramSettings;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QToolBox;
+class WebBrowser;
+
+/// The analysis page of the main window: the navigation groups "Seitenanalysen" (the twelve
+/// analysis kinds) and "Tools", the address fields, Start and Stop, and the result area where
+/// either the browser pane (HTML reports) or the text memo (text results) is shown.
+///
+/// The analyses plug in from outside: each registers its Start action with setStartHandler()
+/// and works with the controls below (address fields, browser pane, memo, hidden browser,
+/// progress bar, setPdfEnabled()). The report commands of the ribbon are bound to the slots
+/// by AnalysisController.
+class AnalysisPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// Picks the PDF file to write; gets the folder and the suggested file name, returns the
+    /// full path or "" when the user cancelled. Replaceable for tests.
+    using SaveFileChooser = std::function<QString(const QString &folder, const QString &suggestedName)>;
+
+    AnalysisPage(const DataPaths &paths, ProgramSettings *settings, QWidget *parent = nullptr);
+    ~AnalysisPage() override;
+
+    // Controls other parts use.
+    QLineEdit *addressEdit() const { return m_addressEdit; }
+    QLineEdit *compareEdit() const { return m_compareEdit; }
+    QLabel *captionLabel() const { return m_captionLabel; }
+    QLabel *descriptionLabel() const { return m_descriptionLabel; }
+    QPushButton *startButton() const { return m_startButton; }
+    QPushButton *stopButton() const { return m_stopButton; }
+    /// The browser pane showing reports.
+    WebBrowser *browser() const { return m_browser; }
+    /// A second browser, silent and normally invisible, for pages the analyses read.
+    WebBrowser *hiddenBrowser() const { return m_hiddenBrowser; }
+    QPlainTextEdit *memo() const { return m_memo; }
+    /// The progress item of the offsite analysis.
+    QProgressBar *progressBar() const { return m_progress; }
+
+    /// The selected analysis kind, 0 while none has been chosen.
+    int analysisKind() const { return m_kind; }
+    bool welcomePending() const { return m_welcomePending; }
+    bool isMemoShown() const;
+
+    /// The action run by Start while `kind` is selected.
+    void setStartHandler(int kind, std::function<void()> handler);
+    /// The action of a "Tools" link ("Suchbegriffsvorschläge", "Metatag Generator",
+    /// "Sitemap Generator", "robots.txt Generator").
+    void setToolHandler(const QString &caption, std::function<void()> handler);
+    void setSaveFileChooser(SaveFileChooser chooser);
+    /// Where the project's address, name and contact name come from (for the address field and
+    /// the report file name).
+    void setProjectInfo(
+        std::function<QString()> address, std::function<QString()> name, std::function<QString()> companyName);
+
+    bool isPdfEnabled() const { return m_pdfEnabled; }
+
+public Q_SLOTS:
+    /// Entering the page: project address into a blank address field, welcome page, and kind 1
+    /// when none has been chosen yet.
+    void enterPage();
+    /// Selects an analysis kind as a click on its label does.
+    void Labelclick(int kind);
+    /// Selects the kind and runs Start.
+    void LabelDoubleclick(int kind);
+    void activateAnalysisGroup();
+    void start();
+    void stop();
+    /// Rewrites the welcome page and shows it while the welcome flag is set.
+    void WriteWelcomePage();
+    /// Shows the browser pane with the analysis report file.
+    void ShowAnalysisResult();
+    /// Shows the text memo instead of the browser pane.
+    void showMemo();
+    void showBrowser();
+    void goBack();
+    void showImprovementTips();
+    /// "Bericht als PDF exportieren": asks for the file and converts the analysis report file.
+    void exportPdf();
+    void setPdfEnabled(bool enabled);
+
+Q_SIGNALS:
+    void kindChanged(int kind);
+    /// Going back in the browser pane became possible or impossible ("vorige Ansicht" and
+    /// "Analyse Ergebnis" follow it).
+    void backEnabledChanged(bool enabled);
+    void pdfEnabledChanged(bool enabled);
+    /// The browser pane started or finished loading a document.
+    void loadingChanged(bool loading);
+    void stopRequested();
+
+private:
+    void buildUi();
+    void onToolLink(const QString &caption);
+    QString chooseSaveFile(const QString &folder, const QString &suggestedName);
+
+    DataPaths m_paths;
+    ProgramSettings *m_settings;
+
+    QToolBox *m_groups = nullptr;
+    QList<NavLabel *> m_kindLabels; // in navigation order
+    QLineEdit *m_addressEdit = nullptr;
+    QLabel *m_compareCaption = nullptr;
+    QLineEdit *m_compareEdit = nullptr;
+    QLabel *m_captionLabel = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
+    QPushButton *m_startButton = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QStackedWidget *m_resultStack = nullptr;
+    WebBrowser *m_browser = nullptr;
+    WebBrowser *m_hiddenBrowser = nullptr;
+    QPlainTextEdit *m_memo = nullptr;
+
+    QHash<int, std::function<void()>> m_startHandlers;
+    QHash<QString, std::function<void()>> m_toolHandlers;
+    SaveFileChooser m_chooser;
+    std::function<QString()> m_projectAddress;
+    std::function<QString()> m_projectName;
+    std::function<QString()> m_companyName;
+
+    int m_kind = 0;
+    bool m_welcomePending = true;
+    bool m_pdfEnabled = true;
+};
