@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,6 +56,7 @@ Ribbon::Ribbon(QWidget *parent)
     m_tabBar->setObjectName(u"RibbonTabs"_s);
     m_tabBar->setExpanding(false);
     m_tabBar->setDrawBase(false);
+    m_tabBar->setUsesScrollButtons(true);
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0)
             m_panels->setCurrentIndex(index);
@@ -67,8 +71,7 @@ Ribbon::Ribbon(QWidget *parent)
     auto *top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(m_appButton);
-    top->addWidget(m_tabBar);
-    top->addStretch(1);
+    top->addWidget(m_tabBar, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -81,11 +84,20 @@ Ribbon::Ribbon(QWidget *parent)
 int Ribbon::addTab(const QString &caption)
 {
     Tab tab;
-    tab.panel = new QWidget(m_panels);
+    // A narrow window scrolls the groups rather than squeezing the buttons.
+    auto *scroller = new QScrollArea(m_panels);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->viewport()->setAutoFillBackground(false);
+    tab.panel = new QWidget(scroller);
+    tab.panel->setAutoFillBackground(false);
     tab.layout = new QHBoxLayout(tab.panel);
     tab.layout->setContentsMargins(4, 4, 4, 4);
     tab.layout->addStretch(1);
-    m_panels->addWidget(tab.panel);
+    scroller->setWidget(tab.panel);
+    m_panels->addWidget(scroller);
     m_tabs.append(tab);
     m_settingTab = true;
     const int index = m_tabBar->addTab(caption);
@@ -142,6 +154,7 @@ QToolButton *Ribbon::addCommand(int tab, const QString &groupTitle, QAction *act
     button->setMinimumHeight(44);
     g.buttons->addWidget(button);
     g.actions.append(action);
+    updatePanelHeight();
     return button;
 }
 
@@ -201,6 +214,15 @@ void Ribbon::updateShown()
         anyVisible = anyVisible || m_tabBar->isTabVisible(i);
     m_tabBar->setVisible(m_tabsShown && anyVisible);
     m_panels->setVisible(m_tabsShown && anyVisible);
+}
+
+void Ribbon::updatePanelHeight()
+{
+    int height = 0;
+    for (const Tab &t : std::as_const(m_tabs))
+        height = qMax(height, t.panel->sizeHint().height());
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_panels->setFixedHeight(height + scrollBar + 2 * m_panels->frameWidth());
 }
 
 void Ribbon::setRecentProjects(const QStringList &names)

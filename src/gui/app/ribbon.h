@@ -76,6 +76,7 @@ private:
     Group &group(int tab, const QString &title);
     void onRecentClicked(QListWidgetItem *item);
     void updateShown();
+    void updatePanelHeight();
 
     QToolButton *m_appButton = nullptr;
     QMenu *m_appMenu = nullptr;
