@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -245,4 +246,36 @@ bool ProjectStore::deleteProject(const QString &folder, QString *error) const
         return false;
     }
     return true;
+}
+
+QString ProjectStore::templatesFolder() const
+{
+    const QStringList dirs = QDir(m_folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &dir : dirs) {
+        if (dir.compare(u"templates"_s, Qt::CaseInsensitive) == 0)
+            return m_folder + dir + u'/';
+    }
+    return m_folder + u"Templates/"_s;
+}
+
+bool ProjectStore::createEmptyRecordFiles(const QString &folder, QString *error) const
+{
+    if (!isPlainFolderName(folder))
+        return false;
+    bool ok = true;
+    const QFileInfoList templates = QDir(templatesFolder()).entryInfoList(QDir::Files);
+    for (const QFileInfo &t : templates) {
+        if (t.suffix().compare(u"ini"_s, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString path = folderPath(folder) + t.completeBaseName() + u".ser"_s;
+        if (QFileInfo::exists(path))
+            continue;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !file.commit()) {
+            if (error)
+                *error = file.errorString();
+            ok = false;
+        }
+    }
+    return ok;
 }

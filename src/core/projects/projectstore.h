@@ -48,6 +48,13 @@ public:
     /// The folder of the first project (in folder-name order) with exactly this name.
     QString folderForName(const QString &name) const;
 
+    /// The folder of the automatic engine templates ("Templates" below the projects folder,
+    /// found whatever its case).
+    QString templatesFolder() const;
+    /// One empty record file per engine template ("<engine>.ser" for "<engine>.ini") in the
+    /// project folder; files that exist already are left alone.
+    bool createEmptyRecordFiles(const QString &folder, QString *error = nullptr) const;
+
     /// Deletes the project folder with everything in it. Refuses names that are not a plain
     /// folder name of this store.
     bool deleteProject(const QString &folder, QString *error = nullptr) const;

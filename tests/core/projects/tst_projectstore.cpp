@@ -1,10 +1,12 @@
 #include "folderlock.h"
+#include "projects/currentproject.h"
 #include "projects/projectstore.h"
 #include "text/codepage.h"
 #include "text/inifile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void sameNameFindsFirstFolder();
     void deleteProject();
     void deleteFailureLosesNothing();
+    void emptyRecordFiles();
+    void currentProjectNormalises();
 
 private:
     void makeProject(const QString &folder, const QString &name);
@@ -300,6 +304,42 @@ void TestProjectStore::deleteFailureLosesNothing()
     QVERIFY(!error.isEmpty());
     QVERIFY(QFileInfo::exists(m_projects + u"Project_0001/Project.ini"_s));
     QVERIFY(QFileInfo::exists(m_projects + u"Project_0002/Project.ini"_s));
+}
+
+void TestProjectStore::emptyRecordFiles()
+{
+    QVERIFY(QDir().mkpath(m_projects + u"templates"_s));
+    for (const QString &f : {u"Google.ini"_s, u"Web.de.INI"_s, u"readme.txt"_s}) {
+        QFile t(m_projects + u"templates/"_s + f);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+    }
+    makeProject(u"Project_0001"_s, u"A"_s);
+    QFile kept(m_projects + u"Project_0001/Google.ser"_s);
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("01.01.26");
+    kept.close();
+    const ProjectStore store(m_projects);
+    QVERIFY(store.createEmptyRecordFiles(u"Project_0001"_s));
+    QCOMPARE(QDir(m_projects + u"Project_0001"_s).entryList(QDir::Files, QDir::Name),
+             (QStringList{u"Google.ser"_s, u"Project.ini"_s, u"Web.de.ser"_s}));
+    QCOMPARE(QFileInfo(m_projects + u"Project_0001/Google.ser"_s).size(), 8);
+    QCOMPARE(QFileInfo(m_projects + u"Project_0001/Web.de.ser"_s).size(), 0);
+}
+
+void TestProjectStore::currentProjectNormalises()
+{
+    CurrentProject current;
+    QVERIFY(!current.isOpen());
+    current.open(u"Project_0001"_s, Project{});
+    QVERIFY(current.isOpen());
+    QSignalSpy changed(&current, &CurrentProject::contactChanged);
+    current.setContactFromEdit(ContactField::Keywords, u" a & b "_s);
+    current.setContactFromEdit(ContactField::Keywords, u"a und b"_s); // same value: no signal
+    QCOMPARE(current.contact().value(ContactField::Keywords), u"a und b"_s);
+    QCOMPARE(changed.count(), 1);
+    current.close();
+    QVERIFY(!current.isOpen());
+    QCOMPARE(current.contact().value(ContactField::Keywords), u"a und b"_s);
 }
 
 QTEST_GUILESS_MAIN(TestProjectStore)
