@@ -1,0 +1,295 @@
+#include "contactpage.h"
+
+#include "app/activitylog.h"
+#include "app/messagebox.h"
+#include "app/programinfo.h"
+#include "projects/currentproject.h"
+#include "projects/projectstore.h"
+#include "text/convert.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QGroupBox *bar(const QString &title, QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    new QHBoxLayout(box);
+    return box;
+}
+
+} // namespace
+
+ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, ActivityLog *log, QWidget *parent)
+    : QWidget(parent)
+    , m_project(project)
+    , m_store(store)
+    , m_log(log)
+{
+    setObjectName(u"ContactPage"_s);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto *layout = new QVBoxLayout(content);
+
+    auto *nameRow = new QHBoxLayout;
+    auto *nameLabel = new QLabel(u"Projektname:"_s, content);
+    m_nameEdit = new QLineEdit(content);
+    m_nameEdit->setObjectName(u"ProjectNameEdit"_s);
+    nameLabel->setBuddy(m_nameEdit);
+    nameRow->addWidget(nameLabel);
+    nameRow->addWidget(m_nameEdit, 1);
+    layout->addLayout(nameRow);
+    connect(m_nameEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!m_showing)
+            m_project->setName(text);
+    });
+
+    auto *bars = new QHBoxLayout;
+    QGroupBox *importBar = bar(u"Importieren aus..."_s, content);
+    m_importCombo = new QComboBox(importBar);
+    m_importCombo->setObjectName(u"ImportCombo"_s);
+    m_importCombo->setMinimumContentsLength(20);
+    m_importButton = new QPushButton(u"erneut importieren"_s, importBar);
+    importBar->layout()->addWidget(m_importCombo);
+    importBar->layout()->addWidget(m_importButton);
+    connect(m_importCombo, &QComboBox::activated, this, [this] { importFromChosenProject(); });
+    connect(m_importButton, &QPushButton::clicked, this, [this] { importFromChosenProject(); });
+
+    QGroupBox *readBar = bar(u"Angaben von Seite einlesen (soweit möglich!) "_s, content);
+    readBar->layout()->addWidget(new QLabel(u"Von Seite:"_s, readBar));
+    m_fromPageCombo = new QComboBox(readBar);
+    m_fromPageCombo->setObjectName(u"FromPageCombo"_s);
+    m_fromPageCombo->setMinimumContentsLength(30);
+    m_readButton = new QPushButton(u"einlesen starten"_s, readBar);
+    m_readButton->setObjectName(u"ReadFromPageButton"_s);
+    m_readButton->setEnabled(false);
+    readBar->layout()->addWidget(m_fromPageCombo);
+    readBar->layout()->addWidget(m_readButton);
+    bars->addWidget(importBar);
+    bars->addWidget(readBar, 1);
+    layout->addLayout(bars);
+
+    // Left: who submits; right: what the pages say about themselves.
+    auto *grid = new QGridLayout;
+    const QList<ContactField> left{ContactField::Company,
+                                   ContactField::LastName,
+                                   ContactField::FirstName,
+                                   ContactField::Street,
+                                   ContactField::Postcode,
+                                   ContactField::Town,
+                                   ContactField::Country,
+                                   ContactField::Telephone,
+                                   ContactField::Fax,
+                                   ContactField::Email,
+                                   ContactField::Password};
+    const QList<ContactField> right{ContactField::PageTitle,
+                                    ContactField::ShortDescription,
+                                    ContactField::LongDescription,
+                                    ContactField::Keywords,
+                                    ContactField::ExtendedDescription,
+                                    ContactField::TextPool};
+    int row = 0;
+    for (ContactField f : left) {
+        auto *label = new QLabel(ContactData::label(f), content);
+        QWidget *editor = makeEditor(f);
+        label->setBuddy(editor);
+        if (f == ContactField::Password) {
+            auto *labelRow = new QHBoxLayout;
+            labelRow->addWidget(label);
+            auto *help = new QLabel(u"<a href=\"#\">Hilfe</a>"_s, content);
+            help->setObjectName(u"PasswordHelpLabel"_s);
+            help->setToolTip(u"Warum ein Passwort eingeben?"_s);
+            connect(help, &QLabel::linkActivated, this, [this] {
+                MessageBox::information(this, programTitle(), passwordHelpText());
+            });
+            labelRow->addWidget(help);
+            labelRow->addStretch();
+            grid->addLayout(labelRow, row++, 0);
+        } else {
+            grid->addWidget(label, row++, 0);
+        }
+        grid->addWidget(editor, row++, 0);
+    }
+    row = 0;
+    for (ContactField f : right) {
+        auto *label = new QLabel(ContactData::label(f), content);
+        QWidget *editor = makeEditor(f);
+        label->setBuddy(editor);
+        grid->addWidget(label, row++, 1);
+        const int span = ContactData::isMemo(f) ? 3 : 1;
+        grid->addWidget(editor, row, 1, span, 1);
+        row += span;
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 2);
+    layout->addLayout(grid);
+
+    m_pageData = new QCheckBox(u"Seitenangaben immer dieser Seite statt realer Metatags benutzen (ansonsten werde diese "
+                               "nur benutzt wenn Seiten keine enthalten)"_s,
+                               content);
+    m_pageData->setObjectName(u"MetaignoCheck"_s);
+    connect(m_pageData, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_showing)
+            m_project->setUseOwnPageData(on);
+    });
+    layout->addWidget(m_pageData);
+
+    auto *convertRow = new QHBoxLayout;
+    m_convertButton = new QPushButton(u"Umlaute konvertieren"_s, content);
+    m_convertButton->setObjectName(u"ConvertUmlautsButton"_s);
+    connect(m_convertButton, &QPushButton::clicked, this, &ContactPage::convertUmlauts);
+    convertRow->addWidget(m_convertButton);
+    convertRow->addStretch();
+    layout->addLayout(convertRow);
+    layout->addStretch();
+}
+
+QString ContactPage::passwordHelpText()
+{
+    return u"Legen Sie hier ein Passwort fest, welches für Ihre Anmeldungen benutzt wird. Dieses Passwort kann für "
+           "spätere manuelle Änderungen an den Eintragungen in den Katalogen benutzt werden."_s;
+}
+
+QWidget *ContactPage::makeEditor(ContactField field)
+{
+    QWidget *editor = nullptr;
+    const QString name = ContactData::iniKey(field) + u"Edit"_s;
+    if (ContactData::isMemo(field)) {
+        auto *memo = new QPlainTextEdit(this);
+        memo->setTabChangesFocus(true);
+        memo->setMinimumHeight(field == ContactField::TextPool ? 110 : 70);
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, field] { editorChanged(field); });
+        editor = memo;
+    } else {
+        auto *edit = new QLineEdit(this);
+        if (field == ContactField::Password)
+            edit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+        connect(edit, &QLineEdit::textChanged, this, [this, field] { editorChanged(field); });
+        editor = edit;
+    }
+    editor->setObjectName(name);
+    m_editors[static_cast<size_t>(field)] = editor;
+    return editor;
+}
+
+void ContactPage::editorChanged(ContactField field)
+{
+    if (!m_showing)
+        m_project->setContactFromEdit(field, editorText(field));
+}
+
+QString ContactPage::editorText(ContactField field) const
+{
+    QWidget *w = editor(field);
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+        return memo->toPlainText();
+    return static_cast<QLineEdit *>(w)->text();
+}
+
+void ContactPage::setEditorText(ContactField field, const QString &text)
+{
+    QWidget *w = editor(field);
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
+        if (memo->toPlainText() != text)
+            memo->setPlainText(text);
+    } else {
+        auto *edit = static_cast<QLineEdit *>(w);
+        if (edit->text() != text)
+            edit->setText(text);
+    }
+}
+
+void ContactPage::showProject()
+{
+    // The values are stored normalised already; the edits only show them.
+    m_showing = true;
+    m_nameEdit->setText(m_project->name());
+    const ContactData &c = m_project->contact();
+    for (ContactField f : ContactData::allFields())
+        setEditorText(f, ContactData::editText(f, c.value(f)));
+    m_pageData->setChecked(c.useOwnPageData());
+    m_showing = false;
+}
+
+void ContactPage::fillImportChoices()
+{
+    m_importCombo->clear();
+    m_importFolders.clear();
+    const QList<ProjectEntry> projects = m_store.projects();
+    for (const ProjectEntry &p : projects) {
+        m_importCombo->addItem(p.name);
+        m_importFolders.append(p.folder);
+    }
+    m_importCombo->setCurrentIndex(-1);
+}
+
+void ContactPage::setPageAddresses(QStringList addresses)
+{
+    addresses.sort();
+    m_fromPageCombo->clear();
+    m_fromPageCombo->addItems(addresses);
+    m_fromPageCombo->setCurrentIndex(addresses.isEmpty() ? -1 : 0);
+}
+
+void ContactPage::importFromChosenProject()
+{
+    const int index = m_importCombo->currentIndex();
+    if (index < 0 || index >= m_importFolders.size())
+        return;
+    const QString question = u"Wollen Sie wirklich die aktuellen Kontaktdaten und Metatags mit denen des Projects \""_s
+        + m_importCombo->currentText() + u"\" ersetzen?"_s;
+    if (MessageBox::question(this, programTitle(), question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+        != QMessageBox::Ok)
+        return;
+    const QString folder = m_importFolders.at(index);
+    if (m_log)
+        m_log->writeLogEntry(u"  Data imported from "_s + folder);
+    // The memos get the stored text as it is, "~" included; the values are those texts.
+    const ContactData imported = m_store.importContactData(folder);
+    m_showing = true;
+    for (ContactField f : ContactData::allFields()) {
+        setEditorText(f, imported.value(f));
+        m_project->setContactValue(f, imported.value(f));
+    }
+    m_showing = false;
+}
+
+void ContactPage::convertUmlauts()
+{
+    if (MessageBox::question(this, programTitle(), u"Möchten Sie die Umlaute in allen Feldern konvertieren?"_s)
+        != QMessageBox::Yes)
+        return;
+    const QList<ContactField> fields{ContactField::PageTitle,
+                                     ContactField::ShortDescription,
+                                     ContactField::Keywords,
+                                     ContactField::LongDescription,
+                                     ContactField::ExtendedDescription,
+                                     ContactField::TextPool,
+                                     ContactField::Company,
+                                     ContactField::LastName,
+                                     ContactField::FirstName,
+                                     ContactField::Street,
+                                     ContactField::Postcode,
+                                     ContactField::Town,
+                                     ContactField::Country};
+    for (ContactField f : fields)
+        setEditorText(f, TransliterateUmlauts(editorText(f)));
+}
