@@ -1,11 +1,57 @@
+#include "app/datapaths.h"
+#include "app/mainform.h"
+#include "app/messagebox.h"
+#include "app/programinfo.h"
+#include "app/proxypasswordstore.h"
+#include "app/shippeddata.h"
+#include "app/splashform.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Shipped data lies next to an installed program; a build run from its tree uses the
+// source folder.
+QString shippedDataFolder()
+{
+    const QString besideProgram = QCoreApplication::applicationDirPath() + u"/data"_s;
+    if (QFileInfo(besideProgram).isDir())
+        return besideProgram;
+    return QStringLiteral(QUORBIT_SOURCE_DATA_DIR);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorbit"));
-    window.show();
+    QApplication::setApplicationName(u"Quorbit"_s);
+    QApplication::setOrganizationName(u"Quorbit"_s);
+    QApplication::setApplicationDisplayName(programTitle());
+
+    const DataPaths paths = DataPaths::fromEnvironment();
+    QString error;
+    if (!installShippedData(shippedDataFolder(), paths.programFolder, nullptr, &error)) {
+        MessageBox::warning(nullptr,
+                            programTitle(),
+                            u"Die Programmdaten konnten nicht vollständig eingerichtet werden:\n"_s + error);
+    }
+
+    auto *splash = new TSplashForm(paths.programFolder);
+    splash->showCentred();
+
+    TMainForm mainForm(paths);
+    auto *passwordStore = new ProxyPasswordStore(mainForm.settings(), u"Quorbit"_s, &mainForm);
+    mainForm.setPasswordStore(passwordStore);
+    passwordStore->load();
+
+    splash->hide();
+    delete splash;
+
+    mainForm.showMaximized();
     return app.exec();
 }

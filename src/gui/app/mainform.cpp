@@ -1,0 +1,800 @@
+#include "mainform.h"
+
+#include "app/activitylog.h"
+#include "app/connectioncheck.h"
+#include "app/programinfo.h"
+#include "app/programsettings.h"
+#include "app/recentprojects.h"
+#include "app/windowposition.h"
+#include "gradient.h"
+#include "messagebox.h"
+#include "platform/filesystemcheck.h"
+#include "proxypasswordstore.h"
+#include "ribbon.h"
+#include "settingspage.h"
+#include "shell.h"
+#include "text/linefile.h"
+#include "tipsform.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QPixmap>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcMainForm, "quorbit.app.mainform")
+
+namespace {
+
+// Where each command sits. An empty group leaves it out of the ribbon; menu names the
+// application-menu place ("" = top level, "-" = not in the menu).
+struct CommandPlace {
+    const char16_t *caption;
+    int tab;
+    const char16_t *group;
+    const char16_t *menu;
+};
+
+constexpr int NoTab = -1;
+
+const CommandPlace commandPlaces[] = {
+    {u"Neues Projekt anlegen", NoTab, u"", u""},
+    {u"Projekt öffnen", NoTab, u"", u""},
+    {u"Projekt speichern", 1, u"Projekt", u""},
+    {u"Projekt(e) löschen", NoTab, u"", u""},
+    {u"Import/Export", NoTab, u"", u""},
+    {u"Einstellungen", NoTab, u"", u""},
+    {u"Seite(n) hinzufügen", 0, u"Seiten sammeln", u"-"},
+    {u"&Stop", 0, u"Seiten sammeln", u"-"},
+    {u"&Alle auswählen", 0, u"Seitenliste", u"-"},
+    {u"&Keine auswählen", 0, u"Seitenliste", u"-"},
+    {u"&lösche\r\nmarkierte", 0, u"Seitenliste", u"-"},
+    {u"Zum Seitenmanager", 1, u"Navigation", u"-"},
+    {u"Alle Markieren", 2, u"Auswahl", u"-"},
+    {u"Alle Unmarkieren", 2, u"Auswahl", u"-"},
+    {u"Alle Deutschen", 2, u"Länder", u"-"},
+    {u"Alle Österreicher", 2, u"Länder", u"-"},
+    {u"Alle Schweizer", 2, u"Länder", u"-"},
+    {u"Alle Englischsprachigen", 2, u"Länder", u"-"},
+    {u"Alle markieren", 3, u"Seiten", u"-"},
+    {u"Alle unmarkieren", 3, u"Seiten", u"-"},
+    {u"Filter anwenden", 3, u"Seiten", u"-"},
+    {u"Erstanmeldung", 3, u"Anmeldung", u"-"},
+    {u"Abbrechen", 3, u"Anmeldung", u"-"},
+    {u"Proaktive Wiederanmeldung", 3, u"Anmeldung", u"-"},
+    {u"Anmeldebericht", 3, u"Berichte", u"Berichte"},
+    {u"Resultatseiten der Suchmaschinen", 3, u"Berichte", u"-"},
+    {u"Resultatseiten", NoTab, u"", u"Berichte"},
+    {u"Anmeldung starten", 4, u"Anmeldung", u"-"},
+    {u"Gesamtbericht als PDF", 4, u"Anmeldung", u"-"},
+    {u"hinzufügen/verwalten", 4, u"Eigene Suchmaschinen", u"-"},
+    {u"eigene Suchmaschine hinzufügen", 4, u"Eigene Suchmaschinen", u"-"},
+    {u"Onsite Analyse", 5, u"Seitenanalysen", u"-"},
+    {u"Offsite Analyse", 5, u"Seitenanalysen", u"-"},
+    {u"Seitenvergleich", 5, u"Seitenanalysen", u"-"},
+    {u"Ladezeit Analyse", 5, u"Seitenanalysen", u"-"},
+    {u"Spider Vorschau", 5, u"Seitenanalysen", u"-"},
+    {u"Text zu Code Verhältnis", 5, u"Seitenanalysen", u"-"},
+    {u"Metatag-Analyse", 5, u"Website-Analysen", u"-"},
+    {u"Wettbewerber Analyse", 5, u"Website-Analysen", u"-"},
+    {u"Verwaiste Links (broken links)  ermitteln", 5, u"Website-Analysen", u"-"},
+    {u"Ausgehende Links ermitteln", 5, u"Website-Analysen", u"-"},
+    {u"Fehlende Tags ermittlen", 5, u"Website-Analysen", u"-"},
+    {u"Ranking Analyse", 5, u"Ranking", u"-"},
+    {u"Ranking-Analyse-Bericht", 5, u"Ranking", u"Berichte"},
+    {u"Analyse Ergebnis", 5, u"Bericht", u"-"},
+    {u"vorige Ansicht", 5, u"Bericht", u"-"},
+    {u"Bericht als PDF exportieren", 5, u"Bericht", u"-"},
+    {u"Metatag-Generator starten", 5, u"Zusatzprogramme", u"Zusatzprogramme"},
+    {u"Sitemap Generator", 5, u"Zusatzprogramme", u"Zusatzprogramme"},
+    {u"robots.txt Generator", 5, u"Zusatzprogramme", u"Zusatzprogramme"},
+    {u"Suchbegriff Vorschlags Tool", 5, u"Zusatzprogramme", u"Zusatzprogramme"},
+    {u"Multisuche", 5, u"Zusatzprogramme", u"Zusatzprogramme"},
+    {u"Hilfe anzeigen", 6, u"Hilfe", u"-"},
+    {u"Jetzt auf Update überprüfen", 6, u"Update", u"Hilfe"},
+    {u"bei jedem Programmstart auf Update prüfen", 6, u"Update", u"Hilfe"},
+    {u"Hilfe", NoTab, u"", u""},
+    {u"Beenden", NoTab, u"", u""},
+    {u"Programm beenden", NoTab, u"", u""},
+};
+
+// Commands a page switch turns off until their feature has something to show again.
+const char16_t *const disabledOnSwitch[] = {u"Resultatseiten", u"Anmeldebericht", u"Abbrechen"};
+
+QString lookupKey(const QString &caption)
+{
+    QString key = caption;
+    key.remove(u'&');
+    key.remove(u'\r');
+    key.replace(u'\n', u' ');
+    return key.simplified();
+}
+
+QString displayText(const QString &caption)
+{
+    QString text = caption;
+    text.replace(u"\r\n"_s, u"\n"_s);
+    return text;
+}
+
+// Ribbon buttons show long captions on two lines, broken at the blank nearest the middle.
+QString buttonText(const QString &caption)
+{
+    QString text = caption;
+    text.remove(u'&');
+    text.replace(u"\r\n"_s, u"\n"_s);
+    if (text.contains(u'\n') || text.size() < 14)
+        return text;
+    const int middle = text.size() / 2;
+    int best = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u' ' && (best < 0 || qAbs(i - middle) < qAbs(best - middle)))
+            best = i;
+    }
+    if (best > 0)
+        text[best] = u'\n';
+    return text;
+}
+
+// Default end of the process: nothing may run after the final log entry. Every file is
+// written through QSaveFile and is on disk already; only the C streams may hold output.
+void killProcessNow()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+} // namespace
+
+TMainForm::TMainForm(const DataPaths &paths, QWidget *parent)
+    : QMainWindow(parent)
+    , m_paths(paths)
+    , m_terminator(&killProcessNow)
+    , m_driveCheck(&programFolderNeedsDriveWarning)
+{
+    setObjectName(u"MainForm"_s);
+
+    // Date conventions of the whole program: "dd.MM.yyyy", "hh:mm:ss".
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    m_versionText = readVersionText(m_paths.program(u"ver.ini"_s));
+    m_network = new QNetworkAccessManager(this);
+    m_settings = new ProgramSettings(m_paths.documentsFolder, this);
+    m_connectionCheck = new ConnectionCheck(m_network, m_settings, this);
+    m_recent = new RecentProjects(this);
+
+    // The log reads its file first and follows "LogFile" from the settings, so a true
+    // value records " Logging activated" while the settings are read.
+    m_log = new ActivityLog(m_paths.program(u"qv.log"_s), this);
+    m_log->load();
+    m_log->followSettings(m_settings);
+    connect(m_log, &ActivityLog::writeFailed, this, [this](const QString &error) {
+        MessageBox::critical(this, programTitle(), u"Die Logdatei konnte nicht geschrieben werden:\n"_s + error);
+    });
+
+    m_ribbon = new Ribbon(this);
+    setMenuWidget(m_ribbon);
+    buildPages();
+    buildCommands();
+    connect(m_ribbon, &Ribbon::tabActivated, this, [this](int tab) {
+        if (isSwitchingPage()) {
+            m_ribbon->setCurrentTab(currentPage());
+            return;
+        }
+        switchToPage(tab);
+    });
+    connect(m_ribbon, &Ribbon::recentProjectActivated, this, &TMainForm::recentProjectActivated);
+    connect(m_recent, &RecentProjects::changed, this, [this] { m_ribbon->setRecentProjects(m_recent->entries()); });
+
+    m_statusLabel = new QLabel(this);
+    statusBar()->addWidget(m_statusLabel, 1);
+
+    setWindowTitle(programTitle());
+    m_settings->load(m_paths.program(u"Program.ini"_s));
+
+    m_settingsPage = new SettingsPage(m_settings, this);
+    m_settingsPage->setProgramFolder(m_paths.programFolder);
+    m_settingsPage->setActivityLog(m_log);
+    m_settingsPage->refreshFromSettings();
+    setPageContent(PageEinstellungen, m_settingsPage);
+    addPageSwitchHook(SwitchStage::Prepare, [this](int page) {
+        if (page == PageEinstellungen)
+            m_settingsPage->refreshHeaderPreview();
+        return true;
+    });
+
+    if (m_log->isActive())
+        m_log->writeLogEntry(u" "_s + programTitle() + u' ' + productLabel() + u" V "_s + m_versionText
+                             + u" started"_s);
+
+    QDir().mkpath(m_paths.reportsFolder());
+
+    const QPixmap picture(m_paths.program(u"recom/vt_program.png"_s));
+    if (!picture.isNull())
+        setWindowIcon(QIcon(picture));
+
+    m_tips = new TTipsForm(this);
+
+    // The close steps of the frame itself; other subsystems add theirs around them.
+    addCloseSaveStep(CloseSequence::Stage::RecentProjects, [this] {
+        QString error;
+        if (!m_recent->save(m_paths.program(u"ribbon_settings.txt"_s), &error))
+            qCWarning(lcMainForm) << "recent projects not saved:" << error;
+    });
+    addCloseSaveStep(CloseSequence::Stage::TemporaryFiles,
+                     [this] { QFile::remove(m_paths.temp(u"quorbit.bin"_s)); });
+    addCloseSaveStep(CloseSequence::Stage::ProgramSettings, [this] { saveProgramSettings(); });
+    addCloseSaveStep(CloseSequence::Stage::AnalysisFile, [this] { QFile::remove(m_paths.temp(u"analyse.html"_s)); });
+    addCloseSaveStep(CloseSequence::Stage::FinalLogEntry, [this] {
+        if (m_log->isActive())
+            m_log->writeLogEntry(u" "_s + programTitle() + u' ' + productLabel() + u" closed"_s);
+    });
+
+    // No saved placement: the window starts maximised (its normal size is for un-maximising).
+    resize(1200, 800);
+    if (!restoreWindowPosition())
+        setWindowState(windowState() | Qt::WindowMaximized);
+    addCloseSaveStep(CloseSequence::Stage::WindowPosition, [this] { saveWindowPosition(); });
+    updateVisibility();
+    m_pageStack->setCurrentIndex(PageSeiten);
+    m_ribbon->setCurrentTab(PageSeiten);
+}
+
+TMainForm::~TMainForm() = default;
+
+QString TMainForm::pageCaption(int page)
+{
+    static const QStringList captions = {
+        u"1. Schritt: Seiten"_s,
+        u"2. Schritt: Kontaktdaten"_s,
+        u"3. Schritt: Suchmaschinen "_s,
+        u"4. Schritt: Anmeldung "_s,
+        u"halbaut. Anmeldung "_s,
+        u"Analyse "_s,
+        u"Einstellungen "_s,
+        u"Google"_s,
+    };
+    return captions.value(page);
+}
+
+QString TMainForm::ribbonTabCaption(int page)
+{
+    static const QStringList captions = {
+        u"1. Schritt: Seiten"_s,
+        u"2. Schritt: Kontaktdaten"_s,
+        u"3. Schritt: Suchmaschinen"_s,
+        u"4. Schritt: Anmeldung"_s,
+        u"halbaut. Anmeldung"_s,
+        u"Analyse"_s,
+        u"Einstellungen"_s,
+        u"Google®"_s,
+    };
+    return captions.value(page);
+}
+
+void TMainForm::setPasswordStore(ProxyPasswordStore *store)
+{
+    m_passwordStore = store;
+    m_settingsPage->setPasswordStore(store);
+}
+
+void TMainForm::buildPages()
+{
+    m_central = new QStackedWidget(this);
+    applyGradientBackground(m_central);
+
+    // Shown while no project is open: the way forward is a new or an existing project.
+    m_startPanel = new QWidget(m_central);
+    m_startPanel->setObjectName(u"StartPanel"_s);
+    auto *startLayout = new QVBoxLayout(m_startPanel);
+    startLayout->addStretch(1);
+    auto *picture = new QLabel(m_startPanel);
+    picture->setAlignment(Qt::AlignCenter);
+    const QPixmap pixmap(m_paths.program(u"recom/vt_program.png"_s));
+    if (!pixmap.isNull())
+        picture->setPixmap(pixmap);
+    startLayout->addWidget(picture);
+    auto *hint = new QLabel(u"Legen Sie ein neues Projekt an oder öffnen Sie ein vorhandenes Projekt."_s, m_startPanel);
+    hint->setAlignment(Qt::AlignCenter);
+    startLayout->addWidget(hint);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->setObjectName(u"StartButtons"_s);
+    startLayout->addLayout(buttons);
+    startLayout->addStretch(2);
+    m_central->addWidget(m_startPanel);
+
+    m_pageStack = new QStackedWidget(m_central);
+    m_pageStack->setObjectName(u"PageControl"_s);
+    for (int i = 0; i < PageCount; ++i) {
+        auto *page = new QWidget(m_pageStack);
+        page->setObjectName(u"Page%1"_s.arg(i));
+        page->setWindowTitle(pageCaption(i));
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_pageStack->addWidget(page);
+        m_pages.append(page);
+        m_pageContents.append(nullptr);
+        m_ribbon->addTab(ribbonTabCaption(i));
+    }
+    m_central->addWidget(m_pageStack);
+    setCentralWidget(m_central);
+}
+
+QAction *TMainForm::makeCommand(const QString &caption)
+{
+    auto *action = new QAction(displayText(caption), this);
+    action->setIconText(buttonText(caption));
+    action->setObjectName(lookupKey(caption));
+    action->setProperty("caption", caption);
+    action->setEnabled(false);
+    m_commands.insert(caption, action);
+    m_commandOrder.append(caption);
+    return action;
+}
+
+void TMainForm::buildCommands()
+{
+    QMenu *appMenu = m_ribbon->applicationMenu();
+    QHash<QString, QMenu *> submenus;
+    auto menuFor = [&](const QString &name) -> QMenu * {
+        if (name.isEmpty())
+            return appMenu;
+        if (!submenus.contains(name))
+            submenus.insert(name, new QMenu(name, appMenu));
+        return submenus.value(name);
+    };
+
+    for (const CommandPlace &place : commandPlaces) {
+        const QString caption = QString::fromUtf16(place.caption);
+        QAction *action = makeCommand(caption);
+        if (place.tab != NoTab)
+            m_ribbon->addCommand(place.tab, QString::fromUtf16(place.group), action);
+        const QString menu = QString::fromUtf16(place.menu);
+        if (menu != u"-"_s)
+            menuFor(menu)->addAction(action);
+    }
+    // Sub-menus after the project commands, the ending commands last.
+    QAction *before = command(u"Beenden"_s);
+    for (const QString &name : {u"Zusatzprogramme"_s, u"Berichte"_s, u"Hilfe"_s}) {
+        if (QMenu *sub = submenus.value(name)) {
+            // "Hilfe" is a command and a sub-menu caption; the sub-menu gets the update commands.
+            sub->setTitle(name == u"Hilfe"_s ? u"Hilfe und Update"_s : name);
+            appMenu->insertMenu(before, sub);
+            if (name != u"Hilfe"_s)
+                m_projectMenus.append(sub);
+        }
+    }
+    appMenu->insertSeparator(before);
+    command(u"bei jedem Programmstart auf Update prüfen"_s)->setCheckable(true);
+
+    // Start panel buttons are further views of the two project commands.
+    if (auto *buttons = m_startPanel->findChild<QHBoxLayout *>(u"StartButtons"_s)) {
+        for (const QString &caption : {u"Neues Projekt anlegen"_s, u"Projekt öffnen"_s}) {
+            auto *button = new QToolButton(m_startPanel);
+            button->setDefaultAction(command(caption));
+            button->setMinimumSize(180, 40);
+            buttons->addWidget(button);
+        }
+        buttons->addStretch(1);
+    }
+
+    // The frame's own commands.
+    QAction *settings = command(u"Einstellungen"_s);
+    settings->setEnabled(true);
+    connect(settings, &QAction::triggered, this, &TMainForm::showSettingsPage);
+    for (const QString &caption : {u"Hilfe"_s, u"Hilfe anzeigen"_s}) {
+        QAction *help = command(caption);
+        help->setEnabled(true);
+        connect(help, &QAction::triggered, this, &TMainForm::showHelp);
+    }
+    QAction *quit = command(u"Beenden"_s);
+    quit->setEnabled(true);
+    connect(quit, &QAction::triggered, this, &TMainForm::quickExit);
+    QAction *closeAction = command(u"Programm beenden"_s);
+    closeAction->setEnabled(true);
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+    QAction *toPages = command(u"Zum Seitenmanager"_s);
+    toPages->setEnabled(true);
+    connect(toPages, &QAction::triggered, this, [this] { switchToPage(PageSeiten); });
+    m_ribbon->addCommand(PageAnmeldung, u"Navigation"_s, toPages);
+}
+
+QWidget *TMainForm::page(int index) const
+{
+    return m_pages.value(index);
+}
+
+void TMainForm::setPageContent(int index, QWidget *content)
+{
+    QWidget *host = page(index);
+    if (!host || !content)
+        return;
+    if (QWidget *old = m_pageContents.at(index); old && old != content) {
+        host->layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    content->setParent(host);
+    host->layout()->addWidget(content);
+    content->show();
+    m_pageContents[index] = content;
+}
+
+int TMainForm::currentPage() const
+{
+    return m_pageStack->currentIndex();
+}
+
+void TMainForm::addPageSwitchHook(SwitchStage stage, PageSwitchHook hook)
+{
+    if (hook)
+        m_switchHooks[stage].append(std::move(hook));
+}
+
+bool TMainForm::runSwitchHooks(SwitchStage stage, int page)
+{
+    // A copy: a hook may add hooks while it runs.
+    const QList<PageSwitchHook> hooks = m_switchHooks[stage];
+    for (const PageSwitchHook &hook : hooks) {
+        if (!hook(page))
+            return false;
+    }
+    return true;
+}
+
+bool TMainForm::switchToPage(int index)
+{
+    if (index < 0 || index >= PageCount)
+        return false;
+    ++m_switchDepth;
+    const auto done = qScopeGuard([this] {
+        --m_switchDepth;
+        // The ribbon shows the page that is current, also when the switch stopped.
+        m_ribbon->setCurrentTab(currentPage());
+    });
+
+    m_statusLabel->clear();
+    statusBar()->clearMessage();
+    for (const char16_t *caption : disabledOnSwitch)
+        command(QString::fromUtf16(caption))->setEnabled(false);
+
+    if (!runSwitchHooks(SwitchStage::Leave, index) || !runSwitchHooks(SwitchStage::Prepare, index))
+        return false;
+    const bool needsContactData
+        = index == PageSuchmaschinen || index == PageAnmeldung || index == PageHalbautomatisch;
+    if (needsContactData && !runSwitchHooks(SwitchStage::Check, index))
+        return false;
+    if (!runSwitchHooks(SwitchStage::Load, index))
+        return false;
+
+    m_pageStack->setCurrentIndex(index);
+    if (index == PageEinstellungen && !m_settingsShown) {
+        m_settingsShown = true;
+    }
+    updateVisibility();
+    m_ribbon->setCurrentTab(index);
+    Q_EMIT pageSwitched(index);
+    return true;
+}
+
+QAction *TMainForm::command(const QString &caption) const
+{
+    if (QAction *action = m_commands.value(caption))
+        return action;
+    const QString key = lookupKey(caption);
+    for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it) {
+        if (it.value()->objectName() == key)
+            return it.value();
+    }
+    return nullptr;
+}
+
+QStringList TMainForm::commandCaptions() const
+{
+    return m_commandOrder;
+}
+
+QAction *TMainForm::addCommand(int tab, const QString &group, const QString &caption)
+{
+    QAction *action = command(caption);
+    if (!action) {
+        action = makeCommand(caption);
+        action->setEnabled(true);
+    }
+    if (tab >= 0 && tab < PageCount)
+        m_ribbon->addCommand(tab, group, action);
+    return action;
+}
+
+void TMainForm::showSettingsPage()
+{
+    m_settingsShown = true;
+    updateVisibility();
+    switchToPage(PageEinstellungen);
+}
+
+bool TMainForm::showHelp()
+{
+    // The closing quote completes the quoted "file:///" form the shell fallback builds.
+    return OpenAddress(m_paths.program(u"help/help.html"_s) + u'"');
+}
+
+void TMainForm::setCurrentProject(const QString &folder, const QString &name)
+{
+    if (folder == m_projectFolder && name == m_projectName)
+        return;
+    m_projectFolder = folder;
+    m_projectName = name;
+    updateCaption();
+    Q_EMIT currentProjectChanged();
+}
+
+void TMainForm::setCurrentProjectName(const QString &name)
+{
+    if (name == m_projectName)
+        return;
+    m_projectName = name;
+    updateCaption();
+    Q_EMIT currentProjectChanged();
+}
+
+void TMainForm::updateCaption()
+{
+    setWindowTitle(mainWindowCaption(hasOpenProject(), m_projectName));
+}
+
+void TMainForm::setWorkPagesVisible(bool visible)
+{
+    m_workPagesVisible = visible;
+    updateVisibility();
+}
+
+void TMainForm::updateVisibility()
+{
+    for (int i = 0; i < PageCount; ++i)
+        m_ribbon->setTabVisible(i, i == PageEinstellungen ? m_settingsShown : m_workPagesVisible);
+    m_ribbon->setTabsShown(m_workPagesVisible || m_settingsShown);
+    // The tool and report menus open up with a project, as the ribbon does.
+    for (QMenu *menu : std::as_const(m_projectMenus))
+        menu->setEnabled(m_workPagesVisible);
+    const bool showPages = m_workPagesVisible || (m_settingsShown && currentPage() == PageEinstellungen);
+    m_central->setCurrentWidget(showPages ? static_cast<QWidget *>(m_pageStack) : m_startPanel);
+}
+
+QString TMainForm::windowPositionFile() const
+{
+    return m_paths.program(u"windowpos.ini"_s);
+}
+
+bool TMainForm::restoreWindowPosition()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const WindowPositionStore store(windowPositionFile());
+    WindowPlacement current;
+    current.normal = geometry();
+    const auto placement = store.load(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                                      objectName(),
+                                      screen->size(),
+                                      current);
+    if (!placement)
+        return false;
+    setGeometry(WindowPositionStore::fitToScreen(placement->normal, screen->availableGeometry()));
+    // A window closed minimised comes back in its normal state.
+    if (placement->state == WindowPlacement::Maximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    return true;
+}
+
+void TMainForm::saveWindowPosition() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    WindowPlacement placement;
+    placement.state = isMaximized() ? WindowPlacement::Maximised
+                                    : (isMinimized() ? WindowPlacement::Minimised : WindowPlacement::Normal);
+    placement.normal = normalGeometry().isValid() && !normalGeometry().isEmpty() ? normalGeometry() : geometry();
+    QString error;
+    if (!WindowPositionStore(windowPositionFile())
+             .save(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                   objectName(),
+                   screen->size(),
+                   placement,
+                   &error))
+        qCWarning(lcMainForm) << "window position not saved:" << error;
+}
+
+void TMainForm::setParallelProcesses(int count)
+{
+    count = qBound(1, count, 10);
+    if (count == m_parallelProcesses)
+        return;
+    m_parallelProcesses = count;
+    Q_EMIT parallelProcessesChanged(count);
+}
+
+QString TMainForm::parallelProcessesText(int count)
+{
+    return QString::number(count) + u" parallele Prozesse"_s;
+}
+
+void TMainForm::setMayClose(bool mayClose)
+{
+    if (mayClose == m_mayClose)
+        return;
+    m_mayClose = mayClose;
+    Q_EMIT mayCloseChanged(mayClose);
+}
+
+void TMainForm::setStatusText(const QString &text)
+{
+    m_statusLabel->setText(text);
+}
+
+void TMainForm::addCloseSaveStep(CloseSequence::Stage stage, CloseSequence::Step step)
+{
+    m_closeSequence.add(stage, std::move(step));
+}
+
+void TMainForm::setTerminator(Terminator terminator)
+{
+    m_terminator = terminator ? std::move(terminator) : Terminator(&killProcessNow);
+}
+
+void TMainForm::setDriveCheck(DriveCheck check)
+{
+    m_driveCheck = check ? std::move(check) : DriveCheck(&programFolderNeedsDriveWarning);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (m_ending) {
+        event->accept();
+        return;
+    }
+    Q_EMIT closeQuery();
+    m_closeRequested = true;
+    if (!m_mayClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    runFullClose();
+}
+
+void TMainForm::runFullClose()
+{
+    m_ending = true;
+    m_closeSequence.run();
+    endProcess();
+}
+
+void TMainForm::saveProgramSettings()
+{
+    QString error;
+    if (!m_settings->save(m_paths.program(u"Program.ini"_s), &error))
+        qCWarning(lcMainForm) << "program settings not saved:" << error;
+    // The keyring stores the password asynchronously; the process must not end before.
+    if (m_passwordStore && m_passwordStore->isBusy()) {
+        QEventLoop loop;
+        connect(m_passwordStore, &ProxyPasswordStore::stored, &loop, &QEventLoop::quit);
+        connect(m_passwordStore, &ProxyPasswordStore::sessionOnlyChanged, &loop, &QEventLoop::quit);
+        connect(m_passwordStore, &QObject::destroyed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        if (m_passwordStore->isBusy())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void TMainForm::quickExit()
+{
+    if (!m_mayClose || m_ending)
+        return;
+    m_ending = true;
+    QFile::remove(m_paths.temp(u"quorbit.bin"_s));
+    saveProgramSettings();
+    endProcess();
+}
+
+void TMainForm::endProcess()
+{
+    m_terminator();
+    // Only reached when a test replaced the terminator: leave the window closed.
+    hide();
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    const QString recentFile = m_paths.program(u"ribbon_settings.txt"_s);
+    if (QFile::exists(recentFile)) {
+        m_recent->clear();
+        m_recent->load(recentFile);
+    }
+    Q_EMIT shown();
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || m_ending)
+        return;
+    if (m_inActivation || m_activationQueued)
+        return;
+    if (m_sinceActivationDialog.isValid() && m_sinceActivationDialog.elapsed() < 500)
+        return;
+    // Dialogs are not opened from inside the event that activates the window.
+    m_activationQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_activationQueued = false;
+        handleActivation();
+    });
+}
+
+void TMainForm::handleActivation()
+{
+    if (m_inActivation || m_ending)
+        return;
+    m_inActivation = true;
+    const auto done = qScopeGuard([this] { m_inActivation = false; });
+    bool dialogShown = false;
+    if (m_firstActivation) {
+        m_firstActivation = false;
+        if (!QFile::exists(m_paths.program(u"NoTip.ini"_s))) {
+            showStartTips();
+            dialogShown = true;
+        }
+    }
+    if (m_driveCheck(m_paths.programFolder)) {
+        checkDrive();
+        dialogShown = true;
+    }
+    if (dialogShown)
+        m_sinceActivationDialog.start();
+}
+
+void TMainForm::showStartTips()
+{
+    m_tips->dontShowAgainBox()->setChecked(false);
+    m_tips->exec();
+    if (m_tips->suppressTips()) {
+        QString error;
+        if (!writeFileAtomically(m_paths.program(u"NoTip.ini"_s), QByteArray(), &error))
+            qCWarning(lcMainForm) << "NoTip.ini not written:" << error;
+    }
+}
+
+void TMainForm::checkDrive()
+{
+    MessageBox::information(this,
+                            programTitle(),
+                            u"Achtung! Sie starten "_s + programTitle()
+                                + u" von einem Laufwerk, das nich NTFS formatiert ist! Das kann zum Problemen beim speichern der Reporte führen!"_s);
+}
