@@ -5,6 +5,7 @@
 #include "app/proxypasswordstore.h"
 #include "app/shippeddata.h"
 #include "app/splashform.h"
+#include "projects/projectcontroller.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,6 +49,10 @@ int main(int argc, char *argv[])
     auto *passwordStore = new ProxyPasswordStore(mainForm.settings(), u"Quorbit"_s, &mainForm);
     mainForm.setPasswordStore(passwordStore);
     passwordStore->load();
+
+    // The subsystems bind themselves to the window; projects first, the others follow it.
+    auto *projects = new ProjectController(paths, &mainForm);
+    projects->install(&mainForm);
 
     splash->hide();
     delete splash;
