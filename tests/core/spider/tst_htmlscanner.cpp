@@ -88,6 +88,7 @@ private Q_SLOTS:
     void normalize_data();
     void normalize();
     void markingMatchesTheCharacterWalk();
+    void randomPagesScanSafely();
     void hostilePages_data();
     void hostilePages();
     void invalidUtf8FallsBackToCodePage();
@@ -445,6 +446,33 @@ void TstHtmlScanner::markingMatchesTheCharacterWalk()
         const QByteArray reference = markLiterally(normalized);
         QCOMPARE(marked, reference);
         QCOMPARE(any, reference != normalized);
+    }
+}
+
+void TstHtmlScanner::randomPagesScanSafely()
+{
+    // Fragments of markup in random order: every state of the scanner meets every input.
+    const QByteArray pieces[] = {"<a href=\"", "\"", "'", ">", "<", "<head>", "</head>", "<title>", "</title>",
+                                 "<meta ", "http-equiv=\"refresh\" content=\"0; URL=", " src=", "base href=",
+                                 "mailto:", "callto:", "?", "#", "&amp;", "(", ")", ",", ",true", "http://", "../",
+                                 "/", ".", "x.pdf", "\n", "\r", "\0", "\x0e", "\x10", "\x04", "\xc3", "\xbc", " value=",
+                                 "location=", " location.replace(", "openwin( ", "</a>", "<option", "=", " "};
+    QRandomGenerator rng(1234);
+    HtmlScanSettings settings = defaultSettings();
+    for (int round = 0; round < 3000; ++round) {
+        settings.allowRedirect = round % 2;
+        settings.linkScan = TLinkScan(round % 3);
+        settings.linkReport = TLinkReport((round / 3) % 3);
+        HtmlScanner scanner(settings);
+        QByteArray page;
+        for (int p = rng.bounded(40); p > 0; --p)
+            page += pieces[rng.bounded(int(std::size(pieces)))];
+        const HtmlPageScan result = scanner.scan(round % 5 ? kPage : u"http://www.example.de/robots.txt"_s, page);
+        for (const HtmlScanLink &l : result.links) {
+            QVERIFY(!l.urlFound.isEmpty());
+            QVERIFY(!l.typeLink.isEmpty());
+            QVERIFY(!l.webLink || !l.hostName.isEmpty());
+        }
     }
 }
 
