@@ -14,20 +14,15 @@ Q_LOGGING_CATEGORY(lcActivityLog, "quorbit.app.log")
 
 ActivityLog::ActivityLog(const QString &filePath, QObject *parent)
     : ActivityLog(filePath, SystemInfo::userName(), SystemInfo::computerName(), parent)
-{
-}
+{ }
 
-ActivityLog::ActivityLog(const QString &filePath,
-                         const QString &userName,
-                         const QString &computerName,
-                         QObject *parent)
+ActivityLog::ActivityLog(const QString &filePath, const QString &userName, const QString &computerName, QObject *parent)
     : QObject(parent)
     , m_filePath(filePath)
     , m_userName(userName)
     , m_computerName(computerName)
     , m_clock([] { return QDateTime::currentDateTime(); })
-{
-}
+{ }
 
 void ActivityLog::setClock(Clock clock)
 {

@@ -12,7 +12,8 @@
 class ProgramSettings;
 
 /// One line of "qv.log".
-struct LogEntry {
+struct LogEntry
+{
     QString time; ///< "dd.MM.yyyy hh:mm:ss"
     QString origin; ///< " User: <user> Computer: <computer> " as a rule
     QString message; ///< begins with a space
@@ -35,10 +36,8 @@ public:
 
     /// userName/computerName default to the system's (platform/systeminfo.h).
     explicit ActivityLog(const QString &filePath, QObject *parent = nullptr);
-    ActivityLog(const QString &filePath,
-                const QString &userName,
-                const QString &computerName,
-                QObject *parent = nullptr);
+    ActivityLog(
+        const QString &filePath, const QString &userName, const QString &computerName, QObject *parent = nullptr);
 
     QString filePath() const { return m_filePath; }
     /// Replaces the clock (tests); the default is the local time.

@@ -41,8 +41,7 @@ ProgramSettings::ProgramSettings(const QString &documentsFolder, QObject *parent
     , m_filenameFormat(defaultFilenameFormat())
     , m_defaultFolder(documentsFolder)
     , m_connectionProbeUrl(defaultConnectionProbeUrl())
-{
-}
+{ }
 
 QString ProgramSettings::defaultFilenameFormat()
 {
@@ -61,8 +60,7 @@ int ProgramSettings::toIntOr(const QString &text, int def)
     return ok ? value : def;
 }
 
-template<typename T>
-bool ProgramSettings::assign(T &member, const T &value)
+template <typename T> bool ProgramSettings::assign(T &member, const T &value)
 {
     if (member == value)
         return false;

@@ -125,8 +125,7 @@ Q_SIGNALS:
     void saved();
 
 private:
-    template<typename T>
-    bool assign(T &member, const T &value);
+    template <typename T> bool assign(T &member, const T &value);
 
     QString m_documentsFolder;
     QString m_filePath;

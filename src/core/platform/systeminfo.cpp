@@ -6,7 +6,7 @@ namespace SystemInfo {
 
 QString userName()
 {
-    for (const char *name : {"USER", "LOGNAME", "USERNAME"}) {
+    for (const char *name : { "USER", "LOGNAME", "USERNAME" }) {
         const QString value = qEnvironmentVariable(name);
         if (!value.isEmpty())
             return value;

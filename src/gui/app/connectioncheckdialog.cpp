@@ -45,7 +45,7 @@ bool CheckInternetConnection(QWidget *parent, ConnectionCheck *check)
     if (check->ignoring() || waitForCheck(check))
         return true;
 
-    const QStringList buttons{u"Einmalig"_s, u"Bis zum Programmende"_s, u"Dauerhaft"_s, u"Abbrechen"_s};
+    const QStringList buttons { u"Einmalig"_s, u"Bis zum Programmende"_s, u"Dauerhaft"_s, u"Abbrechen"_s };
     switch (MessageBox::choose(parent, QMessageBox::Warning, u"Warnung"_s, warningText(), buttons, 0)) {
     case 0:
         return true;

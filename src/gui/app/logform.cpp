@@ -1,8 +1,5 @@
 #include "logform.h"
 
-#include "app/activitylog.h"
-#include "app/messagebox.h"
-#include "app/programinfo.h"
 #include "text/codepage.h"
 
 #include <QApplication>
@@ -45,23 +42,6 @@ TfLog::TfLog(const QString &logFilePath, QWidget *parent)
         QApplication::restoreOverrideCursor();
     });
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-void TfLog::reportWriteFailures(ActivityLog *log, QWidget *parent)
-{
-    // Queued: entries may come from worker threads, and the box must open on the UI thread.
-    QObject::connect(
-        log,
-        &ActivityLog::writeFailed,
-        parent,
-        [parent](const QString &error) { MessageBox::critical(parent, programTitle(), writeFailureText(error)); },
-        Qt::QueuedConnection);
-}
-
-QString TfLog::writeFailureText(const QString &error)
-{
-    return u"Die Logdatei konnte nicht geschrieben werden: "_s + error
-        + u"\nDie Einträge bleiben erhalten und werden beim nächsten Schreiben gespeichert."_s;
 }
 
 void TfLog::reload()

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-class ActivityLog;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -13,10 +12,6 @@ class TfLog final : public QDialog
 
 public:
     explicit TfLog(const QString &logFilePath, QWidget *parent = nullptr);
-
-    /// Tells the user (parent's message box) each time the log file cannot be written.
-    static void reportWriteFailures(ActivityLog *log, QWidget *parent);
-    static QString writeFailureText(const QString &error);
 
     /// Loads the file into the memo again and scrolls to its end.
     void reload();

@@ -14,9 +14,8 @@ class ProxyPasswordStore final : public QObject
 
 public:
     /// service names the keyring entry (tests pass their own so they never touch the user's).
-    explicit ProxyPasswordStore(ProgramSettings *settings,
-                                const QString &service = QStringLiteral("Quorbit"),
-                                QObject *parent = nullptr);
+    explicit ProxyPasswordStore(
+        ProgramSettings *settings, const QString &service = QStringLiteral("Quorbit"), QObject *parent = nullptr);
 
     /// Reads the password from the keyring into the settings (asynchronously; loaded()
     /// follows). A clear-text password found in an old "Program.ini" is moved into the keyring

@@ -67,9 +67,9 @@ SettingsPage::SettingsPage(ProgramSettings *settings, QWidget *parent)
 
     auto *proxyBox = new QGroupBox(u"Proxy-Server Optionen "_s, this);
     auto *proxyLayout = new QVBoxLayout(proxyBox);
-    const QStringList options{u"Direkte Verbindung (keinen Proxy verwenden)"_s,
-                              u"Proxy verwenden"_s,
-                              u"Einstellungen des Internet Explorers verwenden"_s};
+    const QStringList options { u"Direkte Verbindung (keinen Proxy verwenden)"_s,
+        u"Proxy verwenden"_s,
+        u"Einstellungen des Internet Explorers verwenden"_s };
     for (int i = 0; i < options.size(); ++i) {
         auto *radio = new QRadioButton(options.at(i), proxyBox);
         m_proxyGroup->addButton(radio, i);
@@ -93,11 +93,11 @@ SettingsPage::SettingsPage(ProgramSettings *settings, QWidget *parent)
     reportLayout->addWidget(new QLabel(u"Dateinamenschemata für Berichte "_s, reportBox), 0, 0);
     reportLayout->addWidget(m_filenameFormatEdit, 0, 1, 1, 2);
     int row = 1;
-    for (const QString &legend : {u"%BERICHTSTYP% - Berichtstyp"_s,
-                                  u"%DATUM% - Datum"_s,
-                                  u"%URL% - URL"_s,
-                                  u"%PROJEKT% - Projektnamen"_s,
-                                  u"%FIRMA% - Firmenname (aus Kontaktdaten)"_s})
+    for (const QString &legend : { u"%BERICHTSTYP% - Berichtstyp"_s,
+             u"%DATUM% - Datum"_s,
+             u"%URL% - URL"_s,
+             u"%PROJEKT% - Projektnamen"_s,
+             u"%FIRMA% - Firmenname (aus Kontaktdaten)"_s })
         reportLayout->addWidget(new QLabel(legend, reportBox), row++, 1, 1, 2);
     reportLayout->addWidget(new QLabel(u"Default Ausgabeverzeichnis für Berichte "_s, reportBox), row, 0);
     reportLayout->addWidget(m_folderEdit, row, 1);
@@ -196,8 +196,7 @@ void SettingsPage::refreshFromSettings()
     setTextKeepingCursor(m_retryEdit, m_settings->retrysText());
     setTextKeepingCursor(m_timeoutEdit, m_settings->timeoutText());
     // The edit may hold a text that reads as the same number; leave what the user typed.
-    if (ProgramSettings::toIntOr(m_daysEdit->text(), 90) != m_settings->reSubmitDays()
-        || m_daysEdit->text().isEmpty())
+    if (ProgramSettings::toIntOr(m_daysEdit->text(), 90) != m_settings->reSubmitDays() || m_daysEdit->text().isEmpty())
         m_daysEdit->setText(QString::number(m_settings->reSubmitDays()));
     if (QAbstractButton *button = m_proxyGroup->button(m_settings->proxyOption()))
         button->setChecked(true);
@@ -247,8 +246,7 @@ void SettingsPage::showEvent(QShowEvent *event)
 
 void SettingsPage::chooseFolder()
 {
-    const QString folder
-        = QFileDialog::getExistingDirectory(this, u"Ordner auswählen"_s, m_folderEdit->text());
+    const QString folder = QFileDialog::getExistingDirectory(this, u"Ordner auswählen"_s, m_folderEdit->text());
     if (folder.isEmpty())
         return;
     const QString withSlash = withTrailingSlash(QDir::fromNativeSeparators(folder));
@@ -258,8 +256,7 @@ void SettingsPage::chooseFolder()
 
 void SettingsPage::useOwnHeader()
 {
-    const QString source
-        = QFileDialog::getOpenFileName(this, QString(), QString(), u"JPEG-Grafikdatei (*.jpg)"_s);
+    const QString source = QFileDialog::getOpenFileName(this, QString(), QString(), u"JPEG-Grafikdatei (*.jpg)"_s);
     if (!source.isEmpty()) {
         QDir().mkpath(m_programFolder + u"recom"_s);
         // An existing own header is kept: the copy does not replace it.

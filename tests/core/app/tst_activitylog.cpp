@@ -42,14 +42,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("origin");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("line");
-        QTest::newRow("standard origin") << u" User: Anna Computer: BUERO1 "_s << u" Project opened Shop"_s
-                                         << u"[12.03.2015 10:22:01] User: Anna Computer: BUERO1 > Project opened Shop"_s;
-        QTest::newRow("'>' in the user name") << u" User: An>na Computer: PC "_s << u" x"_s
-                                              << u"[12.03.2015 10:22:01] User: An>>na Computer: PC > x"_s;
+        QTest::newRow("standard origin")
+            << u" User: Anna Computer: BUERO1 "_s << u" Project opened Shop"_s
+            << u"[12.03.2015 10:22:01] User: Anna Computer: BUERO1 > Project opened Shop"_s;
+        QTest::newRow("'>' in the user name")
+            << u" User: An>na Computer: PC "_s << u" x"_s << u"[12.03.2015 10:22:01] User: An>>na Computer: PC > x"_s;
         QTest::newRow("origin ending in '>'") << u" a>"_s << u" m"_s << u"[12.03.2015 10:22:01] a>>> m"_s;
         QTest::newRow("'>>' in the origin") << u"x>>y"_s << u" m"_s << u"[12.03.2015 10:22:01]x>>>>y> m"_s;
-        QTest::newRow("'>' in the message") << u" o "_s << u" a > b >> c"_s
-                                            << u"[12.03.2015 10:22:01] o > a > b >> c"_s;
+        QTest::newRow("'>' in the message")
+            << u" o "_s << u" a > b >> c"_s << u"[12.03.2015 10:22:01] o > a > b >> c"_s;
         QTest::newRow("brackets in the origin") << u" [x] "_s << u" m"_s << u"[12.03.2015 10:22:01] [x] > m"_s;
         QTest::newRow("empty message") << u" o "_s << QString() << u"[12.03.2015 10:22:01] o >"_s;
     }
@@ -59,7 +60,7 @@ private Q_SLOTS:
         QFETCH(QString, origin);
         QFETCH(QString, message);
         QFETCH(QString, line);
-        const LogEntry entry{u"12.03.2015 10:22:01"_s, origin, message};
+        const LogEntry entry { u"12.03.2015 10:22:01"_s, origin, message };
         QCOMPARE(ActivityLog::formatLine(entry), line);
         const auto parsed = ActivityLog::parseLine(line);
         QVERIFY(parsed.has_value());
@@ -91,7 +92,8 @@ private Q_SLOTS:
             auto log = makeLog(path, u"Jörg>Admin"_s);
             log->setActive(true);
             log->writeLogEntry(u" Project opened Müllerei"_s);
-            log->writeLogEntry(u" Manual Submission from a to b"_s, u" Google Webmastertools Submission: x Computer: y "_s);
+            log->writeLogEntry(
+                u" Manual Submission from a to b"_s, u" Google Webmastertools Submission: x Computer: y "_s);
         }
         const QByteArray expected = toCp1252(
             u"[12.03.2015 10:22:01] User: Jörg>>Admin Computer: BUERO1 > Logging activated\r\n"
@@ -145,7 +147,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString iniPath = dir.filePath(u"Program.ini"_s);
-        QVERIFY(writeLineFile(iniPath, {u"[SETTINGS]"_s, u"LogFile=1"_s}));
+        QVERIFY(writeLineFile(iniPath, { u"[SETTINGS]"_s, u"LogFile=1"_s }));
         ProgramSettings settings(dir.path() + u"/"_s);
         auto log = makeLog(dir.filePath(u"qv.log"_s));
         log->load();
@@ -213,8 +215,8 @@ private Q_SLOTS:
         auto log = makeLog(path);
         log->setActive(true);
         QVERIFY(writeLineFile(path,
-                              {u"[01.01.2015 00:00:00] User: B Computer: C > Project created X"_s,
-                               u"[01.01.2015 00:00:01] User: B Computer: C > Project opened X"_s}));
+            { u"[01.01.2015 00:00:00] User: B Computer: C > Project created X"_s,
+                u"[01.01.2015 00:00:01] User: B Computer: C > Project opened X"_s }));
         log->suspendLogSaving();
         QCOMPARE(log->entries().size(), 2);
         QCOMPARE(log->entries().at(1).message, u" Project opened X"_s);
@@ -242,8 +244,8 @@ private Q_SLOTS:
         // unwritten entry must survive that.
         QVERIFY(QDir().rename(dir.filePath(u"weg"_s), folder));
         QVERIFY(writeLineFile(path,
-                              {u"[12.03.2015 10:22:01] User: Anna Computer: BUERO1 > Logging activated"_s,
-                               u"[12.03.2015 10:22:02] User: Other Computer: PC2 > Project created Y"_s}));
+            { u"[12.03.2015 10:22:01] User: Anna Computer: BUERO1 > Logging activated"_s,
+                u"[12.03.2015 10:22:02] User: Other Computer: PC2 > Project created Y"_s }));
         log->suspendLogSaving();
         log->resumeLogSaving();
         QCOMPARE(failed.count(), 1);

@@ -53,7 +53,7 @@ private Q_SLOTS:
         QByteArray userAgent;
         RawHttpServer server([status](const QByteArray &, QTcpSocket *socket) {
             socket->write("HTTP/1.1 " + QByteArray::number(status)
-                          + " X\r\nLocation: /x\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                + " X\r\nLocation: /x\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
             return true;
         });
         QVERIFY(server.start());

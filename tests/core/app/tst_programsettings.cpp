@@ -48,9 +48,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ignore");
         QTest::addColumn<QString>("folder"); // "DOCS" / "EXISTING" or a literal
 
-        QTest::newRow("missing file gives the defaults")
-            << QString() << true << u"3"_s << u"1000"_s << 1000 << 90 << 0 << QString() << true << false << false
-            << u"DOCS"_s;
+        QTest::newRow("missing file gives the defaults") << QString() << true << u"3"_s << u"1000"_s << 1000 << 90 << 0
+                                                         << QString() << true << false << false << u"DOCS"_s;
         QTest::newRow("every key read")
             << u"[SETTINGS]\r\nRetrys=5\r\nTimeout=2500\r\nReSubmitDays=30\r\nProxyRadioGroupBox=1\r\n"
                u"IpAdress=10.1.2.3\r\nPort=8080\r\nUserName=anna\r\nFilenameformat=%URL%\r\n"
@@ -58,25 +57,24 @@ private Q_SLOTS:
             << true << u"5"_s << u"2500"_s << 2500 << 30 << 1 << u"10.1.2.3"_s << false << true << true
             << u"EXISTING"_s;
         QTest::newRow("keys match without regard to case")
-            << u"[settings]\r\nretrys=7\r\nTIMEOUT=1500\r\nresubmitdays=12\r\n"_s << true << u"7"_s << u"1500"_s
-            << 1500 << 12 << 0 << QString() << true << false << false << u"DOCS"_s;
+            << u"[settings]\r\nretrys=7\r\nTIMEOUT=1500\r\nresubmitdays=12\r\n"_s << true << u"7"_s << u"1500"_s << 1500
+            << 12 << 0 << QString() << true << false << false << u"DOCS"_s;
         QTest::newRow("time-out below 1000 is raised")
-            << u"[SETTINGS]\r\nTimeout=500\r\nReSubmitDays=30\r\n"_s << true << u"3"_s << u"1000"_s << 1000 << 30
-            << 0 << QString() << true << false << false << u"DOCS"_s;
+            << u"[SETTINGS]\r\nTimeout=500\r\nReSubmitDays=30\r\n"_s << true << u"3"_s << u"1000"_s << 1000 << 30 << 0
+            << QString() << true << false << false << u"DOCS"_s;
         QTest::newRow("time-out not a number stops before the days")
             << u"[SETTINGS]\r\nRetrys=4\r\nTimeout=schnell\r\nReSubmitDays=30\r\nLogFile=1\r\n"
                u"IgnoreConnection=1\r\nProxyRadioGroupBox=1\r\n"_s
-            << false << u"4"_s << u"schnell"_s << 1000 << 90 << 0 << QString() << true << false << false
-            << u"DOCS"_s;
+            << false << u"4"_s << u"schnell"_s << 1000 << 90 << 0 << QString() << true << false << false << u"DOCS"_s;
         QTest::newRow("empty time-out stops too")
             << u"[SETTINGS]\r\nTimeout=\r\nReSubmitDays=30\r\n"_s << false << u"3"_s << QString() << 1000 << 90 << 0
             << QString() << true << false << false << u"DOCS"_s;
         QTest::newRow("days not a number read as 90, reading goes on")
-            << u"[SETTINGS]\r\nReSubmitDays=viele\r\nLogFile=1\r\n"_s << true << u"3"_s << u"1000"_s << 1000 << 90
-            << 0 << QString() << true << true << false << u"DOCS"_s;
+            << u"[SETTINGS]\r\nReSubmitDays=viele\r\nLogFile=1\r\n"_s << true << u"3"_s << u"1000"_s << 1000 << 90 << 0
+            << QString() << true << true << false << u"DOCS"_s;
         QTest::newRow("retries not a number kept as text")
-            << u"[SETTINGS]\r\nRetrys=oft\r\nReSubmitDays=10\r\n"_s << true << u"oft"_s << u"1000"_s << 1000 << 10
-            << 0 << QString() << true << false << false << u"DOCS"_s;
+            << u"[SETTINGS]\r\nRetrys=oft\r\nReSubmitDays=10\r\n"_s << true << u"oft"_s << u"1000"_s << 1000 << 10 << 0
+            << QString() << true << false << false << u"DOCS"_s;
         QTest::newRow("proxy option out of range is a direct connection")
             << u"[SETTINGS]\r\nProxyRadioGroupBox=7\r\nIpAdress=proxy\r\n"_s << true << u"3"_s << u"1000"_s << 1000
             << 90 << 0 << u"proxy"_s << true << false << false << u"DOCS"_s;
@@ -144,11 +142,11 @@ private Q_SLOTS:
         QSignalSpy saved(&settings, &ProgramSettings::saved);
         QVERIFY(settings.save(path));
         QCOMPARE(saved.count(), 1);
-        const QByteArray expected = toCp1252(
-            u"[SETTINGS]\r\nRetrys=4\r\nTimeout=2000\r\nReSubmitDays=45\r\nProxyRadioGroupBox=1\r\n"
-            u"IpAdress=proxy.büro\r\nPort=3128\r\nUserName=anna\r\nPassword=\r\n"
-            u"Filenameformat=%BERICHTSTYP%_%URL%_%DATUM%\r\nDefaultfolder=/home/anna/Dokumente/\r\n"
-            u"CompleteCheck=0\r\nLogFile=1\r\nIgnoreConnection=1\r\n"_s);
+        const QByteArray expected
+            = toCp1252(u"[SETTINGS]\r\nRetrys=4\r\nTimeout=2000\r\nReSubmitDays=45\r\nProxyRadioGroupBox=1\r\n"
+                       u"IpAdress=proxy.büro\r\nPort=3128\r\nUserName=anna\r\nPassword=\r\n"
+                       u"Filenameformat=%BERICHTSTYP%_%URL%_%DATUM%\r\nDefaultfolder=/home/anna/Dokumente/\r\n"
+                       u"CompleteCheck=0\r\nLogFile=1\r\nIgnoreConnection=1\r\n"_s);
         QCOMPARE(readBytes(path), expected);
 
         ProgramSettings again(u"/x/"_s);
@@ -208,16 +206,14 @@ private Q_SLOTS:
         const int post = int(ProgramSettings::ProxyUse::FormPost);
         const int system = int(ProgramSettings::ProxyUse::SystemOnly);
         QTest::newRow("direct crawler") << 0 << QString() << crawler << int(QNetworkProxy::NoProxy) << false;
-        QTest::newRow("manual crawler with user") << 1 << u"anna"_s << crawler << int(QNetworkProxy::HttpProxy)
-                                                  << true;
-        QTest::newRow("manual with blank user has no login") << 1 << u"  "_s << crawler
-                                                             << int(QNetworkProxy::HttpProxy) << false;
+        QTest::newRow("manual crawler with user") << 1 << u"anna"_s << crawler << int(QNetworkProxy::HttpProxy) << true;
+        QTest::newRow("manual with blank user has no login")
+            << 1 << u"  "_s << crawler << int(QNetworkProxy::HttpProxy) << false;
         QTest::newRow("system crawler") << 2 << QString() << crawler << int(QNetworkProxy::DefaultProxy) << false;
         QTest::newRow("manual post") << 1 << u"anna"_s << post << int(QNetworkProxy::HttpProxy) << true;
-        QTest::newRow("system option posts directly") << 2 << QString() << post << int(QNetworkProxy::NoProxy)
-                                                      << false;
-        QTest::newRow("connection check ignores the option") << 1 << u"anna"_s << system
-                                                             << int(QNetworkProxy::DefaultProxy) << false;
+        QTest::newRow("system option posts directly") << 2 << QString() << post << int(QNetworkProxy::NoProxy) << false;
+        QTest::newRow("connection check ignores the option")
+            << 1 << u"anna"_s << system << int(QNetworkProxy::DefaultProxy) << false;
     }
 
     void proxy()

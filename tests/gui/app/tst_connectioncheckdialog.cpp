@@ -30,12 +30,13 @@ class TestConnectionCheckDialog : public QObject
     Q_OBJECT
 
 private:
-    struct Fixture {
+    struct Fixture
+    {
         QTemporaryDir dir;
         QString iniPath = dir.filePath(u"Program.ini"_s);
-        ProgramSettings settings{dir.path() + u"/"_s};
+        ProgramSettings settings { dir.path() + u"/"_s };
         QNetworkAccessManager manager;
-        ConnectionCheck check{&manager, &settings};
+        ConnectionCheck check { &manager, &settings };
         explicit Fixture(quint16 port)
         {
             settings.load(iniPath);
@@ -71,7 +72,7 @@ private Q_SLOTS:
         QFETCH(bool, untilExit);
         QFETCH(bool, permanently);
         Fixture f(closedPort());
-        MessageBox::setNextAnswers({answer});
+        MessageBox::setNextAnswers({ answer });
         QCOMPARE(CheckInternetConnection(nullptr, &f.check), result);
         QCOMPARE(MessageBox::pendingAnswers(), 0);
 
@@ -91,7 +92,7 @@ private Q_SLOTS:
 
         // The next check asks again unless an ignore flag was set.
         MessageBox::clearShown();
-        MessageBox::setNextAnswers({0});
+        MessageBox::setNextAnswers({ 0 });
         QVERIFY(CheckInternetConnection(nullptr, &f.check));
         QCOMPARE(MessageBox::shownTexts().isEmpty(), untilExit || permanently);
         MessageBox::setNextAnswers({});
@@ -126,7 +127,7 @@ private Q_SLOTS:
             QNetworkAccessManager manager;
             ConnectionCheck check(&manager, &settings);
             check.setUseSystemStatus(false);
-            MessageBox::setNextAnswers({1});
+            MessageBox::setNextAnswers({ 1 });
             QVERIFY(CheckInternetConnection(nullptr, &check));
         }
         {
@@ -138,7 +139,7 @@ private Q_SLOTS:
             ConnectionCheck check(&manager, &settings);
             check.setUseSystemStatus(false);
             MessageBox::clearShown();
-            MessageBox::setNextAnswers({2});
+            MessageBox::setNextAnswers({ 2 });
             QVERIFY(CheckInternetConnection(nullptr, &check));
             QCOMPARE(MessageBox::shownTexts().size(), 1);
         }

@@ -108,7 +108,7 @@ private Q_SLOTS:
         TfLog viewer(path);
         viewer.show();
         QCOMPARE(viewer.memo()->toPlainText(), u"Es wurde noch keine Logdatei geschrieben!"_s);
-        QVERIFY(writeLineFile(path, {u"[01.01.2015 00:00:00] User: Jörg Computer: C > Project opened X"_s}));
+        QVERIFY(writeLineFile(path, { u"[01.01.2015 00:00:00] User: Jörg Computer: C > Project opened X"_s }));
         QTest::mouseClick(viewer.refreshButton(), Qt::LeftButton);
         QCOMPARE(viewer.memo()->toPlainText(), u"[01.01.2015 00:00:00] User: Jörg Computer: C > Project opened X\n"_s);
         QTest::mouseClick(viewer.closeButton(), Qt::LeftButton);
@@ -128,7 +128,7 @@ private Q_SLOTS:
                 button = candidate;
         QVERIFY(button && button->isEnabled());
         button->click();
-        QCOMPARE(MessageBox::shownTexts(), QStringList{u"Es wird bereits der Standardheader benutzt!"_s});
+        QCOMPARE(MessageBox::shownTexts(), QStringList { u"Es wird bereits der Standardheader benutzt!"_s });
 
         QVERIFY(QDir().mkpath(dir.filePath(u"recom"_s)));
         QFile custom(dir.filePath(u"recom/customheader.jpg"_s));
@@ -147,7 +147,7 @@ private Q_SLOTS:
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         QTemporaryDir dir;
         const QString iniPath = dir.filePath(u"Program.ini"_s);
-        QVERIFY(writeLineFile(iniPath, {u"[SETTINGS]"_s, u"UserName=anna"_s, u"Password=alt-geheim"_s}));
+        QVERIFY(writeLineFile(iniPath, { u"[SETTINGS]"_s, u"UserName=anna"_s, u"Password=alt-geheim"_s }));
         ProgramSettings settings(dir.path() + u"/"_s);
         settings.load(iniPath);
         ProxyPasswordStore store(&settings, u"QuorbitTest-%1"_s.arg(QCoreApplication::applicationPid()));
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QTest::keyClicks(page.proxyPasswordEdit(), u"neu"_s);
         QCOMPARE(settings.proxyPassword(), u"neu"_s);
         if (store.sessionOnly())
-            QCOMPARE(MessageBox::shownTexts(), QStringList{ProxyPasswordStore::sessionOnlyMessage()});
+            QCOMPARE(MessageBox::shownTexts(), QStringList { ProxyPasswordStore::sessionOnlyMessage() });
         QVERIFY(settings.save());
         QTRY_VERIFY_WITH_TIMEOUT(!store.isBusy(), 30000);
         QFile file(iniPath);
