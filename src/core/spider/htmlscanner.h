@@ -60,6 +60,9 @@ struct HtmlScanLink
     bool isPage = false;     ///< type "htm": a page to be downloaded (visited object 1)
 };
 
+Q_DECLARE_TYPEINFO(HtmlMetaTag, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(HtmlScanLink, Q_RELOCATABLE_TYPE);
+
 /// Everything page processing finds in one page, in the order the events come.
 struct HtmlPageScan
 {
