@@ -647,6 +647,10 @@ void TMainForm::setMayClose(bool mayClose)
 {
     if (mayClose == m_mayClose)
         return;
+    // A close the user asked for during an earlier busy time was either carried out when
+    // that work ended or given up; it must not close the window when later work ends.
+    if (!mayClose)
+        m_closeRequested = false;
     m_mayClose = mayClose;
     Q_EMIT mayCloseChanged(mayClose);
 }

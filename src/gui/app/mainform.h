@@ -151,7 +151,11 @@ public:
     /// "5 parallele Prozesse"
     static QString parallelProcessesText(int count);
     bool mayClose() const { return m_mayClose; }
+    /// False while a crawl or an aborted submission run is busy. Turning it false starts a
+    /// new busy time and forgets an older close request.
     void setMayClose(bool mayClose);
+    /// The user tried to close while busy; the owner of the busy work calls close() when
+    /// it has ended.
     bool closeRequested() const { return m_closeRequested; }
     bool firstActivation() const { return m_firstActivation; }
     void setStatusText(const QString &text);

@@ -317,6 +317,13 @@ void TestMainForm::closeWhileBusyDoesNotClose()
     QVERIFY(!QFile::exists(f->paths.program(u"ribbon_settings.txt"_s)));
     QVERIFY(!readLineFile(f->paths.program(u"qv.log"_s)).last().endsWith(closedSuffix));
 
+    // A new busy time does not inherit the request of an earlier one.
+    form.setMayClose(true);
+    form.setMayClose(false);
+    QVERIFY(!form.closeRequested());
+    QVERIFY(!form.close());
+    QVERIFY(form.closeRequested());
+
     // The busy work ends and closes the window itself.
     form.setMayClose(true);
     QVERIFY(form.close());
