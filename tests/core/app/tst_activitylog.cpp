@@ -162,21 +162,32 @@ private Q_SLOTS:
         QCOMPARE(log->entries().last().message, u" Logging deactivated"_s);
     }
 
-    void threadsAppendWhileSavingIsSuspended()
+    void threadsAppend_data()
     {
+        QTest::addColumn<bool>("suspended");
+        QTest::addColumn<int>("threadCount");
+        QTest::addColumn<int>("perThread");
+        QTest::newRow("during a submission run") << true << 8 << 200;
+        QTest::newRow("each entry written at once") << false << 4 << 25;
+    }
+
+    void threadsAppend()
+    {
+        QFETCH(bool, suspended);
+        QFETCH(int, threadCount);
+        QFETCH(int, perThread);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"qv.log"_s);
         auto log = makeLog(path);
         log->setActive(true);
         const QByteArray before = fileBytes(path);
-        log->suspendLogSaving();
-        QVERIFY(!log->autoSaving());
-
-        constexpr int threadCount = 8;
-        constexpr int perThread = 200;
+        if (suspended) {
+            log->suspendLogSaving();
+            QVERIFY(!log->autoSaving());
+        }
         std::vector<std::unique_ptr<QThread>> threads;
         for (int t = 0; t < threadCount; ++t) {
-            threads.emplace_back(QThread::create([&log, t] {
+            threads.emplace_back(QThread::create([&log, t, perThread] {
                 for (int i = 0; i < perThread; ++i)
                     log->writeLogEntry(u" Automated Submission from page%1 to engine%2"_s.arg(i).arg(t));
             }));
@@ -184,11 +195,13 @@ private Q_SLOTS:
         }
         for (auto &thread : threads)
             QVERIFY(thread->wait());
-        QCOMPARE(fileBytes(path), before); // nothing written per entry
-        QCOMPARE(log->unsavedCount(), threadCount * perThread);
-
-        log->resumeLogSaving();
-        QVERIFY(log->autoSaving());
+        if (suspended) {
+            QCOMPARE(fileBytes(path), before); // nothing written per entry
+            QCOMPARE(log->unsavedCount(), threadCount * perThread);
+            log->resumeLogSaving();
+            QVERIFY(log->autoSaving());
+        }
+        QCOMPARE(log->unsavedCount(), 0);
         const QList<LogEntry> onDisk = ActivityLog::parseLines(readLineFile(path));
         QCOMPARE(onDisk.size(), 1 + threadCount * perThread);
         // Each thread's entries keep their order.
