@@ -3,6 +3,9 @@
 #include "text/linefile.h"
 
 #include <QSignalSpy>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -730,6 +733,85 @@ private Q_SLOTS:
         QCOMPARE(rec.pages(), QStringList{u"http://site.invalid/page.html"_s});
         QCOMPARE(rec.bodies.value(u"http://site.invalid/page.html"_s), u"<html>proxied</html>"_s);
         QVERIFY(proxy.requests().constFirst().startsWith("GET http://site.invalid/page.html HTTP/1.1"));
+    }
+
+    void brokenCertificate_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("expectedPage");
+        QTest::addColumn<QString>("expectedError");
+        const QByteArray page = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 13\r\n\r\n<html></html>";
+        const QByteArray login = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
+                                 "Content-Type: text/html\r\nContent-Length: 13\r\n\r\n<html></html>";
+        QTest::newRow("public page is read") << page << QString() << u"<html></html>"_s << QString();
+        QTest::newRow("no credentials offered") << login << QString() << QString() << u" 401 ERROR"_s;
+        QTest::newRow("credentials in the address refused") << page << u"user"_s << QString() << u" 0 "_s;
+    }
+    void brokenCertificate()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, userName);
+        QFETCH(QString, expectedPage);
+        QFETCH(QString, expectedError);
+        if (!QSslSocket::supportsSsl())
+            QSKIP("no TLS backend");
+        const QString key = m_dir.filePath(u"key.pem"_s);
+        const QString cert = m_dir.filePath(u"cert.pem"_s);
+        if (!QFile::exists(cert)) {
+            QProcess openssl;
+            openssl.start(u"openssl"_s,
+                          {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-subj"_s, u"/CN=127.0.0.1"_s,
+                           u"-days"_s, u"2"_s, u"-keyout"_s, key, u"-out"_s, cert});
+            if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+                QSKIP("openssl could not make a test certificate");
+        }
+        QFile keyFile(key);
+        QFile certFile(cert);
+        QVERIFY(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+        tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        QSslServer server;
+        server.setSslConfiguration(tls);
+        int requests = 0;
+        QByteArray lastRequest;
+        connect(&server, &QTcpServer::pendingConnectionAvailable, this, [&] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [&, socket, buffer] {
+                    *buffer += socket->readAll();
+                    while (buffer->contains("\r\n\r\n")) {
+                        const qsizetype end = buffer->indexOf("\r\n\r\n") + 4;
+                        lastRequest = buffer->left(end);
+                        buffer->remove(0, end);
+                        ++requests;
+                        socket->write(answer);
+                    }
+                });
+            }
+        });
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        THttpScan scan;
+        prepare(scan);
+        scan.setRetries(1);
+        scan.setUserName(userName);
+        scan.setPassword(u"pw"_s);
+        Recorder rec(&scan);
+        int prompts = 0;
+        connect(&scan, &THttpScan::OnHttpAuthenticate, this, [&] { ++prompts; });
+        const QString url = u"https://127.0.0.1:"_s + QString::number(server.serverPort()) + u"/"_s;
+        QVERIFY(scan.Start(url));
+        QVERIFY(rec.waitEnd());
+        QCOMPARE(prompts, 0);
+        QVERIFY(!lastRequest.contains("Authorization"));
+        if (!expectedPage.isEmpty())
+            QCOMPARE(rec.bodies.value(url), expectedPage);
+        else
+            QCOMPARE(rec.errors(), QStringList{url + expectedError});
+        if (!userName.isEmpty())
+            QCOMPARE(requests, 0);
     }
 
     void authentication_data()
