@@ -142,7 +142,10 @@ void TImportForm::exportBackup()
         MessageBox::information(this, programTitle(), u"Bitte wählen Sie zuerst ein zu sicherendes Projekt aus!"_s);
         return;
     }
-    const QString proposed = m_paths.documentsFolder + ProjectBackup::proposedFileName(text, QDate::currentDate());
+    // A project name may hold "/", which would turn the proposal into a path of folders.
+    QString fileName = ProjectBackup::proposedFileName(text, QDate::currentDate());
+    fileName.replace(u'/', u'_').replace(u'\\', u'_');
+    const QString proposed = m_paths.documentsFolder + fileName;
     QString path = m_chooser(this, true, proposed);
     if (path.isEmpty())
         return;

@@ -302,7 +302,7 @@ void TestProjectsGui::importFromOtherProjectKeepsTilde()
 
 void TestProjectsGui::backupRoundTrip()
 {
-    createProject(u"Gesichert"_s);
+    createProject(u"Gesichert/Kopie"_s);
     const QString archive = m_paths.documentsFolder + u"test.qvb"_s;
     TImportForm *form = m_controller->importForm();
     QString proposed;
@@ -312,16 +312,16 @@ void TestProjectsGui::backupRoundTrip()
         return archive;
     });
     form->rebuild();
-    QCOMPARE(form->chooserLines(), (QStringList{u"|Alle Projekte"_s, u"Project_0001|Gesichert"_s}));
+    QCOMPARE(form->chooserLines(), (QStringList{u"|Alle Projekte"_s, u"Project_0001|Gesichert/Kopie"_s}));
     form->backupCombo()->setCurrentIndex(1);
     MessageBox::clearShown();
     QTest::mouseClick(form->exportButton(), Qt::LeftButton);
-    QVERIFY(proposed.startsWith(m_paths.documentsFolder + u"Gesichert_sicherung_"_s));
-    QCOMPARE(MessageBox::shownTexts().value(0), u"Fertig! Die Sicherung des Projektes \"Gesichert\" wurde gespeichert!"_s);
+    QVERIFY(proposed.startsWith(m_paths.documentsFolder + u"Gesichert_Kopie_sicherung_"_s));
+    QCOMPARE(MessageBox::shownTexts().value(0), u"Fertig! Die Sicherung des Projektes \"Gesichert/Kopie\" wurde gespeichert!"_s);
 
     QTest::mouseClick(form->importButton(), Qt::LeftButton);
     QCOMPARE(MessageBox::shownTexts().value(1), u"Die gewählte Sicherungsdatei würde zu Quorbit hinzugefügt!!"_s);
-    QCOMPARE(m_controller->store().LoadProject(u"Project_0002"_s)->name, u"Gesichert"_s);
+    QCOMPARE(m_controller->store().LoadProject(u"Project_0002"_s)->name, u"Gesichert/Kopie"_s);
 
     // The complete backup replaces the projects once the question is answered with yes.
     form->backupCombo()->setCurrentIndex(0);
