@@ -1,0 +1,238 @@
+#include "enginescontroller.h"
+
+#include "app/activitylog.h"
+#include "app/mainform.h"
+#include "app/messagebox.h"
+#include "app/programinfo.h"
+#include "app/programsettings.h"
+#include "enginespage.h"
+#include "engines/enginecatalog.h"
+#include "engines/enginetemplate.h"
+#include "projects/projectcontroller.h"
+#include "submission/pagelistwidget.h"
+#include "submission/recordset.h"
+#include "submission/recordsetmodel.h"
+#include "submission/submissiongridpanel.h"
+#include "submission/submissionpage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLayout>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+EnginesController::EnginesController(const DataPaths &paths, QObject *parent)
+    : QObject(parent)
+    , m_paths(paths)
+    , m_catalog(new EngineCatalog(this))
+    , m_records(new RecordSet(this))
+{
+}
+
+EnginesController::~EnginesController()
+{
+    // The widgets live in the main window's pages; only a grid never placed is ours.
+    if (m_submissionGrid && !m_submissionGrid->parent())
+        delete m_submissionGrid;
+}
+
+void EnginesController::install(TMainForm *form)
+{
+    m_form = form;
+    setParent(form);
+
+    m_enginesPage = new EnginesPage(m_catalog);
+    form->setPageContent(TMainForm::PageSuchmaschinen, m_enginesPage);
+    connect(m_enginesPage->engineChooser(), &QComboBox::currentIndexChanged, this, &EnginesController::selectEngine);
+
+    m_pageList = new PageListWidget(m_records);
+    // The page collection may own page 0 and embed the list itself; otherwise it is the page.
+    if (QWidget *host = form->page(TMainForm::PageSeiten); host && host->layout() && host->layout()->count() == 0)
+        form->setPageContent(TMainForm::PageSeiten, m_pageList);
+
+    m_submissionGrid = new SubmissionGridPanel(m_records);
+    attachSubmissionGrid();
+
+    if (ProgramSettings *settings = form->settings()) {
+        m_submissionGrid->model()->setReSubmitDays(settings->reSubmitDays());
+        connect(settings, &ProgramSettings::reSubmitDaysChanged, m_submissionGrid->model(), &RecordSetModel::setReSubmitDays);
+    }
+    connect(m_records, &RecordSet::statusMessage, form, &TMainForm::setStatusText);
+    connect(m_records, &RecordSet::logEntry, this, [this](const QString &text) {
+        if (m_form && m_form->activityLog())
+            m_form->activityLog()->writeLogEntry(text);
+    });
+
+    bindCommand(u"Alle Markieren"_s, &EnginesController::markAllEngines);
+    bindCommand(u"Alle Unmarkieren"_s, &EnginesController::unmarkAllEngines);
+    bindCommand(u"Alle Deutschen"_s, &EnginesController::markGerman);
+    bindCommand(u"Alle Österreicher"_s, &EnginesController::markAustrian);
+    bindCommand(u"Alle Schweizer"_s, &EnginesController::markSwiss);
+    bindCommand(u"Alle Englischsprachigen"_s, &EnginesController::markEnglish);
+    bindCommand(u"Alle markieren"_s, &EnginesController::selectAllPages);
+    bindCommand(u"Alle unmarkieren"_s, &EnginesController::unselectAllPages);
+    bindCommand(u"Filter anwenden"_s, &EnginesController::applyFilter);
+    bindCommand(u"&Alle auswählen"_s, &EnginesController::markAllPages);
+    bindCommand(u"&Keine auswählen"_s, &EnginesController::unmarkAllPages);
+    bindCommand(u"&lösche\r\nmarkierte"_s, &EnginesController::deleteMarkedPages);
+    if (QAction *filter = form->command(u"Filter anwenden"_s))
+        filter->setToolTip(u"Markiere alle Suchmaschinen mit Begriff"_s);
+
+    form->addPageSwitchHook(TMainForm::SwitchStage::Load, [this](int page) {
+        if (page == TMainForm::PageAnmeldung) {
+            attachSubmissionGrid();
+            // Page 3 always starts from the first engine's records, saved and read again.
+            if (m_catalog->count() > 0) {
+                QComboBox *chooser = m_enginesPage->engineChooser();
+                const QSignalBlocker blocker(chooser);
+                chooser->setCurrentIndex(0);
+                m_records->changeEngine(m_catalog->name(0));
+            }
+        }
+        return true;
+    });
+    form->addCloseSaveStep(CloseSequence::Stage::SubmissionRecords, [this] { m_records->SaveSubmissionRecords(); });
+
+    if (auto *projects = form->findChild<ProjectController *>())
+        connectProjects(projects);
+}
+
+void EnginesController::connectProjects(ProjectController *projects)
+{
+    if (m_projectsConnected || !projects)
+        return;
+    m_projectsConnected = true;
+    connect(projects, &ProjectController::projectOpening, this, &EnginesController::projectClosing);
+    connect(projects, &ProjectController::projectClosed, this, &EnginesController::projectClosing);
+    connect(projects, &ProjectController::projectLoaded, this, &EnginesController::projectLoaded);
+    connect(projects, &ProjectController::pageListLabelChanged, this, [this](const QString &text) {
+        if (m_pageList)
+            m_pageList->setLabelText(text);
+    });
+}
+
+void EnginesController::attachSubmissionGrid()
+{
+    if (!m_form || !m_submissionGrid || m_submissionGrid->parent())
+        return;
+    if (auto *page = m_form->findChild<SubmissionPage *>())
+        page->setRecordGrid(m_submissionGrid);
+}
+
+void EnginesController::projectLoaded(const QString &folder)
+{
+    m_records->setProjectFolder(m_paths.projectsFolder() + folder + u'/');
+    m_catalog->ListEngines(engineTemplateFolder(m_paths.programFolder));
+    markAustrian();
+    const QString first = m_catalog->count() > 0 ? m_catalog->name(0) : QString();
+    if (m_enginesPage) {
+        const QSignalBlocker blocker(m_enginesPage->engineChooser());
+        m_enginesPage->engineChooser()->setCurrentIndex(first.isEmpty() ? -1 : 0);
+    }
+    m_records->setCurrentEngine(first);
+    m_records->LoadSubmissionRecords();
+}
+
+void EnginesController::projectClosing()
+{
+    m_records->SaveSubmissionRecords();
+    m_records->setProjectFolder(QString());
+    m_records->setCurrentEngine(QString());
+    m_catalog->clear();
+}
+
+void EnginesController::selectEngine(int index)
+{
+    if (index < 0 || index >= m_catalog->count() || m_catalog->name(index) == m_records->currentEngine())
+        return;
+    m_records->changeEngine(m_catalog->name(index));
+}
+
+void EnginesController::markAllEngines()
+{
+    m_catalog->markAll();
+}
+
+void EnginesController::unmarkAllEngines()
+{
+    m_catalog->unmarkAll();
+}
+
+void EnginesController::markGerman()
+{
+    markCountry(u"_DE"_s, QString());
+}
+
+void EnginesController::markAustrian()
+{
+    markCountry(u"_AT"_s, u"Aktuell gibt es keine österreichische, vollautomatische Suchmaschine im Programm!"_s);
+}
+
+void EnginesController::markSwiss()
+{
+    markCountry(u"_CH"_s, u"Aktuell gibt es keine schweizer, vollautomatische Suchmaschine im Programm!"_s);
+}
+
+void EnginesController::markEnglish()
+{
+    markCountry(u"_COM"_s, QString());
+}
+
+void EnginesController::markCountry(const QString &marker, const QString &noneMessage)
+{
+    const int marked = m_catalog->markByCountryMarker(marker);
+    if (marked == 0 && !noneMessage.isEmpty())
+        MessageBox::critical(m_form, programTitle(), noneMessage);
+}
+
+void EnginesController::selectAllPages()
+{
+    m_records->setAllSelected(true);
+}
+
+void EnginesController::unselectAllPages()
+{
+    m_records->setAllSelected(false);
+}
+
+void EnginesController::applyFilter()
+{
+    const QMessageBox::StandardButton answer = MessageBox::question(
+        m_form, programTitle(), u"Sollen vorher alle anderen markierten unmarkiert werden?"_s);
+    m_records->applyFilter(m_submissionGrid->searchEdit()->text(), answer == QMessageBox::Yes);
+}
+
+void EnginesController::markAllPages()
+{
+    m_records->setAllMarked(true);
+}
+
+void EnginesController::unmarkAllPages()
+{
+    m_records->setAllMarked(false);
+}
+
+void EnginesController::deleteMarkedPages()
+{
+    const QStringList marked = m_records->markedAddresses();
+    if (marked.isEmpty()) {
+        MessageBox::critical(m_form, u"Fehler"_s, u"Bitte selektieren Sie mindestens eine Seite zum Löschen!"_s);
+        return;
+    }
+    if (MessageBox::question(m_form, programTitle(), u"Markierte URL's wirklich löschen?"_s) != QMessageBox::Yes)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_records->removePages(marked);
+    QApplication::restoreOverrideCursor();
+}
+
+void EnginesController::bindCommand(const QString &caption, void (EnginesController::*slot)())
+{
+    QAction *action = m_form ? m_form->command(caption) : nullptr;
+    if (!action)
+        return;
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, slot);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/datapaths.h"
+
+#include <QObject>
+#include <QPointer>
+
+class EngineCatalog;
+class EnginesPage;
+class PageListWidget;
+class ProjectController;
+class RecordSet;
+class SubmissionGridPanel;
+class TMainForm;
+
+/// Binds the engine list and the submission records to the main window: the engine page
+/// (page 2), the page list (page 0), the submission grid (page 3, inside the run controls),
+/// the selection commands of both grids, deleting pages, the engine chooser, and the points
+/// where the records are loaded and saved (project opened, page 3 shown, window closed).
+///
+/// The engine list and the record set are core objects owned here; the submission run uses
+/// them through catalog() and records(). install() makes the controller a child of the main
+/// window, so other parts find it with `mainForm->findChild<EnginesController *>()`.
+class EnginesController final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit EnginesController(const DataPaths &paths, QObject *parent = nullptr);
+    ~EnginesController() override;
+
+    /// Puts the pages in place, connects the commands and the page-switch and close hooks,
+    /// and follows the project controller when it is already installed.
+    void install(TMainForm *form);
+    /// Follows the project controller's open and close signals.
+    void connectProjects(ProjectController *projects);
+
+    EngineCatalog *catalog() const { return m_catalog; }
+    RecordSet *records() const { return m_records; }
+    EnginesPage *enginesPage() const { return m_enginesPage; }
+    PageListWidget *pageList() const { return m_pageList; }
+    SubmissionGridPanel *submissionGrid() const { return m_submissionGrid; }
+
+    /// A project was opened: list the engines, mark the Austrian ones, load the records of
+    /// the first engine. `folder` is the folder name below "Projects/".
+    void projectLoaded(const QString &folder);
+    /// A project is about to change or was closed: keep its marks, then empty everything.
+    void projectClosing();
+
+    /// "Alle Markieren", "Alle Unmarkieren".
+    void markAllEngines();
+    void unmarkAllEngines();
+    /// "Alle Deutschen", "Alle Österreicher", "Alle Schweizer", "Alle Englischsprachigen".
+    void markGerman();
+    void markAustrian();
+    void markSwiss();
+    void markEnglish();
+    /// "Alle markieren", "Alle unmarkieren" of the pages grid.
+    void selectAllPages();
+    void unselectAllPages();
+    /// "Filter anwenden"
+    void applyFilter();
+    /// "&Alle auswählen", "&Keine auswählen" of the page list.
+    void markAllPages();
+    void unmarkAllPages();
+    /// "&lösche\r\nmarkierte"
+    void deleteMarkedPages();
+    /// Makes the chooser's engine current: saves the marks and loads that engine's records.
+    void selectEngine(int index);
+
+private:
+    void bindCommand(const QString &caption, void (EnginesController::*slot)());
+    void markCountry(const QString &marker, const QString &noneMessage);
+    void attachSubmissionGrid();
+
+    DataPaths m_paths;
+    QPointer<TMainForm> m_form;
+    EngineCatalog *m_catalog;
+    RecordSet *m_records;
+    EnginesPage *m_enginesPage = nullptr;
+    PageListWidget *m_pageList = nullptr;
+    SubmissionGridPanel *m_submissionGrid = nullptr;
+    bool m_projectsConnected = false;
+};
