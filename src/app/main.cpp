@@ -1,3 +1,4 @@
+#include "analysis/analysiscontroller.h"
 #include "app/datapaths.h"
 #include "app/mainform.h"
 #include "app/messagebox.h"
@@ -53,6 +54,7 @@ int main(int argc, char *argv[])
     // The subsystems bind themselves to the window; projects first, the others follow it.
     auto *projects = new ProjectController(paths, &mainForm);
     projects->install(&mainForm);
+    AnalysisController::install(&mainForm);
 
     splash->hide();
     delete splash;
