@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,7 +87,9 @@ ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, Act
     layout->addLayout(bars);
 
     // Left: who submits; right: what the pages say about themselves.
-    auto *grid = new QGridLayout;
+    auto *columns = new QHBoxLayout;
+    auto *leftColumn = new QVBoxLayout;
+    auto *rightColumn = new QVBoxLayout;
     const QList<ContactField> left{ContactField::Company,
                                    ContactField::LastName,
                                    ContactField::FirstName,
@@ -106,7 +107,6 @@ ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, Act
                                     ContactField::Keywords,
                                     ContactField::ExtendedDescription,
                                     ContactField::TextPool};
-    int row = 0;
     for (ContactField f : left) {
         auto *label = new QLabel(ContactData::label(f), content);
         QWidget *editor = makeEditor(f);
@@ -122,25 +122,23 @@ ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, Act
             });
             labelRow->addWidget(help);
             labelRow->addStretch();
-            grid->addLayout(labelRow, row++, 0);
+            leftColumn->addLayout(labelRow);
         } else {
-            grid->addWidget(label, row++, 0);
+            leftColumn->addWidget(label);
         }
-        grid->addWidget(editor, row++, 0);
+        leftColumn->addWidget(editor);
     }
-    row = 0;
     for (ContactField f : right) {
         auto *label = new QLabel(ContactData::label(f), content);
         QWidget *editor = makeEditor(f);
         label->setBuddy(editor);
-        grid->addWidget(label, row++, 1);
-        const int span = ContactData::isMemo(f) ? 3 : 1;
-        grid->addWidget(editor, row, 1, span, 1);
-        row += span;
+        rightColumn->addWidget(label);
+        rightColumn->addWidget(editor, ContactData::isMemo(f) ? 1 : 0);
     }
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 2);
-    layout->addLayout(grid);
+    leftColumn->addStretch();
+    columns->addLayout(leftColumn, 1);
+    columns->addLayout(rightColumn, 2);
+    layout->addLayout(columns);
 
     m_pageData = new QCheckBox(u"Seitenangaben immer dieser Seite statt realer Metatags benutzen (ansonsten werde diese "
                                "nur benutzt wenn Seiten keine enthalten)"_s,

@@ -1,5 +1,6 @@
 #include "importform.h"
 
+#include "app/gradient.h"
 #include "app/messagebox.h"
 #include "app/programinfo.h"
 #include "projects/backup.h"
@@ -57,6 +58,7 @@ TImportForm::TImportForm(const DataPaths &paths, QWidget *parent)
 {
     setObjectName(u"ImportForm"_s);
     setWindowTitle(u"Import/Export"_s);
+    applyGradientBackground(this);
     auto *layout = new QVBoxLayout(this);
 
     auto *exportBox = new QGroupBox(u"Projekt(e) sichern (Export) "_s, this);
@@ -96,7 +98,9 @@ TImportForm::TImportForm(const DataPaths &paths, QWidget *parent)
     layout->addWidget(exportBox);
     layout->addWidget(importBox);
     layout->addLayout(closeRow);
-    resize(520, sizeHint().height());
+    // Wrapped notes need the width fixed first to tell their height.
+    setMinimumWidth(540);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     connect(m_exportButton, &QPushButton::clicked, this, &TImportForm::exportBackup);
     connect(m_importButton, &QPushButton::clicked, this, &TImportForm::importBackup);

@@ -1,5 +1,6 @@
 #include "newform.h"
 
+#include "app/gradient.h"
 #include "app/messagebox.h"
 #include "app/programinfo.h"
 
@@ -16,6 +17,7 @@ TNewForm::TNewForm(QWidget *parent)
 {
     setObjectName(u"NewForm"_s);
     setWindowTitle(u"Neues Projekt anlegen"_s);
+    applyGradientBackground(this);
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(u"Name des neuen Projekts:"_s, this);
     m_edit = new QLineEdit(this);

@@ -1,5 +1,6 @@
 #include "openform.h"
 
+#include "app/gradient.h"
 #include "app/messagebox.h"
 
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@ TOpenForm::TOpenForm(const ProjectStore &store, QWidget *parent)
 {
     setObjectName(u"OpenForm"_s);
     setWindowTitle(u"Auswahl"_s);
+    applyGradientBackground(this);
     auto *layout = new QVBoxLayout(this);
     m_heading = new QLabel(this);
     QFont headingFont = m_heading->font();

@@ -66,6 +66,14 @@ void typeText(QWidget *widget, const QString &text)
     }
 }
 
+// Pictures of the windows for review, when a folder for them is named.
+void saveShot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUORBIT_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        widget->grab().save(folder + u'/' + name + u".png"_s);
+}
+
 void typeInto(QWidget *editor, const QString &text)
 {
     editor->setFocus();
@@ -175,6 +183,7 @@ void TestProjectsGui::createFillReopen()
     QVERIFY(m_controller->currentProject()->contact().useOwnPageData());
     for (const Typed &t : typed)
         QCOMPARE(m_controller->currentProject()->contact().value(t.field), t.value);
+    saveShot(m_form.get(), u"contactpage"_s);
     // The edit keeps the "&", the value says "und".
     QCOMPARE(page->editorText(ContactField::ShortDescription), u"Frisch & lecker"_s);
 
@@ -197,6 +206,7 @@ void TestProjectsGui::createFillReopen()
         typeText(dialog->searchEdit(), u"süd"_s);
         QTest::keyClick(dialog->searchEdit(), Qt::Key_Return);
         QCOMPARE(dialog->selectedProjects().value(0).folder, u"Project_0001"_s);
+        saveShot(dialog, u"openform"_s);
         QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
     });
     m_form->command(u"Projekt öffnen"_s)->trigger();
@@ -312,6 +322,7 @@ void TestProjectsGui::backupRoundTrip()
         return archive;
     });
     form->rebuild();
+    saveShot(form, u"importform"_s);
     QCOMPARE(form->chooserLines(), (QStringList{u"|Alle Projekte"_s, u"Project_0001|Gesichert/Kopie"_s}));
     form->backupCombo()->setCurrentIndex(1);
     MessageBox::clearShown();
