@@ -1,3 +1,5 @@
+#include "../../core/projects/folderlock.h"
+#include "app/activitylog.h"
 #include "app/mainform.h"
 #include "app/messagebox.h"
 #include "app/recentprojects.h"
@@ -108,6 +110,8 @@ private Q_SLOTS:
     void openWithoutProjects();
     void importFromOtherProjectKeepsTilde();
     void backupRoundTrip();
+    void logsProjectEvents();
+    void deleteFailureKeepsProject();
 
 private:
     void createProject(const QString &name);
@@ -347,6 +351,48 @@ void TestProjectsGui::backupRoundTrip()
     QVERIFY(QFileInfo::exists(m_paths.projectsFolder() + u"Templates/Suchmaschine.ini"_s));
     QCOMPARE(MessageBox::shownTexts().constLast(),
              u"Alte Projekte wurden gelöscht und die Projekte der Vollsicherung wurden wieder hergestellt!!"_s);
+}
+
+void TestProjectsGui::logsProjectEvents()
+{
+    ActivityLog *log = m_form->activityLog();
+    log->setActive(true);
+    createProject(u"Protokoll"_s);
+    m_form->command(u"Projekt speichern"_s)->trigger();
+    MessageBox::setNextAnswers({QMessageBox::Yes});
+    QTimer::singleShot(0, this, [this] {
+        m_controller->openForm()->list()->selectAll();
+        QTest::mouseClick(m_controller->openForm()->actionButton(), Qt::LeftButton);
+    });
+    m_form->command(u"Projekt(e) löschen"_s)->trigger();
+    QStringList messages;
+    for (const LogEntry &e : log->entries())
+        messages.append(e.message);
+    const QStringList expected{u" Project created Protokoll"_s,
+                               u" Project opened Protokoll"_s,
+                               u" Project Protokoll saved"_s,
+                               u" Project deleted Protokoll"_s};
+    QCOMPARE(messages.mid(messages.indexOf(expected.first()), 4), expected);
+}
+
+void TestProjectsGui::deleteFailureKeepsProject()
+{
+    createProject(u"Fest"_s);
+    const QString folder = m_paths.projectsFolder() + u"Project_0001"_s;
+    if (!setFolderLocked(folder, true))
+        QSKIP("folders cannot be locked on this file system");
+    MessageBox::clearShown();
+    MessageBox::setNextAnswers({QMessageBox::Yes});
+    QTimer::singleShot(0, this, [this] {
+        m_controller->openForm()->list()->selectAll();
+        QTest::mouseClick(m_controller->openForm()->actionButton(), Qt::LeftButton);
+    });
+    m_form->command(u"Projekt(e) löschen"_s)->trigger();
+    setFolderLocked(folder, false);
+    QCOMPARE(MessageBox::shownTexts().constLast(), u"Projekt kann nicht gelöscht werden!"_s);
+    QVERIFY(QFileInfo::exists(folder + u"/Project.ini"_s));
+    QVERIFY(!m_form->hasOpenProject());
+    QCOMPARE(m_form->recentProjects()->entries(), QStringList{u"Fest"_s});
 }
 
 QTEST_MAIN(TestProjectsGui)
