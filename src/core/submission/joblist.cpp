@@ -18,7 +18,7 @@ const QString kPost = u"|post"_s;
 
 PageData PageData::cutForSubmission() const
 {
-    return PageData{title.left(80), shortDescription.left(80), longDescription.left(160), keywords.left(80)};
+    return PageData { title.left(80), shortDescription.left(80), longDescription.left(160), keywords.left(80) };
 }
 
 QString PageDataEntry::line() const
@@ -29,7 +29,7 @@ QString PageDataEntry::line() const
 
 void PageDataList::add(const QString &page, const PageData &data)
 {
-    m_entries.append(PageDataEntry{page.trimmed(), data});
+    m_entries.append(PageDataEntry { page.trimmed(), data });
 }
 
 PageData PageDataList::find(const QString &page) const
@@ -39,7 +39,7 @@ PageData PageDataList::find(const QString &page) const
         if (it->page == wanted)
             return it->data;
     }
-    return PageData{};
+    return PageData {};
 }
 
 bool PageDataList::contains(const QString &page) const
@@ -114,7 +114,7 @@ void sortJobs(QList<SubmissionJob> &jobs)
     QList<QPair<QString, SubmissionJob>> keyed;
     keyed.reserve(jobs.size());
     for (SubmissionJob &job : jobs)
-        keyed.append({job.jobLine(), std::move(job)});
+        keyed.append({ job.jobLine(), std::move(job) });
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
         return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
     });
@@ -137,8 +137,7 @@ class TemplateCache
 public:
     explicit TemplateCache(const QString &folder)
         : m_folder(folder)
-    {
-    }
+    { }
     const EngineTemplate &get(const QString &engine)
     {
         auto it = m_templates.find(engine);
@@ -152,10 +151,11 @@ private:
     QHash<QString, EngineTemplate> m_templates;
 };
 
-SubmissionJob makeJob(const JobBuildContext &context, const EngineTemplate &tpl, const QString &page, const QString &engine)
+SubmissionJob makeJob(
+    const JobBuildContext &context, const EngineTemplate &tpl, const QString &page, const QString &engine)
 {
-    const SubmissionContact contact = context.contact ? *context.contact : SubmissionContact{};
-    const PageData data = (context.pageData ? context.pageData->find(page) : PageData{}).cutForSubmission();
+    const SubmissionContact contact = context.contact ? *context.contact : SubmissionContact {};
+    const PageData data = (context.pageData ? context.pageData->find(page) : PageData {}).cutForSubmission();
     auto build = [&](const SubmissionContact &c) {
         return BuildSubmissionRequest(
             tpl, c, page, data.title, data.shortDescription, data.longDescription, data.keywords);
@@ -185,7 +185,8 @@ SubmissionJob makeSubmissionJob(const JobBuildContext &context, const QString &p
     return makeJob(context, ReadEngineTemplate(context.templateFolder, engine), page, engine);
 }
 
-QList<SubmissionJob> buildSubmissionJobs(const JobBuildContext &context, const QStringList &engines, const QStringList &pages)
+QList<SubmissionJob> buildSubmissionJobs(
+    const JobBuildContext &context, const QStringList &engines, const QStringList &pages)
 {
     TemplateCache templates(context.templateFolder);
     QList<SubmissionJob> jobs;
@@ -198,7 +199,8 @@ QList<SubmissionJob> buildSubmissionJobs(const JobBuildContext &context, const Q
     return jobs;
 }
 
-QList<SubmissionJob> buildSubmissionJobs(const JobBuildContext &context, const QList<QPair<QString, QString>> &pageEnginePairs)
+QList<SubmissionJob> buildSubmissionJobs(
+    const JobBuildContext &context, const QList<QPair<QString, QString>> &pageEnginePairs)
 {
     TemplateCache templates(context.templateFolder);
     QList<SubmissionJob> jobs;

@@ -106,8 +106,10 @@ SubmissionJob makeSubmissionJob(const JobBuildContext &context, const QString &p
 
 /// The jobs of a normal run: every engine (in grid order) with every page (in record order),
 /// sorted by job line.
-QList<SubmissionJob> buildSubmissionJobs(const JobBuildContext &context, const QStringList &engines, const QStringList &pages);
+QList<SubmissionJob> buildSubmissionJobs(
+    const JobBuildContext &context, const QStringList &engines, const QStringList &pages);
 
 /// The jobs of a proactive run: one per (page, engine) pair, pages and engines trimmed,
 /// sorted by job line.
-QList<SubmissionJob> buildSubmissionJobs(const JobBuildContext &context, const QList<QPair<QString, QString>> &pageEnginePairs);
+QList<SubmissionJob> buildSubmissionJobs(
+    const JobBuildContext &context, const QList<QPair<QString, QString>> &pageEnginePairs);

@@ -27,8 +27,7 @@ QString pickValue(const QString &name, const QString &second, const QString &thi
 PagePreparer::PagePreparer(THttpScan *crawler, QObject *parent)
     : QObject(parent)
     , m_crawler(crawler)
-{
-}
+{ }
 
 PagePreparer::~PagePreparer()
 {
@@ -36,10 +35,10 @@ PagePreparer::~PagePreparer()
 }
 
 bool PagePreparer::captureMetaTag(const QString &tagType,
-                                  const QString &firstValue,
-                                  const QString &secondValue,
-                                  const QString &thirdValue,
-                                  PageData *captured)
+    const QString &firstValue,
+    const QString &secondValue,
+    const QString &thirdValue,
+    PageData *captured)
 {
     const QString type = tagType.toUpper();
     if (type == u"TITLE"_s) {
@@ -73,20 +72,20 @@ void PagePreparer::start(const QList<Item> &items, const PageData &projectData)
     if (m_crawler) {
         m_connections.append(connect(m_crawler, &THttpScan::OnPageReceived, this, &PagePreparer::pageReceived));
         m_connections.append(connect(m_crawler,
-                                     &THttpScan::OnMetaTag,
-                                     this,
-                                     [this](const QString &,
-                                            const QString &,
-                                            const QString &tagType,
-                                            const QString &,
-                                            const QString &first,
-                                            const QString &,
-                                            const QString &second,
-                                            const QString &,
-                                            const QString &third) {
-                                         if (m_index >= 0)
-                                             captureMetaTag(tagType, first, second, third, &m_captured);
-                                     }));
+            &THttpScan::OnMetaTag,
+            this,
+            [this](const QString &,
+                const QString &,
+                const QString &tagType,
+                const QString &,
+                const QString &first,
+                const QString &,
+                const QString &second,
+                const QString &,
+                const QString &third) {
+                if (m_index >= 0)
+                    captureMetaTag(tagType, first, second, third, &m_captured);
+            }));
         m_connections.append(connect(m_crawler, &THttpScan::OnWorking, this, [this](bool working) {
             if (!working)
                 crawlEnded();
@@ -150,10 +149,10 @@ void PagePreparer::completeCurrent(bool fetched)
     const PageData captured = fetched ? m_captured : PageData();
     PageData data;
     data.title = captured.title.isEmpty() ? m_projectData.title : captured.title;
-    data.shortDescription = captured.shortDescription.isEmpty() ? m_projectData.shortDescription
-                                                                : captured.shortDescription;
-    data.longDescription = captured.longDescription.isEmpty() ? m_projectData.longDescription
-                                                              : captured.longDescription;
+    data.shortDescription
+        = captured.shortDescription.isEmpty() ? m_projectData.shortDescription : captured.shortDescription;
+    data.longDescription
+        = captured.longDescription.isEmpty() ? m_projectData.longDescription : captured.longDescription;
     data.keywords = captured.keywords.isEmpty() ? m_projectData.keywords : captured.keywords;
     m_pageData.add(item.page, data);
     Q_EMIT pagePrepared(item.page.trimmed(), data, qBound(0, item.percent, 100));

@@ -42,10 +42,10 @@ public:
     /// The meta data capture of one head tag: title, description and keywords, converted to
     /// the code page with umlauts repaired and every "&" removed. Returns false for other tags.
     static bool captureMetaTag(const QString &tagType,
-                               const QString &firstValue,
-                               const QString &secondValue,
-                               const QString &thirdValue,
-                               PageData *captured);
+        const QString &firstValue,
+        const QString &secondValue,
+        const QString &thirdValue,
+        PageData *captured);
 
 Q_SIGNALS:
     /// A page is about to be fetched.

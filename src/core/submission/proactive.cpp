@@ -14,7 +14,7 @@ constexpr qint64 kSecondsPerDay = 24 * 60 * 60;
 
 ProactiveProposal neverSubmitted(const QString &page, const QString &engine)
 {
-    return ProactiveProposal{true, QDate(), u"00.00.00"_s, page, engine};
+    return ProactiveProposal { true, QDate(), u"00.00.00"_s, page, engine };
 }
 } // namespace
 
@@ -47,11 +47,11 @@ bool ProactiveProposals::isDue(const QDate &recordDate, const QDateTime &now, in
 }
 
 void ProactiveProposals::search(const QString &projectFolder,
-                                const QStringList &pages,
-                                const QStringList &engines,
-                                const QDateTime &now,
-                                int intervalDays,
-                                const StatusFunction &status)
+    const QStringList &pages,
+    const QStringList &engines,
+    const QDateTime &now,
+    int intervalDays,
+    const StatusFunction &status)
 {
     m_rows.clear();
     QString folder = projectFolder;
@@ -84,7 +84,7 @@ void ProactiveProposals::search(const QString &projectFolder,
                 if (!date.isValid())
                     continue;
                 if (isDue(date, now, intervalDays))
-                    m_rows.append(ProactiveProposal{true, date, dateText, page, engine});
+                    m_rows.append(ProactiveProposal { true, date, dateText, page, engine });
             }
             if (!matched)
                 m_rows.append(neverSubmitted(page, engine));
@@ -98,8 +98,10 @@ void ProactiveProposals::sort(SortOrder order)
         switch (order) {
         case ByDate: {
             // A never-submitted pair carries the zero date, the earliest of all.
-            const qint64 da = a.lastSubmission.isNull() ? std::numeric_limits<qint64>::min() : a.lastSubmission.toJulianDay();
-            const qint64 db = b.lastSubmission.isNull() ? std::numeric_limits<qint64>::min() : b.lastSubmission.toJulianDay();
+            const qint64 da
+                = a.lastSubmission.isNull() ? std::numeric_limits<qint64>::min() : a.lastSubmission.toJulianDay();
+            const qint64 db
+                = b.lastSubmission.isNull() ? std::numeric_limits<qint64>::min() : b.lastSubmission.toJulianDay();
             return da < db;
         }
         case ByPage:
@@ -170,10 +172,10 @@ QString ProactiveProposals::counterText() const
 
 QStringList ProactiveProposals::filterItems()
 {
-    return {u"Filter auswählen"_s,
-            u"nur nicht Angemeldte"_s,
-            u"nur schon Angemeldete"_s,
-            u"Alle ohne Google"_s,
-            u"Alle"_s,
-            u"Keine"_s};
+    return { u"Filter auswählen"_s,
+        u"nur nicht Angemeldte"_s,
+        u"nur schon Angemeldete"_s,
+        u"Alle ohne Google"_s,
+        u"Alle"_s,
+        u"Keine"_s };
 }

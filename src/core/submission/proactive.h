@@ -41,11 +41,11 @@ public:
     /// projectFolder does not exist, holds no line for the page, holds "00.00.00" for it, or
     /// dates it (at noon) more than intervalDays before now.
     void search(const QString &projectFolder,
-                const QStringList &pages,
-                const QStringList &engines,
-                const QDateTime &now,
-                int intervalDays,
-                const StatusFunction &status = {});
+        const QStringList &pages,
+        const QStringList &engines,
+        const QDateTime &now,
+        int intervalDays,
+        const StatusFunction &status = {});
 
     void sort(SortOrder order);
     void applyFilter(int filter);

@@ -9,11 +9,11 @@
 using namespace Qt::StringLiterals;
 
 int countRecentSubmissions(const QString &projectFolder,
-                           const QStringList &pages,
-                           const QStringList &engines,
-                           const QDateTime &now,
-                           int days,
-                           int limit)
+    const QStringList &pages,
+    const QStringList &engines,
+    const QDateTime &now,
+    int days,
+    int limit)
 {
     QString folder = projectFolder;
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
@@ -48,8 +48,8 @@ int countRecentSubmissions(const QString &projectFolder,
 
 QString resubmissionWarningText(int pageCount, int days)
 {
-    const QString which
-        = pageCount == 1 ? u"Eine der ausgewählten Seiten "_s : QString::number(pageCount) + u" der ausgewählten Seiten "_s;
+    const QString which = pageCount == 1 ? u"Eine der ausgewählten Seiten "_s
+                                         : QString::number(pageCount) + u" der ausgewählten Seiten "_s;
     return u"Achtung! "_s % which % u"wurde in den letzten "_s % QString::number(days)
         % u" Tagen angemeldet. Bitte beachten Sie,\r\n"_s
         % u"dass zu häufige Anmeldungen sich im Extremfall sogar negativ auswirken können.\r\n"_s

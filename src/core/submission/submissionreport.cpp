@@ -29,10 +29,8 @@ QStringList submissionReportBody(const QString &projectFolder, const QStringList
         const QString recordFile = folder + engine + u".ser"_s;
         if (!QFileInfo::exists(recordFile))
             continue;
-        lines << u"<table width=\"100%\" ID=CUSTOM><tr><th><big> "_s
-              << u"Suchmaschine: "_s + engineDisplayName(engine)
-              << u"</big><br></th></tr><tr><td width=\"15%\" colspan=\"1\" align=\"left\" valign=\"top\">"_s
-              << u" "_s
+        lines << u"<table width=\"100%\" ID=CUSTOM><tr><th><big> "_s << u"Suchmaschine: "_s + engineDisplayName(engine)
+              << u"</big><br></th></tr><tr><td width=\"15%\" colspan=\"1\" align=\"left\" valign=\"top\">"_s << u" "_s
               << u"<span class=\"X_good\">Datum&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Seite</span><br>"_s;
         for (const QString &recordLine : readLineFile(recordFile)) {
             if (recordLine.trimmed().isEmpty())

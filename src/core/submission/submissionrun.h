@@ -57,9 +57,9 @@ public:
     /// minimumJobTime: how long each worker waits after its request before writing the result
     /// page (5 s in the program; tests and benchmarks shorten it).
     SubmissionRun(FetchFunction fetch,
-                  const QString &reportsFolder,
-                  std::chrono::milliseconds minimumJobTime = std::chrono::seconds(5),
-                  QObject *parent = nullptr);
+        const QString &reportsFolder,
+        std::chrono::milliseconds minimumJobTime = std::chrono::seconds(5),
+        QObject *parent = nullptr);
     /// Cancels the requests still running and waits for their workers.
     ~SubmissionRun() override;
 

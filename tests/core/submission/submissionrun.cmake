@@ -2,3 +2,4 @@ quorbit_add_test(tst_proactive SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_proactive.c
 quorbit_add_test(tst_submissionjobs SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_submissionjobs.cpp LIBS quorbit_core quorbit_testsupport)
 quorbit_add_test(tst_submissionrun SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_submissionrun.cpp LIBS quorbit_core quorbit_testsupport)
 quorbit_add_test(tst_submissionreport SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_submissionreport.cpp LIBS quorbit_core quorbit_testsupport)
+quorbit_add_test(tst_submissionrunprepare SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_submissionrunprepare.cpp LIBS quorbit_core quorbit_testsupport)

@@ -57,41 +57,41 @@ private Q_SLOTS:
             return j;
         };
         // Built engine by engine, as the run builds them.
-        QList<SubmissionJob> jobs{job(u"http://b.test/"_s, u"Zeta_de"_s),
-                                  job(u"http://a.test/x"_s, u"Zeta_de"_s),
-                                  job(u"http://a.test/"_s, u"Zeta_de"_s),
-                                  job(u"http://b.test/"_s, u"alpha_com"_s),
-                                  job(u"http://a.test/x"_s, u"alpha_com"_s),
-                                  job(u"http://a.test/"_s, u"alpha_com"_s)};
+        QList<SubmissionJob> jobs { job(u"http://b.test/"_s, u"Zeta_de"_s),
+            job(u"http://a.test/x"_s, u"Zeta_de"_s),
+            job(u"http://a.test/"_s, u"Zeta_de"_s),
+            job(u"http://b.test/"_s, u"alpha_com"_s),
+            job(u"http://a.test/x"_s, u"alpha_com"_s),
+            job(u"http://a.test/"_s, u"alpha_com"_s) };
         sortJobs(jobs);
         QStringList order;
         for (const SubmissionJob &j : jobs)
             order.append(j.page + u' ' + j.engine);
         QCOMPARE(order,
-                 (QStringList{u"http://a.test/ alpha_com"_s,
-                              u"http://a.test/ Zeta_de"_s,
-                              u"http://a.test/x alpha_com"_s,
-                              u"http://a.test/x Zeta_de"_s,
-                              u"http://b.test/ alpha_com"_s,
-                              u"http://b.test/ Zeta_de"_s}));
+            (QStringList { u"http://a.test/ alpha_com"_s,
+                u"http://a.test/ Zeta_de"_s,
+                u"http://a.test/x alpha_com"_s,
+                u"http://a.test/x Zeta_de"_s,
+                u"http://b.test/ alpha_com"_s,
+                u"http://b.test/ Zeta_de"_s }));
     }
 
     void pageDataIsFoundByExactPage()
     {
         PageDataList list;
-        list.add(u"http://a.test/"_s, PageData{u"A"_s, u"a"_s, u"aa"_s, u"ka"_s});
-        list.add(u"http://a.test/sub"_s, PageData{u"Sub"_s, u"s"_s, u"ss"_s, u"ks"_s});
+        list.add(u"http://a.test/"_s, PageData { u"A"_s, u"a"_s, u"aa"_s, u"ka"_s });
+        list.add(u"http://a.test/sub"_s, PageData { u"Sub"_s, u"s"_s, u"ss"_s, u"ks"_s });
         QCOMPARE(list.find(u" http://a.test/ "_s).title, u"A"_s);
         QCOMPARE(list.find(u"http://a.test/sub"_s).title, u"Sub"_s);
         QVERIFY(list.find(u"http://other.test/"_s).title.isEmpty());
-        list.add(u"http://a.test/"_s, PageData{u"A2"_s, u"a"_s, u"aa"_s, u"ka"_s});
+        list.add(u"http://a.test/"_s, PageData { u"A2"_s, u"a"_s, u"aa"_s, u"ka"_s });
         QCOMPARE(list.find(u"http://a.test/"_s).title, u"A2"_s);
         QCOMPARE(list.lines().first(), u"http://a.test/æAæaæaaæka"_s);
     }
 
     void pageDataIsCutForSubmission()
     {
-        const PageData data{QString(100, u't'), QString(100, u's'), QString(200, u'l'), QString(100, u'k')};
+        const PageData data { QString(100, u't'), QString(100, u's'), QString(200, u'l'), QString(100, u'k') };
         const PageData cut = data.cutForSubmission();
         QCOMPARE(cut.title.size(), 80);
         QCOMPARE(cut.shortDescription.size(), 80);

@@ -49,11 +49,10 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(writeLineFile(dir.filePath(u"suche_de.ser"_s),
-                              {u"01.02.26 | http://a.test/ | FALSE"_s, u"00.00.00 | http://b.test/ | TRUE"_s}));
-        QVERIFY(writeLineFile(dir.filePath(u"never_at.ser"_s), {u"00.00.00 | http://a.test/ | TRUE"_s}));
-        const QStringList body
-            = submissionReportBody(dir.path(), {u"suche_de"_s, u"missing_com"_s, u"never_at"_s});
-        const QStringList expected{
+            { u"01.02.26 | http://a.test/ | FALSE"_s, u"00.00.00 | http://b.test/ | TRUE"_s }));
+        QVERIFY(writeLineFile(dir.filePath(u"never_at.ser"_s), { u"00.00.00 | http://a.test/ | TRUE"_s }));
+        const QStringList body = submissionReportBody(dir.path(), { u"suche_de"_s, u"missing_com"_s, u"never_at"_s });
+        const QStringList expected {
             u"<table width=\"100%\" ID=CUSTOM><tr><th><big> "_s,
             u"Suchmaschine: suche.de"_s,
             u"</big><br></th></tr><tr><td width=\"15%\" colspan=\"1\" align=\"left\" valign=\"top\">"_s,
@@ -75,16 +74,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("records");
         QTest::addColumn<int>("count");
-        QTest::newRow("submitted yesterday") << QStringList{u"11.12.26 | http://a.test/ | TRUE"_s} << 1;
-        QTest::newRow("address compared without case")
-            << QStringList{u"11.12.26 |  HTTP://A.test/ | TRUE"_s} << 1;
-        QTest::newRow("long ago") << QStringList{u"11.12.25 | http://a.test/ | TRUE"_s} << 0;
-        QTest::newRow("never") << QStringList{u"00.00.00 | http://a.test/ | TRUE"_s} << 0;
-        QTest::newRow("two pages") << QStringList{u"11.12.26 | http://a.test/ | TRUE"_s,
-                                                  u"01.12.26 | http://b.test/ | TRUE"_s}
+        QTest::newRow("submitted yesterday") << QStringList { u"11.12.26 | http://a.test/ | TRUE"_s } << 1;
+        QTest::newRow("address compared without case") << QStringList { u"11.12.26 |  HTTP://A.test/ | TRUE"_s } << 1;
+        QTest::newRow("long ago") << QStringList { u"11.12.25 | http://a.test/ | TRUE"_s } << 0;
+        QTest::newRow("never") << QStringList { u"00.00.00 | http://a.test/ | TRUE"_s } << 0;
+        QTest::newRow("two pages") << QStringList { u"11.12.26 | http://a.test/ | TRUE"_s,
+            u"01.12.26 | http://b.test/ | TRUE"_s }
                                    << 2;
-        QTest::newRow("unselected page not counted")
-            << QStringList{u"11.12.26 | http://c.test/ | TRUE"_s} << 0;
+        QTest::newRow("unselected page not counted") << QStringList { u"11.12.26 | http://c.test/ | TRUE"_s } << 0;
     }
 
     void recentSubmissions()
@@ -94,21 +91,22 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(writeLineFile(dir.filePath(u"eng_de.ser"_s), records));
         QCOMPARE(countRecentSubmissions(dir.path(),
-                                        {u"http://a.test/"_s, u"http://b.test/"_s},
-                                        {u"eng_de"_s, u"nofile_com"_s},
-                                        QDateTime(QDate(2026, 12, 12), QTime(15, 0)),
-                                        90),
-                 count);
+                     { u"http://a.test/"_s, u"http://b.test/"_s },
+                     { u"eng_de"_s, u"nofile_com"_s },
+                     QDateTime(QDate(2026, 12, 12), QTime(15, 0)),
+                     90),
+            count);
     }
 
     void resubmissionWarning()
     {
         QCOMPARE(resubmissionWarningText(1, 90),
-                 u"Achtung! Eine der ausgewählten Seiten wurde in den letzten 90 Tagen angemeldet. Bitte beachten Sie,\r\n"
-                 u"dass zu häufige Anmeldungen sich im Extremfall sogar negativ auswirken können.\r\n"
-                 u"Sie sollten diese Seite jetzt nur bei Suchmaschinen anmelden, bei denen Sie noch \r\n"
-                 u"keine Anmeldung durchgeführt haben! Möchten Sie trotzdem anmelden?"_s);
-        QVERIFY(resubmissionWarningText(3, 30).startsWith(u"Achtung! 3 der ausgewählten Seiten wurde in den letzten 30 Tagen"_s));
+            u"Achtung! Eine der ausgewählten Seiten wurde in den letzten 90 Tagen angemeldet. Bitte beachten Sie,\r\n"
+            u"dass zu häufige Anmeldungen sich im Extremfall sogar negativ auswirken können.\r\n"
+            u"Sie sollten diese Seite jetzt nur bei Suchmaschinen anmelden, bei denen Sie noch \r\n"
+            u"keine Anmeldung durchgeführt haben! Möchten Sie trotzdem anmelden?"_s);
+        QVERIFY(resubmissionWarningText(3, 30).startsWith(
+            u"Achtung! 3 der ausgewählten Seiten wurde in den letzten 30 Tagen"_s));
     }
 };
 

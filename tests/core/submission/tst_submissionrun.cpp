@@ -74,14 +74,14 @@ public:
     TestHttpServer server;
     mutable QMutex mutex;
     QList<Received> received; // guarded by mutex
-    std::atomic_int arrived{0};
+    std::atomic_int arrived { 0 };
     QSemaphore *gate = nullptr;
 };
 
 void writeTemplate(const QString &folder, const QString &engine, const QStringList &settings)
 {
     QDir().mkpath(folder);
-    if (!writeLineFile(folder + engine + u".ini"_s, QStringList{u"[SETTINGS]"_s} + settings))
+    if (!writeLineFile(folder + engine + u".ini"_s, QStringList { u"[SETTINGS]"_s } + settings))
         qFatal("cannot write template");
 }
 
@@ -105,23 +105,25 @@ private Q_SLOTS:
         QTemporaryDir root;
         FakeEngine engine;
         const QString templates = root.filePath(u"Projects/Templates/"_s);
-        writeTemplate(templates, u"get_de"_s, {u"BasicURL="_s + engine.server.url(u"/get?url=KTQURL&pw=KTQPASSWORT&t=KTQSEITENTITEL"_s)});
         writeTemplate(templates,
-                      u"post_com"_s,
-                      {u"BasicURL="_s + engine.server.url(u"/post?mail=KTQMAIL&url=KTQURL"_s), u"Post=true"_s});
+            u"get_de"_s,
+            { u"BasicURL="_s + engine.server.url(u"/get?url=KTQURL&pw=KTQPASSWORT&t=KTQSEITENTITEL"_s) });
         writeTemplate(templates,
-                      u"ref_at"_s,
-                      {u"BasicURL="_s + engine.server.url(u"/ref?name=KTQNAME"_s),
-                       u"Post=TRUE"_s,
-                       u"Referer=http://127.0.0.1/form"_s});
+            u"post_com"_s,
+            { u"BasicURL="_s + engine.server.url(u"/post?mail=KTQMAIL&url=KTQURL"_s), u"Post=true"_s });
+        writeTemplate(templates,
+            u"ref_at"_s,
+            { u"BasicURL="_s + engine.server.url(u"/ref?name=KTQNAME"_s),
+                u"Post=TRUE"_s,
+                u"Referer=http://127.0.0.1/form"_s });
 
         const SubmissionContact c = contact();
         PageDataList pageData;
-        pageData.add(u"http://b.test/"_s, PageData{u"Seite B"_s, u"kurz"_s, u"lang"_s, u"k"_s});
-        pageData.add(u"http://a.test/"_s, PageData{u"Seite A"_s, u"kurz"_s, u"lang"_s, u"k"_s});
-        const JobBuildContext context{templates, &c, &pageData};
+        pageData.add(u"http://b.test/"_s, PageData { u"Seite B"_s, u"kurz"_s, u"lang"_s, u"k"_s });
+        pageData.add(u"http://a.test/"_s, PageData { u"Seite A"_s, u"kurz"_s, u"lang"_s, u"k"_s });
+        const JobBuildContext context { templates, &c, &pageData };
         const QList<SubmissionJob> jobs = buildSubmissionJobs(
-            context, {u"post_com"_s, u"get_de"_s, u"ref_at"_s}, {u"http://b.test/"_s, u"http://a.test/"_s});
+            context, { u"post_com"_s, u"get_de"_s, u"ref_at"_s }, { u"http://b.test/"_s, u"http://a.test/"_s });
 
         QCOMPARE(jobs.size(), 6);
         QCOMPARE(jobs.first().page, u"http://a.test/"_s);
@@ -162,7 +164,7 @@ private Q_SLOTS:
         }
         got.sort();
         const QString indy = u"Mozilla/3.0 (compatible; Indy Library)"_s;
-        QStringList expected{
+        QStringList expected {
             u"GET /get?url=http://a.test/&pw=geheim&t=Seite A  [] Browser"_s,
             u"GET /get?url=http://b.test/&pw=geheim&t=Seite B  [] Browser"_s,
             u"POST /post mail=anna@example.test&url=http://a.test/ [] "_s + indy,
@@ -244,7 +246,7 @@ private Q_SLOTS:
         options.getReceiveTimeoutMs = 1000;
         SubmissionRun run(SubmissionRun::networkFetch(options), root.filePath(u"reports"_s), 0ms);
         QSignalSpy finished(&run, &SubmissionRun::finished);
-        QVERIFY(run.start({job}));
+        QVERIFY(run.start({ job }));
         QVERIFY(finished.wait(30000));
         QCOMPARE(run.results().size(), 1);
         QCOMPARE(run.results().first().success, success);
@@ -313,8 +315,8 @@ private Q_SLOTS:
         job.requestAddress = job.displayAddress = silent.url(u"/x"_s);
         job.resultFileName = u"eng_de_a.html"_s;
         auto run = std::make_unique<SubmissionRun>(
-            SubmissionRun::networkFetch(SubmissionFetchOptions{}), root.filePath(u"reports"_s), 5s);
-        QVERIFY(run->start({job}));
+            SubmissionRun::networkFetch(SubmissionFetchOptions {}), root.filePath(u"reports"_s), 5s);
+        QVERIFY(run->start({ job }));
         QTRY_COMPARE(silent.requests().size(), 1);
         run.reset(); // must return without waiting for the 40 s receive time-out
         QVERIFY(QFile::exists(root.filePath(u"reports/eng_de_a.html"_s)));
