@@ -1,0 +1,156 @@
+#pragma once
+
+#include "submission/joblist.h"
+#include "submission/proactive.h"
+#include "submission/submissionfetch.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+
+class CurrentProject;
+class EngineCatalog;
+class PagePreparer;
+class PreparePagesForm;
+class QDialog;
+class QMenu;
+class RecordSet;
+class SubmissionPage;
+class SubmissionRun;
+class TfProAktivForm;
+class THttpScan;
+class TMainForm;
+class TMeldeberichForm;
+struct SubmissionResult;
+
+/// Binds the automatic submission to the main window: page 3's run controls, "Erstanmeldung"
+/// and "Abbrechen", the proactive re-submission menu and window, and the report window
+/// ("Anmeldebericht", "Resultatseiten"). The run itself, the proposal search and the
+/// reports are core objects; this class only sequences them with the questions and
+/// messages the user sees.
+///
+/// Closing the main window during a run drops the jobs not yet started, keeps the window
+/// open until the running workers have ended and their successful jobs are recorded, and
+/// then closes it.
+class SubmissionController final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        /// The wait of every job before its result page is written.
+        std::chrono::milliseconds minimumJobTime = std::chrono::seconds(5);
+        /// Time-outs and limits of the requests (progress and proxy are filled in here).
+        SubmissionFetchOptions fetch = defaultFetchOptions();
+        /// The clock of the re-submission checks.
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    };
+    static SubmissionFetchOptions defaultFetchOptions();
+
+    /// Shows a dialog modally; true when it was accepted.
+    using DialogRunner = std::function<bool(QDialog *dialog)>;
+
+    SubmissionController(TMainForm *main,
+        CurrentProject *project,
+        RecordSet *records,
+        EngineCatalog *engines,
+        const Options &options,
+        QObject *parent = nullptr);
+    SubmissionController(TMainForm *main,
+        CurrentProject *project,
+        RecordSet *records,
+        EngineCatalog *engines,
+        QObject *parent = nullptr);
+    ~SubmissionController() override;
+
+    /// Puts the run controls on page 3, connects the commands and the page-switch, close and
+    /// parallel-process hooks of the main window.
+    void install();
+    /// Creates and installs the controller as a child of the main window, taking the open
+    /// project and the records from the project and engines controllers installed there.
+    /// Null when either is missing.
+    static SubmissionController *install(TMainForm *form);
+    static SubmissionController *install(TMainForm *form, const Options &options);
+
+    /// Where "%URL%" of the PDF file name comes from: the address of the analysis page
+    /// (the project's address until one is set).
+    void setAnalysisAddressProvider(std::function<QString()> provider) { m_analysisAddress = std::move(provider); }
+    /// Replaces how modal windows are shown (tests answer them without a person).
+    void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+
+    SubmissionPage *page() const { return m_page; }
+    TfProAktivForm *proaktivForm() const { return m_proaktivForm; }
+    TMeldeberichForm *reportForm() const { return m_reportForm; }
+    PreparePagesForm *prepareForm() const { return m_prepareForm; }
+    QMenu *proactiveMenu() const { return m_proactiveMenu; }
+    SubmissionRun *run() const { return m_run; }
+    bool isActive() const { return m_active; }
+    /// The job lines of the last run (passwords masked).
+    QStringList jobList() const { return m_jobLines; }
+    /// The HTML lines of the last result-pages report.
+    QStringList resultPagesReport() const { return m_report; }
+
+    /// "Erstanmeldung": checks the marks, then DoAnmeldung.
+    void startFirstSubmission();
+    /// The run, in normal or proactive mode.
+    void DoAnmeldung(bool proactive);
+    /// "Abbrechen".
+    void abort();
+    /// The proposal search of "nach Datum" (0), "nach Domainnamen" (1), "nach Suchmaschine" (2).
+    void proactiveSearch(ProactiveProposals::SortOrder order);
+    /// "Anmeldebericht".
+    void showSubmissionReport();
+    /// "Resultatseiten".
+    void showResultPages();
+
+Q_SIGNALS:
+    /// The run ended and its records were written (aborted or not, or stopped early).
+    void runEnded(bool aborted);
+
+private:
+    void requestAbort(bool byUser);
+    void endEarly();
+    void preparePages(bool proactive);
+    void pagesPrepared(bool cancelled);
+    void buildJobsAndRun();
+    void jobFinished(const SubmissionResult &result, int finished, int total);
+    void runFinished(bool aborted);
+    void finishRun(bool aborted, bool completed);
+    void saveReport(bool aborted);
+    void setReportCommandsEnabled(bool enabled);
+    void setAbortEnabled(bool enabled);
+    void writeLog(const QString &message);
+    QString projectFolderPath() const;
+    PageData projectPageData() const;
+    QStringList pagesToSubmit() const;
+
+    TMainForm *m_main;
+    CurrentProject *m_project;
+    RecordSet *m_records;
+    EngineCatalog *m_engines;
+    Options m_options;
+    std::function<QString()> m_analysisAddress;
+    DialogRunner m_runDialog;
+
+    SubmissionPage *m_page = nullptr;
+    PreparePagesForm *m_prepareForm = nullptr;
+    TfProAktivForm *m_proaktivForm = nullptr;
+    TMeldeberichForm *m_reportForm = nullptr;
+    QMenu *m_proactiveMenu = nullptr;
+    THttpScan *m_crawler = nullptr;
+    PagePreparer *m_preparer = nullptr;
+    SubmissionRun *m_run = nullptr;
+
+    bool m_active = false;
+    bool m_proactive = false;
+    bool m_abortRequested = false;
+    ProactiveProposals m_proposals;
+    QStringList m_report;
+    QStringList m_jobLines;
+    PageDataList m_pageData;
+};
