@@ -1,5 +1,7 @@
 #include "projectstore.h"
 
+#include "engines/enginetemplate.h"
+
 #include "text/inifile.h"
 
 #include <QDir>
@@ -262,20 +264,11 @@ bool ProjectStore::createEmptyRecordFiles(const QString &folder, QString *error)
 {
     if (!isPlainFolderName(folder))
         return false;
-    bool ok = true;
-    const QFileInfoList templates = QDir(templatesFolder()).entryInfoList(QDir::Files);
-    for (const QFileInfo &t : templates) {
-        if (t.suffix().compare(u"ini"_s, Qt::CaseInsensitive) != 0)
-            continue;
-        const QString path = folderPath(folder) + t.completeBaseName() + u".ser"_s;
-        if (QFileInfo::exists(path))
-            continue;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !file.commit()) {
-            if (error)
-                *error = file.errorString();
-            ok = false;
-        }
-    }
-    return ok;
+    // The engine catalog names record files after the engine, so both sides agree on
+    // templates whose file name holds a second ".".
+    if (createEngineRecordFiles(templatesFolder(), folderPath(folder)))
+        return true;
+    if (error)
+        *error = u"Die Protokolldateien des Projekts konnten nicht angelegt werden."_s;
+    return false;
 }

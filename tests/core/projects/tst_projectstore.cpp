@@ -321,7 +321,7 @@ void TestProjectStore::emptyRecordFiles()
     const ProjectStore store(m_projects);
     QVERIFY(store.createEmptyRecordFiles(u"Project_0001"_s));
     QCOMPARE(QDir(m_projects + u"Project_0001"_s).entryList(QDir::Files, QDir::Name),
-             (QStringList{u"Google.ser"_s, u"Project.ini"_s, u"Web.de.ser"_s}));
+             (QStringList{u"Google.ser"_s, u"Project.ini"_s, u"Web.ser"_s}));
     QCOMPARE(QFileInfo(m_projects + u"Project_0001/Google.ser"_s).size(), 8);
     QCOMPARE(QFileInfo(m_projects + u"Project_0001/Web.de.ser"_s).size(), 0);
 }
