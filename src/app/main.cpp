@@ -6,7 +6,9 @@
 #include "app/proxypasswordstore.h"
 #include "app/shippeddata.h"
 #include "app/splashform.h"
+#include "engines/enginescontroller.h"
 #include "projects/projectcontroller.h"
+#include "submission/submissioncontroller.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +32,9 @@ QString shippedDataFolder()
 
 int main(int argc, char *argv[])
 {
+    // The embedded browsers share the OpenGL context with the window; this must be set
+    // before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Quorbit"_s);
     QApplication::setOrganizationName(u"Quorbit"_s);
@@ -54,6 +59,9 @@ int main(int argc, char *argv[])
     // The subsystems bind themselves to the window; projects first, the others follow it.
     auto *projects = new ProjectController(paths, &mainForm);
     projects->install(&mainForm);
+    auto *engines = new EnginesController(paths, &mainForm);
+    engines->install(&mainForm);
+    SubmissionController::install(&mainForm);
     AnalysisController::install(&mainForm);
 
     splash->hide();
