@@ -8,6 +8,7 @@
 #include "app/splashform.h"
 #include "engines/enginescontroller.h"
 #include "projects/projectcontroller.h"
+#include "spider/spidercontroller.h"
 #include "submission/submissioncontroller.h"
 
 #include <QApplication>
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
     engines->install(&mainForm);
     SubmissionController::install(&mainForm);
     AnalysisController::install(&mainForm);
+    // Page collection binds to the contact and analysis pages, so it comes after them.
+    SpiderController::install(&mainForm);
 
     splash->hide();
     delete splash;

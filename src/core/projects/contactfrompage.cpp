@@ -15,11 +15,11 @@ bool namesMeta(const QString &value, const QString &name)
 } // namespace
 
 QString ContactFromPage::metaText(const QString &name,
-                                  const QString &attrib1,
-                                  const QString &value1,
-                                  const QString &attrib2,
-                                  const QString &value2,
-                                  const QString &value3)
+    const QString &attrib1,
+    const QString &value1,
+    const QString &attrib2,
+    const QString &value2,
+    const QString &value3)
 {
     if (namesMeta(value1, name)) {
         const QString second = value2.toUpper();
@@ -37,12 +37,12 @@ QString ContactFromPage::cleanValue(const QString &value)
 }
 
 bool ContactFromPage::readTag(const QString &tagType,
-                              const QString &attrib1,
-                              const QString &value1,
-                              const QString &attrib2,
-                              const QString &value2,
-                              const QString &attrib3,
-                              const QString &value3)
+    const QString &attrib1,
+    const QString &value1,
+    const QString &attrib2,
+    const QString &value2,
+    const QString &attrib3,
+    const QString &value3)
 {
     Q_UNUSED(attrib3);
     const QString type = tagType.toUpper();

@@ -31,12 +31,12 @@ public:
     /// Applies one head tag; later tags of a kind overwrite earlier ones. Returns whether
     /// the tag changed anything.
     bool readTag(const QString &tagType,
-                 const QString &attrib1,
-                 const QString &value1,
-                 const QString &attrib2,
-                 const QString &value2,
-                 const QString &attrib3,
-                 const QString &value3);
+        const QString &attrib1,
+        const QString &value1,
+        const QString &attrib2,
+        const QString &value2,
+        const QString &attrib3,
+        const QString &value3);
 
     const ContactPageValues &values() const { return m_values; }
     void clear() { m_values = ContactPageValues(); }
@@ -46,11 +46,11 @@ public:
     /// between. A tag written content first ("content", then "name") gives its first value.
     /// Empty when the tag names something else.
     static QString metaText(const QString &name,
-                            const QString &attrib1,
-                            const QString &value1,
-                            const QString &attrib2,
-                            const QString &value2,
-                            const QString &value3);
+        const QString &attrib1,
+        const QString &value1,
+        const QString &attrib2,
+        const QString &value2,
+        const QString &value3);
     /// DecodeEntities, then WideToAnsiRepaired.
     static QString cleanValue(const QString &value);
 

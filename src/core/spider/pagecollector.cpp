@@ -31,19 +31,17 @@ PageCollector::PageCollector(THttpScan *scan1, THttpScan *scan2, QObject *parent
     if (m_scan1) {
         connect(m_scan1, &THttpScan::OnPageReceived, this, &PageCollector::onPageReceived);
         connect(m_scan1,
-                &THttpScan::OnMetaTag,
-                this,
-                [this](const QString &,
-                       const QString &,
-                       const QString &tagType,
-                       const QString &attrib1,
-                       const QString &value1,
-                       const QString &attrib2,
-                       const QString &value2,
-                       const QString &attrib3,
-                       const QString &value3) {
-                    onMetaTag(tagType, attrib1, value1, attrib2, value2, attrib3, value3);
-                });
+            &THttpScan::OnMetaTag,
+            this,
+            [this](const QString &,
+                const QString &,
+                const QString &tagType,
+                const QString &attrib1,
+                const QString &value1,
+                const QString &attrib2,
+                const QString &value2,
+                const QString &attrib3,
+                const QString &value3) { onMetaTag(tagType, attrib1, value1, attrib2, value2, attrib3, value3); });
         connect(m_scan1, &THttpScan::OnUpdatedStats, this, [this](int q, int d, int a, int done, int r, int e) {
             onStats(false, q, d, a, done, r, e);
         });
@@ -138,8 +136,7 @@ QString PageCollector::missingSchemeMessage()
 bool PageCollector::qualifiesAsPage(const QString &url)
 {
     const QString upper = url.toUpper();
-    static const QStringList pageExtensions
-        = {u".HTM"_s, u".SHTM"_s, u".PHP"_s, u".ASP"_s, u".CFM"_s, u".JSP"_s};
+    static const QStringList pageExtensions = { u".HTM"_s, u".SHTM"_s, u".PHP"_s, u".ASP"_s, u".CFM"_s, u".JSP"_s };
     for (const QString &extension : pageExtensions) {
         if (upper.contains(extension))
             return true;
@@ -150,13 +147,8 @@ bool PageCollector::qualifiesAsPage(const QString &url)
     return parts.size() >= 2 && !parts.last().contains(u'.');
 }
 
-QString PageCollector::formatStatistics(int inQueue,
-                                        int downloading,
-                                        int toAnalyze,
-                                        int done,
-                                        int retries,
-                                        int errors,
-                                        bool withErrors)
+QString PageCollector::formatStatistics(
+    int inQueue, int downloading, int toAnalyze, int done, int retries, int errors, bool withErrors)
 {
     QStringList lines = {
         u"      Noch zu besuchen: "_s + QString::number(inQueue),
@@ -175,9 +167,9 @@ bool PageCollector::refuseWhileBusy()
     if (!isBusy())
         return false;
     Q_EMIT userMessage(Icon::Information,
-                       programTitle(),
-                       u"Der Spider ist noch beschäftigt. Bitte warten Sie, bis er fertig ist, oder halten Sie "
-                       u"ihn mit \"Stop\" an."_s);
+        programTitle(),
+        u"Der Spider ist noch beschäftigt. Bitte warten Sie, bis er fertig ist, oder halten Sie "
+        u"ihn mit \"Stop\" an."_s);
     return true;
 }
 
@@ -224,7 +216,7 @@ bool PageCollector::startCrawl(int purpose, const QString &address)
         setCrawlControls(false);
         return false;
     }
-    setCollectedList({url});
+    setCollectedList({ url });
     return true;
 }
 
@@ -232,8 +224,8 @@ PageCollector::StartResult PageCollector::startContactRead(const QString &addres
 {
     if (address.trimmed().isEmpty()) {
         Q_EMIT userMessage(Icon::Warning,
-                           programTitle(),
-                           u"Bitte wählen Sie zuerst unter \"Von Seite:\" eine Seite des Projekts aus."_s);
+            programTitle(),
+            u"Bitte wählen Sie zuerst unter \"Von Seite:\" eine Seite des Projekts aus."_s);
         return StartResult::NotStarted;
     }
     if (refuseWhileBusy())
@@ -255,7 +247,7 @@ PageCollector::StartResult PageCollector::startContactRead(const QString &addres
 
 PageCollector::AddResult PageCollector::addSinglePage(const QString &address)
 {
-    setCollectedList({address});
+    setCollectedList({ address });
     const AddResult result = addToProject();
     if (result == AddResult::Added)
         log(u" "_s + address + u" added to program"_s);
@@ -268,9 +260,9 @@ PageCollector::AddResult PageCollector::addToProject()
         return AddResult::Nothing;
     if (!m_records || m_records->projectFolder().isEmpty()) {
         Q_EMIT userMessage(Icon::Error,
-                           programTitle(),
-                           u"Es ist kein Projekt geöffnet. Bitte legen Sie zuerst ein Projekt an oder öffnen Sie "
-                           u"eines; die Seiten bleiben bis dahin vorgemerkt."_s);
+            programTitle(),
+            u"Es ist kein Projekt geöffnet. Bitte legen Sie zuerst ein Projekt an oder öffnen Sie "
+            u"eines; die Seiten bleiben bis dahin vorgemerkt."_s);
         return AddResult::NoProject;
     }
 
@@ -297,10 +289,10 @@ PageCollector::AddResult PageCollector::addToProject()
         }
         if (encoded.ascii != host) {
             Q_EMIT userMessage(Icon::Error,
-                               u"Fehler"_s,
-                               u"Achtung die von Ihnen angegeben URL "_s + last
-                                   + u" enthält Sonderzeichen und wird nach der IDN-Richtlinie zu "_s + prefix
-                                   + encoded.ascii + u" umkonvertiert!"_s);
+                u"Fehler"_s,
+                u"Achtung die von Ihnen angegeben URL "_s + last
+                    + u" enthält Sonderzeichen und wird nach der IDN-Richtlinie zu "_s + prefix + encoded.ascii
+                    + u" umkonvertiert!"_s);
             setCurrentSiteAddress(prefix + encoded.ascii);
         }
     }
@@ -347,7 +339,7 @@ void PageCollector::stopAll()
 bool PageCollector::siteAddressMatches(const QString &address) const
 {
     const QString site = m_siteAddress;
-    const QString candidates[] = {site, site + u'/', u"http://"_s + site, u"http://"_s + site + u'/'};
+    const QString candidates[] = { site, site + u'/', u"http://"_s + site, u"http://"_s + site + u'/' };
     for (const QString &candidate : candidates) {
         if (address.compare(candidate, Qt::CaseInsensitive) == 0)
             return true;
@@ -391,12 +383,12 @@ void PageCollector::onPageReceived(const QString &host, const QString &url, cons
 }
 
 void PageCollector::onMetaTag(const QString &tagType,
-                              const QString &attrib1,
-                              const QString &value1,
-                              const QString &attrib2,
-                              const QString &value2,
-                              const QString &attrib3,
-                              const QString &value3)
+    const QString &attrib1,
+    const QString &value1,
+    const QString &attrib2,
+    const QString &value2,
+    const QString &attrib3,
+    const QString &value3)
 {
     if (m_purpose != ContactDataPage)
         return;
@@ -462,23 +454,21 @@ void PageCollector::runFinished()
         // can correct the address and try again.
         if (addToProject() == AddResult::Added && unanswered) {
             Q_EMIT userMessage(Icon::Warning,
-                               programTitle(),
-                               u"Die Webseite "_s + start
-                                   + u" hat nicht geantwortet; es wurden keine Unterseiten gefunden. Die Startadresse "
-                                     u"wurde dem Projekt trotzdem hinzugefügt."_s);
+                programTitle(),
+                u"Die Webseite "_s + start
+                    + u" hat nicht geantwortet; es wurden keine Unterseiten gefunden. Die Startadresse "
+                      u"wurde dem Projekt trotzdem hinzugefügt."_s);
         }
     }
     setCrawlControls(false);
-    if (purpose == OnsitePage || purpose == SubmissionPage || purpose == ContactDataPage
-        || purpose == SpiderViewPage) {
+    if (purpose == OnsitePage || purpose == SubmissionPage || purpose == ContactDataPage || purpose == SpiderViewPage) {
         m_pageFetched = true;
         Q_EMIT pageFetchedChanged(purpose);
     }
     if (purpose == ContactDataPage && unanswered) {
         Q_EMIT userMessage(Icon::Warning,
-                           programTitle(),
-                           u"Die Seite "_s + m_runAddress
-                               + u" konnte nicht geladen werden. Die Kontaktdaten bleiben unverändert."_s);
+            programTitle(),
+            u"Die Seite "_s + m_runAddress + u" konnte nicht geladen werden. Die Kontaktdaten bleiben unverändert."_s);
     }
     Q_EMIT runEnded(purpose);
 }

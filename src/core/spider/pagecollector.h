@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/activitylog.h"
 #include "projects/contactfrompage.h"
+#include "spider/httpscan.h"
+#include "submission/recordset.h"
 
 #include <QObject>
 #include <QPointer>
@@ -8,10 +11,6 @@
 #include <QStringList>
 
 #include <functional>
-
-class ActivityLog;
-class RecordSet;
-class THttpScan;
 
 /// The main window's side of the two crawlers HttpScan1 and HttpScan2: what the current
 /// run is for (the crawl purpose), the shared handling of their signals (received pages,
@@ -122,13 +121,8 @@ public:
     static bool qualifiesAsPage(const QString &url);
     /// The statistics display: one line per figure, each label 24 characters wide; the
     /// errors line only when withErrors.
-    static QString formatStatistics(int inQueue,
-                                    int downloading,
-                                    int toAnalyze,
-                                    int done,
-                                    int retries,
-                                    int errors,
-                                    bool withErrors);
+    static QString formatStatistics(
+        int inQueue, int downloading, int toAnalyze, int done, int retries, int errors, bool withErrors);
 
     // Actions
     /// "Seite mit Unterseiten hinzufügen" after the address check: the page limit must be a
@@ -178,12 +172,12 @@ Q_SIGNALS:
 private:
     void onPageReceived(const QString &host, const QString &url, const QString &head, const QString &body);
     void onMetaTag(const QString &tagType,
-                   const QString &attrib1,
-                   const QString &value1,
-                   const QString &attrib2,
-                   const QString &value2,
-                   const QString &attrib3,
-                   const QString &value3);
+        const QString &attrib1,
+        const QString &value1,
+        const QString &attrib2,
+        const QString &value2,
+        const QString &attrib3,
+        const QString &value3);
     void onStats(bool second, int inQueue, int downloading, int toAnalyze, int done, int retries, int errors);
     void onWorking(bool second, bool working);
     void runStarted();

@@ -69,27 +69,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shortDescription");
         QTest::addColumn<QString>("keywords");
 
-        QTest::newRow("title") << QStringList{u"TITLE"_s, u"TITLE"_s, u"Bäcker &amp; Café"_s, {}, {}, {}, {}}
+        QTest::newRow("title") << QStringList { u"TITLE"_s, u"TITLE"_s, u"Bäcker &amp; Café"_s, {}, {}, {}, {} }
                                << u"Bäcker & Café"_s << QString() << QString();
-        QTest::newRow("empty title") << QStringList{u"TITLE"_s, u"TITLE"_s, QString(), {}, {}, {}, {}} << QString()
+        QTest::newRow("empty title") << QStringList { u"TITLE"_s, u"TITLE"_s, QString(), {}, {}, {}, {} } << QString()
                                      << QString() << QString();
         QTest::newRow("name, content")
-            << QStringList{u"META"_s, u"NAME"_s, u"description"_s, u"CONTENT"_s, u"Frisches Brot"_s, {}, {}}
+            << QStringList { u"META"_s, u"NAME"_s, u"description"_s, u"CONTENT"_s, u"Frisches Brot"_s, {}, {} }
             << QString() << u"Frisches Brot"_s << QString();
         QTest::newRow("name, lang, content")
-            << QStringList{u"META"_s, u"NAME"_s, u"Description"_s, u"LANG"_s, u"de"_s, u"CONTENT"_s, u"Brötchen"_s}
+            << QStringList { u"META"_s, u"NAME"_s, u"Description"_s, u"LANG"_s, u"de"_s, u"CONTENT"_s, u"Brötchen"_s }
             << QString() << u"Brötchen"_s << QString();
-        QTest::newRow("content, name")
-            << QStringList{u"META"_s, u"CONTENT"_s, u"brot, kuchen"_s, u"NAME"_s, u"keywords"_s, {}, {}}
-            << QString() << QString() << u"brot, kuchen"_s;
-        QTest::newRow("metakeywords")
-            << QStringList{u"META"_s, u"NAME"_s, u"metakeywords"_s, u"CONTENT"_s, u"torte"_s, {}, {}} << QString()
-            << QString() << u"torte"_s;
+        QTest::newRow("content, name") << QStringList {
+            u"META"_s, u"CONTENT"_s, u"brot, kuchen"_s, u"NAME"_s, u"keywords"_s, {}, {}
+        } << QString() << QString() << u"brot, kuchen"_s;
+        QTest::newRow("metakeywords") << QStringList {
+            u"META"_s, u"NAME"_s, u"metakeywords"_s, u"CONTENT"_s, u"torte"_s, {}, {}
+        } << QString() << QString() << u"torte"_s;
         QTest::newRow("keywords named twice")
-            << QStringList{u"META"_s, u"NAME"_s, u"KEYWORDS"_s, u"NAME"_s, u"KEYWORDS"_s, u"CONTENT"_s, u"a, b"_s}
+            << QStringList { u"META"_s, u"NAME"_s, u"KEYWORDS"_s, u"NAME"_s, u"KEYWORDS"_s, u"CONTENT"_s, u"a, b"_s }
             << QString() << QString() << u"a, b"_s;
         QTest::newRow("robots is ignored")
-            << QStringList{u"META"_s, u"NAME"_s, u"robots"_s, u"CONTENT"_s, u"noindex"_s, {}, {}} << QString()
+            << QStringList { u"META"_s, u"NAME"_s, u"robots"_s, u"CONTENT"_s, u"noindex"_s, {}, {} } << QString()
             << QString() << QString();
     }
     void tagRules()
@@ -132,7 +132,8 @@ private Q_SLOTS:
                           "<meta name=\"keywords\" content=\"b&auml;cker, brot &amp; kuchen\">")
             << u"Bäckerei Müller & Söhne"_s << u"Frische Brötchen \"täglich\""_s << u"bäcker, brot & kuchen"_s;
         QTest::newRow("content before name, and a language between")
-            << QByteArray("<TITLE>Gr\xC3\xBC\xC3\x9F" "e</TITLE>\n"
+            << QByteArray("<TITLE>Gr\xC3\xBC\xC3\x9F"
+                          "e</TITLE>\n"
                           "<meta content=\"Torten &lt;hausgemacht&gt;\" name=\"description\">\n"
                           "<meta name=\"KEYWORDS\" lang=\"de\" content=\"torte, sahne\">")
             << u"Grüße"_s << u"Torten <hausgemacht>"_s << u"torte, sahne"_s;
@@ -144,8 +145,9 @@ private Q_SLOTS:
         QFETCH(QString, description);
         QFETCH(QString, keywords);
 
-        PageServer server({{u"/"_s, "<html><head>" + head + "</head><body><a href=\"/weiter.html\">w</a></body></html>"},
-                           {u"/weiter.html"_s, "<html><head><title>Falsch</title></head></html>"}});
+        PageServer server(
+            { { u"/"_s, "<html><head>" + head + "</head><body><a href=\"/weiter.html\">w</a></body></html>" },
+                { u"/weiter.html"_s, "<html><head><title>Falsch</title></head></html>" } });
         QVERIFY(server.start());
         QTemporaryDir dir;
         THttpScan scan1;
@@ -166,9 +168,10 @@ private Q_SLOTS:
         });
         QSignalSpy ended(&collector, &PageCollector::runEnded);
         QStringList messages;
-        connect(&collector, &PageCollector::userMessage, this, [&messages](PageCollector::Icon, const QString &, const QString &text) {
-            messages << text;
-        });
+        connect(&collector,
+            &PageCollector::userMessage,
+            this,
+            [&messages](PageCollector::Icon, const QString &, const QString &text) { messages << text; });
 
         QCOMPARE(collector.startContactRead(server.url(u"/"_s)), PageCollector::StartResult::Started);
         QCOMPARE(collector.crawlPurpose(), int(PageCollector::ContactDataPage));
@@ -197,9 +200,10 @@ private Q_SLOTS:
         QSignalSpy values(&collector, &PageCollector::contactValuesRead);
         QSignalSpy ended(&collector, &PageCollector::runEnded);
         QStringList messages;
-        connect(&collector, &PageCollector::userMessage, this, [&messages](PageCollector::Icon, const QString &, const QString &text) {
-            messages << text;
-        });
+        connect(&collector,
+            &PageCollector::userMessage,
+            this,
+            [&messages](PageCollector::Icon, const QString &, const QString &text) { messages << text; });
         PageServer server({});
         QVERIFY(server.start());
         QCOMPARE(collector.startContactRead(server.url(u"/fehlt.html"_s)), PageCollector::StartResult::Started);

@@ -67,11 +67,11 @@ struct Fixture
             return online;
         });
         QObject::connect(collector.get(),
-                         &PageCollector::userMessage,
-                         collector.get(),
-                         [this](PageCollector::Icon icon, const QString &caption, const QString &text) {
-                             messages.append({icon, caption, text});
-                         });
+            &PageCollector::userMessage,
+            collector.get(),
+            [this](PageCollector::Icon icon, const QString &caption, const QString &text) {
+                messages.append({ icon, caption, text });
+            });
     }
 
     QStringList storedAddresses(const QString &file = u"General.ser"_s) const
@@ -115,7 +115,8 @@ public:
                 for (int i = 1; i <= 60; ++i)
                     html += "<a href=\"/seite" + QByteArray::number(i) + ".html\">x</a>\n";
                 html += "<a href=\"/prospekt.pdf\">pdf</a><a href=\"/ordner/\">o</a><a href=\"/kontakt\">k</a>"
-                        "<a href=\"/\">home</a><a href=\"" + m_server.url(u"/"_s).toLatin1() + "\">home</a>";
+                        "<a href=\"/\">home</a><a href=\""
+                    + m_server.url(u"/"_s).toLatin1() + "\">home</a>";
             } else {
                 html += "<a href=\"/\">home</a>";
             }
@@ -147,12 +148,12 @@ private Q_SLOTS:
     void statisticsHaveFixedLabels()
     {
         QCOMPARE(PageCollector::formatStatistics(5, 2, 1, 7, 3, 4, true),
-                 u"      Noch zu besuchen: 5\n"
-                 u"         Besuchte URLs: 7\n"
-                 u"         Lade herunter: 2\n"
-                 u"   Noch zu Analysieren: 1\n"
-                 u"        Wiederholungen: 3\n"
-                 u"     Fehlerhafte Links: 4"_s);
+            u"      Noch zu besuchen: 5\n"
+            u"         Besuchte URLs: 7\n"
+            u"         Lade herunter: 2\n"
+            u"   Noch zu Analysieren: 1\n"
+            u"        Wiederholungen: 3\n"
+            u"     Fehlerhafte Links: 4"_s);
         QVERIFY(!PageCollector::formatStatistics(0, 0, 0, 0, 0, 9, false).contains(u"Fehlerhafte"_s));
     }
 
@@ -205,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(f.collector->startCollection(), PageCollector::StartResult::Started);
         QCOMPARE(f.gateCalls, 1);
         QCOMPARE(f.collector->crawlPurpose(), int(PageCollector::CollectPages));
-        QCOMPARE(f.collector->collectedList(), QStringList{site.url()});
+        QCOMPARE(f.collector->collectedList(), QStringList { site.url() });
         QVERIFY(f.collector->stopEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!busy.isEmpty() && !busy.last().first().toBool(), 20000);
 
@@ -239,7 +240,7 @@ private Q_SLOTS:
         f.collector->setPageLimitText(u"3"_s);
         QSignalSpy ended(f.collector.get(), &PageCollector::runEnded);
         QCOMPARE(f.collector->startCollection(), PageCollector::StartResult::Started);
-        QCOMPARE(f.collector->collectedList(), QStringList{u"http://"_s + bare});
+        QCOMPARE(f.collector->collectedList(), QStringList { u"http://"_s + bare });
         QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
         const QStringList stored = f.storedAddresses();
         QCOMPARE(stored.size(), 3);
@@ -260,7 +261,7 @@ private Q_SLOTS:
         f.collector->setCurrentSiteAddress(u"http://127.0.0.1:9/"_s);
         f.collector->setPageLimitText(limit);
         QCOMPARE(f.collector->startCollection(), PageCollector::StartResult::InvalidPageLimit);
-        QCOMPARE(f.messageTexts(), QStringList{PageCollector::pageLimitMessage()});
+        QCOMPARE(f.messageTexts(), QStringList { PageCollector::pageLimitMessage() });
         QCOMPARE(f.gateCalls, 0);
         QVERIFY(!f.scan1.Working());
     }
@@ -285,36 +286,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("siteAddress");
 
-        QTest::newRow("umlaut domain") << QStringList{u"http://www.müller.de"_s} << int(PageCollector::AddResult::Added)
-                                       << QStringList{u"http://www.müller.de"_s} << QStringList()
+        QTest::newRow("umlaut domain") << QStringList { u"http://www.müller.de"_s }
+                                       << int(PageCollector::AddResult::Added)
+                                       << QStringList { u"http://www.müller.de"_s } << QStringList()
                                        << u"Achtung die von Ihnen angegeben URL http://www.müller.de enthält "
                                           u"Sonderzeichen und wird nach der IDN-Richtlinie zu "
                                           u"http://www.xn--mller-kva.de umkonvertiert!"_s
                                        << u"http://www.xn--mller-kva.de"_s;
         QTest::newRow("umlaut domain, https, capitals, final slash")
-            << QStringList{u"https://Straße.de/"_s} << int(PageCollector::AddResult::Added)
-            << QStringList{u"https://Straße.de/"_s} << QStringList()
+            << QStringList { u"https://Straße.de/"_s } << int(PageCollector::AddResult::Added)
+            << QStringList { u"https://Straße.de/"_s } << QStringList()
             << u"Achtung die von Ihnen angegeben URL https://straße.de enthält Sonderzeichen und wird nach der "
                u"IDN-Richtlinie zu https://xn--strae-oqa.de umkonvertiert!"_s
             << u"https://xn--strae-oqa.de"_s;
-        QTest::newRow("umlaut with path is kept") << QStringList{u"http://müller.de/seite.html"_s}
-                                                  << int(PageCollector::AddResult::Added)
-                                                  << QStringList{u"http://müller.de/seite.html"_s} << QStringList()
-                                                  << QString() << u"start"_s;
-        QTest::newRow("refused character") << QStringList{u"http://mein_laden.de"_s}
-                                           << int(PageCollector::AddResult::RefusedHost) << QStringList()
-                                           << QStringList{u"http://mein_laden.de"_s}
-                                           << u"Invalid character in domain name: _"_s << u"start"_s;
-        QTest::newRow("refused dot") << QStringList{u"http://a..de"_s} << int(PageCollector::AddResult::RefusedHost)
-                                     << QStringList() << QStringList{u"http://a..de"_s}
+        QTest::newRow("umlaut with path is kept")
+            << QStringList { u"http://müller.de/seite.html"_s } << int(PageCollector::AddResult::Added)
+            << QStringList { u"http://müller.de/seite.html"_s } << QStringList() << QString() << u"start"_s;
+        QTest::newRow("refused character")
+            << QStringList { u"http://mein_laden.de"_s } << int(PageCollector::AddResult::RefusedHost) << QStringList()
+            << QStringList { u"http://mein_laden.de"_s } << u"Invalid character in domain name: _"_s << u"start"_s;
+        QTest::newRow("refused dot") << QStringList { u"http://a..de"_s } << int(PageCollector::AddResult::RefusedHost)
+                                     << QStringList() << QStringList { u"http://a..de"_s }
                                      << u"Invalid placement of dot in domain name"_s << u"start"_s;
         QTest::newRow("line without scheme")
-            << QStringList{u"http://a.de/x.html"_s, u"www.b.de"_s, u"http://c.de/"_s}
+            << QStringList { u"http://a.de/x.html"_s, u"www.b.de"_s, u"http://c.de/"_s }
             << int(PageCollector::AddResult::MissingScheme) << QStringList() << QStringList()
             << PageCollector::missingSchemeMessage() << u"http://c.de"_s;
         QTest::newRow("blank lines and duplicates")
-            << QStringList{u"http://a.de/x.html"_s, u"  "_s, u" http://a.de/x.html "_s, u"HTTP://B.DE/y.php"_s}
-            << int(PageCollector::AddResult::Added) << QStringList{u"http://a.de/x.html"_s, u"HTTP://B.DE/y.php"_s}
+            << QStringList { u"http://a.de/x.html"_s, u"  "_s, u" http://a.de/x.html "_s, u"HTTP://B.DE/y.php"_s }
+            << int(PageCollector::AddResult::Added) << QStringList { u"http://a.de/x.html"_s, u"HTTP://B.DE/y.php"_s }
             << QStringList() << QString() << u"start"_s;
         QTest::newRow("empty list") << QStringList() << int(PageCollector::AddResult::Nothing) << QStringList()
                                     << QStringList() << QString() << u"start"_s;
@@ -335,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(f.storedAddresses(), stored);
         QCOMPARE(f.storedAddresses(u"Alpha_DE.ser"_s), stored);
         QCOMPARE(f.collector->collectedList(), listAfter);
-        QCOMPARE(f.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(f.messageTexts(), message.isEmpty() ? QStringList() : QStringList { message });
         QCOMPARE(f.collector->currentSiteAddress(), siteAddress);
         if (message.startsWith(u"Achtung"_s)) {
             QCOMPARE(f.messages.first().caption, u"Fehler"_s);
@@ -358,9 +358,9 @@ private Q_SLOTS:
     {
         Fixture f;
         f.records.setProjectFolder(QString());
-        f.collector->setCollectedList({u"http://a.de/"_s});
+        f.collector->setCollectedList({ u"http://a.de/"_s });
         QCOMPARE(f.collector->addToProject(), PageCollector::AddResult::NoProject);
-        QCOMPARE(f.collector->collectedList(), QStringList{u"http://a.de/"_s});
+        QCOMPARE(f.collector->collectedList(), QStringList { u"http://a.de/"_s });
         QCOMPARE(f.messages.size(), 1);
     }
 
@@ -378,7 +378,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 30000);
         QCOMPARE(f.messages.size(), 1);
         QVERIFY(f.messages.first().text.contains(u"hat nicht geantwortet"_s));
-        QCOMPARE(f.storedAddresses(), QStringList{silent.url()});
+        QCOMPARE(f.storedAddresses(), QStringList { silent.url() });
         QVERIFY(!f.collector->isBusy());
     }
 
@@ -396,10 +396,10 @@ private Q_SLOTS:
         QSignalSpy busy(f.collector.get(), &PageCollector::busyChanged);
         // The ribbon's stop adds what was gathered at once.
         QVERIFY(f.collector->stop());
-        QCOMPARE(f.storedAddresses(), QStringList{silent.url()});
+        QCOMPARE(f.storedAddresses(), QStringList { silent.url() });
         QVERIFY(!f.collector->stopEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!busy.isEmpty() && !busy.last().first().toBool(), 20000);
-        QCOMPARE(f.storedAddresses(), QStringList{silent.url()});
+        QCOMPARE(f.storedAddresses(), QStringList { silent.url() });
         QVERIFY(f.messages.size() == 1); // only the busy notice
     }
 };

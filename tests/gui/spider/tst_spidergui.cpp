@@ -1,0 +1,305 @@
+#include "app/connectioncheck.h"
+#include "app/mainform.h"
+#include "app/messagebox.h"
+#include "engines/checkgridview.h"
+#include "engines/enginescontroller.h"
+#include "projects/contactpage.h"
+#include "projects/currentproject.h"
+#include "projects/projectcontroller.h"
+#include "spider/addurlform.h"
+#include "spider/listeform.h"
+#include "spider/pagecollector.h"
+#include "spider/spidercontroller.h"
+#include "submission/pagelistwidget.h"
+#include "submission/recordset.h"
+#include "submission/recordsetmodel.h"
+#include "testhttpserver.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A shop of 30 pages on 127.0.0.1 whose start page carries contact meta data.
+class Shop
+{
+public:
+    Shop()
+    {
+        m_server.server().Get(".*", [](const httplib::Request &request, httplib::Response &response) {
+            QByteArray html = "<html><head><title>Laden &amp; Caf&eacute;</title>"
+                              "<meta name=\"description\" content=\"Kaffee &amp; Kuchen in K&ouml;ln\">"
+                              "<meta name=\"keywords\" lang=\"de\" content=\"kaffee, kuchen\"></head><body>";
+            if (request.path == "/") {
+                for (int i = 1; i <= 30; ++i)
+                    html += "<a href=\"/artikel" + QByteArray::number(i) + ".html\">a</a>\n";
+                html += "<a href=\"/katalog.pdf\">k</a>";
+            }
+            html += "</body></html>";
+            response.set_content(html.toStdString(), "text/html");
+        });
+    }
+    bool start() { return m_server.start(); }
+    QString url(const QString &path = QString()) const { return m_server.url(path); }
+
+private:
+    TestHttpServer m_server;
+};
+
+// The main window on a fresh data root with one engine and one open project with an empty
+// page list, and the projects, engines and spider binders installed.
+struct Fixture
+{
+    QTemporaryDir dir;
+    DataPaths paths;
+    std::unique_ptr<TMainForm> form;
+    ProjectController *projects = nullptr;
+    EnginesController *engines = nullptr;
+    SpiderController *spider = nullptr;
+    QString project;
+
+    Fixture()
+    {
+        paths = DataPaths::forRoot(dir.path());
+        writeFile(paths.program(u"NoTip.ini"_s), QByteArray());
+        writeFile(paths.program(u"Projects/Templates/Alpha_DE.ini"_s),
+            "[SETTINGS]\r\nBasicURL=http://127.0.0.1:9/add?url=KTQURL\r\n");
+        project = paths.projectsFolder() + u"Project_0001/"_s;
+        writeFile(project + u"Project.ini"_s, "[SETTINGS]\r\nTitel=Laden\r\n");
+        writeFile(project + u"General.ser"_s, QByteArray());
+        writeFile(project + u"Alpha_DE.ser"_s, QByteArray());
+
+        form = std::make_unique<TMainForm>(paths);
+        form->setDriveCheck([](const QString &) { return false; });
+        form->setTerminator([] {});
+        form->connectionCheck()->setIgnoreUntilExit(true);
+        projects = new ProjectController(paths, form.get());
+        projects->install(form.get());
+        engines = new EnginesController(paths);
+        engines->install(form.get());
+        spider = SpiderController::install(form.get());
+        form->resize(900, 700);
+        form->show();
+        QVERIFY(projects->LoadProject(u"Project_0001"_s));
+        // Opening says there is no Austrian engine among the templates.
+        MessageBox::clearShown();
+    }
+
+    RecordSet *records() const { return engines->records(); }
+    QAction *command(const QString &caption) const { return form->command(caption); }
+    QStringList storedAddresses() const
+    {
+        QStringList addresses;
+        for (const RecordLine &line : readRecordFile(project + u"General.ser"_s))
+            addresses << line.address;
+        return addresses;
+    }
+    // Opens "Seite(n) hinzufügen" and lets `fill` work in the modal window.
+    void openAddUrlWindow(const std::function<void(TAddURLForm *)> &fill)
+    {
+        QTimer::singleShot(0, form.get(), [this, fill] {
+            TAddURLForm *window = spider->addUrlForm();
+            QVERIFY(window->isVisible());
+            fill(window);
+        });
+        QAction *add = command(u"Seite(n) hinzufügen"_s);
+        QVERIFY(add && add->isEnabled());
+        add->trigger();
+    }
+};
+
+} // namespace
+
+class TestSpiderGui final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { MessageBox::setSuppressPlainBoxes(true); }
+    void init() { MessageBox::clearShown(); }
+
+    void pageWithSubpagesFillsThePageList()
+    {
+        Shop shop;
+        QVERIFY(shop.start());
+        Fixture f;
+        QVERIFY(!f.command(u"&Stop"_s)->isEnabled());
+        QSignalSpy mayClose(f.form.get(), &TMainForm::mayCloseChanged);
+
+        f.openAddUrlWindow([&shop](TAddURLForm *window) {
+            window->addressEdit()->setText(shop.url());
+            window->pagesEdit()->setText(u"20"_s);
+            QTest::mouseClick(window->addWithSubpagesButton(), Qt::LeftButton);
+        });
+        QVERIFY(!f.spider->addUrlForm()->isVisible());
+        QVERIFY(!mayClose.isEmpty());
+        QCOMPARE(mayClose.first().first().toBool(), false);
+        QVERIFY(f.spider->spiderMemo()->isVisible());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!f.spider->collector()->isBusy(), 20000);
+        QCOMPARE(f.records()->rowCount(), 20);
+        QCOMPARE(f.engines->pageList()->grid()->model()->rowCount(), 20);
+        QCOMPARE(f.storedAddresses().size(), 20);
+        QVERIFY(f.records()->indexOf(shop.url()) >= 0);
+        QVERIFY(f.form->mayClose());
+        QVERIFY(!f.command(u"&Stop"_s)->isEnabled());
+        QVERIFY(f.command(u"Seite(n) hinzufügen"_s)->isEnabled());
+        QVERIFY(f.spider->spiderMemo()->toPlainText().contains(u"         Besuchte URLs: "_s));
+        QVERIFY(f.spider->collector()->statusText().endsWith(u"     Done."_s));
+        QVERIFY(MessageBox::shownTexts().isEmpty());
+    }
+
+    void invalidAddressKeepsTheWindowOpen_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("placeholder") << u"http://www."_s;
+        QTest::newRow("without scheme") << u"www.laden.test"_s;
+        QTest::newRow("blank") << u"  "_s;
+    }
+    void invalidAddressKeepsTheWindowOpen()
+    {
+        QFETCH(QString, address);
+        Fixture f;
+        f.form->switchToPage(TMainForm::PageKontaktdaten);
+        bool stayedOpen = false;
+        f.openAddUrlWindow([&](TAddURLForm *window) {
+            window->addressEdit()->setText(address);
+            QTest::mouseClick(window->addPageButton(), Qt::LeftButton);
+            stayedOpen = window->isVisible();
+            window->reject();
+        });
+        QVERIFY(stayedOpen);
+        QCOMPARE(MessageBox::shownTexts(), QStringList { PageCollector::invalidAddressMessage() });
+        QCOMPARE(f.form->currentPage(), int(TMainForm::PageSeiten));
+        QCOMPARE(f.records()->rowCount(), 0);
+    }
+
+    void umlautDomainIsConvertedOnAdding()
+    {
+        Fixture f;
+        f.openAddUrlWindow([](TAddURLForm *window) {
+            window->addressEdit()->setText(u"http://www.bäckerei.test"_s);
+            QTest::mouseClick(window->addPageButton(), Qt::LeftButton);
+        });
+        QCOMPARE(MessageBox::shownTexts(),
+            QStringList { u"Achtung die von Ihnen angegeben URL http://www.bäckerei.test enthält Sonderzeichen "
+                          u"und wird nach der IDN-Richtlinie zu http://www.xn--bckerei-5wa.test umkonvertiert!"_s });
+        QCOMPARE(f.storedAddresses(), QStringList { u"http://www.bäckerei.test"_s });
+        QCOMPARE(f.spider->collector()->currentSiteAddress(), u"http://www.xn--bckerei-5wa.test"_s);
+        // The next opening shows the converted address.
+        f.openAddUrlWindow([](TAddURLForm *window) {
+            QCOMPARE(window->addressEdit()->text(), u"http://www.xn--bckerei-5wa.test"_s);
+            window->reject();
+        });
+    }
+
+    void listFromFileIsTakenOver()
+    {
+        Fixture f;
+        const QString list = f.dir.path() + u"/liste.txt"_s;
+        writeFile(list,
+            "http://laden.test/eins.html\r\n\r\n   \r\nhttp://b\xFC"
+            "cher.test/\r\nhttps://laden.test/x.php \r\n");
+        f.spider->listeForm()->setFileChooser([list](QWidget *) { return list; });
+        f.openAddUrlWindow([&f](TAddURLForm *window) {
+            QTimer::singleShot(0, f.form.get(), [&f] {
+                TListeForm *liste = f.spider->listeForm();
+                QVERIFY(liste->isVisible());
+                QVERIFY(liste->memo()->toPlainText().isEmpty());
+                QTest::mouseClick(liste->openButton(), Qt::LeftButton);
+                QTest::mouseClick(liste->takeButton(), Qt::LeftButton);
+            });
+            QTest::mouseClick(window->addFromListButton(), Qt::LeftButton);
+        });
+        QCOMPARE(f.storedAddresses(),
+            (QStringList {
+                u"http://laden.test/eins.html"_s, u"http://bücher.test/"_s, u"https://laden.test/x.php"_s }));
+        QCOMPARE(MessageBox::shownTexts().size(), 1); // the hint before the file is chosen
+    }
+
+    void listLineWithoutSchemeIsRefused()
+    {
+        Fixture f;
+        bool stayedOpen = false;
+        f.openAddUrlWindow([&](TAddURLForm *window) {
+            QTimer::singleShot(0, f.form.get(), [&] {
+                TListeForm *liste = f.spider->listeForm();
+                liste->memo()->setPlainText(u"http://laden.test/\nladen.test/zwei.html"_s);
+                QTest::mouseClick(liste->takeButton(), Qt::LeftButton);
+                stayedOpen = liste->isVisible();
+                liste->reject();
+            });
+            QTest::mouseClick(window->addFromListButton(), Qt::LeftButton);
+        });
+        QVERIFY(stayedOpen);
+        QCOMPARE(MessageBox::shownTexts(), QStringList { PageCollector::missingSchemeMessage() });
+        QCOMPARE(f.records()->rowCount(), 0);
+    }
+
+    void closingDuringACrawlWaitsForItsEnd()
+    {
+        RawHttpServer silent([](const QByteArray &, QTcpSocket *) { return false; });
+        QVERIFY(silent.start());
+        Fixture f;
+        f.openAddUrlWindow([&silent](TAddURLForm *window) {
+            window->addressEdit()->setText(silent.url());
+            window->pagesEdit()->setText(u"20"_s);
+            QTest::mouseClick(window->addWithSubpagesButton(), Qt::LeftButton);
+        });
+        QVERIFY(f.spider->collector()->isBusy());
+        QVERIFY(!f.form->close());
+        QVERIFY(f.form->isVisible());
+        QVERIFY(!f.form->isEnding());
+        QTRY_VERIFY_WITH_TIMEOUT(f.form->isEnding(), 20000);
+        QVERIFY(!f.spider->collector()->isBusy());
+        // What the stopped crawl had gathered (its start address) went into the project.
+        QCOMPARE(f.storedAddresses(), QStringList { silent.url() });
+    }
+
+    void contactDataIsReadFromAPage()
+    {
+        Shop shop;
+        QVERIFY(shop.start());
+        Fixture f;
+        f.records()->AddPagesToRecords({ shop.url(u"/"_s) });
+        QVERIFY(f.form->switchToPage(TMainForm::PageKontaktdaten));
+        ContactPage *page = f.projects->contactPage();
+        QCOMPARE(page->fromPageCombo()->currentText(), shop.url(u"/"_s));
+        QVERIFY(page->readFromPageButton()->isEnabled());
+        QTest::mouseClick(page->readFromPageButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.spider->collector()->isBusy(), 20000);
+        QCOMPARE(page->editorText(ContactField::PageTitle), u"Laden & Caf&eacute;"_s);
+        QCOMPARE(page->editorText(ContactField::ShortDescription), u"Kaffee & Kuchen in Köln"_s);
+        QCOMPARE(page->editorText(ContactField::LongDescription), u"Kaffee & Kuchen in Köln"_s);
+        QCOMPARE(page->editorText(ContactField::Keywords), u"kaffee, kuchen"_s);
+        // The project takes the edits' values in their normalised form.
+        QCOMPARE(f.projects->currentProject()->contact().value(ContactField::ShortDescription),
+            u"Kaffee und Kuchen in Köln"_s);
+        QVERIFY(MessageBox::shownTexts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSpiderGui)
+#include "tst_spidergui.moc"
