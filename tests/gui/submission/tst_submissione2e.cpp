@@ -60,8 +60,9 @@ class LocalWeb
 public:
     LocalWeb()
     {
-        auto page = [](const char *title) {
-            return [title](const httplib::Request &, httplib::Response &res) {
+        auto page = [this](const char *title) {
+            return [this, title](const httplib::Request &, httplib::Response &res) {
+                pagesFetched.fetch_add(1);
                 res.set_content(std::string("<html><head><title>") + title
                         + "</title><meta name=\"keywords\" content=\"kaffee, kuchen\"></head>"
                           "<body>Willkommen</body></html>",
@@ -103,6 +104,7 @@ public:
     mutable QMutex mutex;
     QList<Received> received; // guarded by mutex
     std::atomic_int arrived { 0 };
+    std::atomic_int pagesFetched { 0 };
     QSemaphore *gate = nullptr;
 };
 
@@ -190,7 +192,7 @@ struct Fixture
     {
         QSignalSpy ended(controller.get(), &SubmissionController::runEnded);
         main->command(u"Erstanmeldung"_s)->trigger();
-        return ended.wait(60000);
+        return !ended.isEmpty() || ended.wait(60000);
     }
 
     QStringList recordLines(const QString &engine) const { return readLineFile(projectFolder + engine + u".ser"_s); }
@@ -461,6 +463,40 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 2);
         QCOMPARE(f.controller->reportForm()->documentPath(), f.paths.reportsFolder() + u"mein_shop.html"_s);
         QVERIFY(!f.controller->reportForm()->bottomBarVisible());
+    }
+
+    void ownPageDataFetchesNoPage()
+    {
+        LocalWeb web;
+        Fixture f(web);
+        f.project.setUseOwnPageData(true);
+        QVERIFY(f.run());
+        QCOMPARE(web.pagesFetched.load(), 0);
+        QCOMPARE(web.arrived.load(), 6);
+        const QStringList requests = web.requests();
+        QVERIFY(requests.contains(
+            u"GET /engine/get?url="_s + f.pageA + u"&title=Projekttitel&keys=projekt&pw=geheim {} []"_s));
+        QVERIFY(requests.contains(
+            u"GET /engine/get?url="_s + f.pageB + u"&title=Projekttitel&keys=projekt&pw=geheim {} []"_s));
+    }
+
+    void incompleteContactDataWritesAnEmptyReport()
+    {
+        LocalWeb web;
+        Fixture f(web);
+        f.project.setContactValue(ContactField::Street, QString());
+        QVERIFY(f.run());
+        QCOMPARE(web.arrived.load(), 0);
+        QCOMPARE(web.pagesFetched.load(), 0);
+        QVERIFY(MessageBox::shownTexts().join(u'\n').contains(u"Strasse"_s));
+        QCOMPARE(f.main->currentPage(), int(TMainForm::PageKontaktdaten));
+        const QStringList report = readLineFile(f.paths.reportsFolder() + u"mein_shop.html"_s);
+        QVERIFY(report.contains(u"Resultatseiten der Suchmaschinen"_s));
+        QVERIFY(report.contains(u"</table></td></tr></table>"_s));
+        QVERIFY(!report.join(u'\n').contains(u"get_de_"_s));
+        QVERIFY(f.main->activityLog()->autoSaving());
+        for (const QString &line : f.recordLines(u"get_de"_s))
+            QVERIFY(line.startsWith(u"00.00.00 | "_s));
     }
 
     void missingMarksStopTheRun_data()
