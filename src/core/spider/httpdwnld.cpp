@@ -233,8 +233,13 @@ bool THttpDwnld::busy() const
 void THttpDwnld::runPass()
 {
     m_passPending = false;
-    if (!m_working || m_shutdown || m_inPass)
+    if (!m_working || m_shutdown)
         return;
+    if (m_inPass) {
+        // An event handler runs a nested event loop; look again once this pass is over.
+        m_passAgain = true;
+        return;
+    }
     m_inPass = true;
     bool activity = false;
     adjustSlots();
@@ -272,6 +277,10 @@ void THttpDwnld::runPass()
             m_host->dwnldStats(stats);
     }
     m_inPass = false;
+    if (m_passAgain) {
+        m_passAgain = false;
+        schedulePass();
+    }
 
     if (!m_working)
         return;

@@ -214,6 +214,7 @@ private:
     bool m_shutdown = false;
     bool m_passPending = false;
     bool m_inPass = false;
+    bool m_passAgain = false;
     int m_done = 0;
     int m_errors = 0;
     int m_retries = 0;

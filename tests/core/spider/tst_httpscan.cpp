@@ -465,6 +465,44 @@ private Q_SLOTS:
         QCOMPARE(site.hits("/"), 0);
     }
 
+    void stopWhileWaitingForTheEnd()
+    {
+        Site site;
+        site.set("/", "<html>only</html>");
+        THttpScan scan;
+        prepare(scan);
+        Recorder rec(&scan);
+        QVERIFY(scan.Start(site.url(u"/"_s)));
+        QTRY_COMPARE(rec.pages().size(), 1);
+        QVERIFY(scan.Working());
+        QVERIFY(scan.Stop());
+        QVERIFY(rec.waitEnd());
+        QCOMPARE(rec.events.count(u"working 0"_s), 1);
+    }
+
+    void handlerWithNestedEventLoop()
+    {
+        // A window may show a message box from a page event; the crawl must go on after it.
+        Site site;
+        std::string index;
+        for (int i = 0; i < 20; ++i) {
+            index += link(u"/n"_s + QString::number(i) + u".html"_s);
+            site.set("/n" + std::to_string(i) + ".html", "<html>n</html>");
+        }
+        site.set("/", index);
+        THttpScan scan;
+        prepare(scan);
+        Recorder rec(&scan);
+        int nested = 0;
+        connect(&scan, &THttpScan::OnPageReceived, this, [&] {
+            if (nested++ < 3)
+                QTest::qWait(100);
+        });
+        QVERIFY(scan.Start(site.url(u"/"_s)));
+        QVERIFY(rec.waitEnd());
+        QCOMPARE(rec.pages().size(), 21);
+    }
+
     void destroyedWhileRunning()
     {
         RawHttpServer server([](const QByteArray &, QTcpSocket *) { return false; });
