@@ -1,0 +1,175 @@
+// The proposal window and the report window's PDF export, driven offscreen.
+
+#include "app/messagebox.h"
+#include "submission/meldeberichtform.h"
+#include "submission/proaktivform.h"
+#include "submission/submissionpage.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+ProactiveProposals threeProposals()
+{
+    ProactiveProposals proposals;
+    proposals.setRows({
+        { true, QDate(), u"00.00.00"_s, u"http://a.test/"_s, u"google_de"_s },
+        { true, QDate(2026, 12, 1), u"01.12.2026"_s, u"http://a.test/"_s, u"web_at"_s },
+        { true, QDate(2026, 1, 1), u"01.01.2026"_s, u"http://a.test/"_s, u"suche_com"_s },
+    });
+    return proposals;
+}
+
+QPoint cellCentre(QTableWidget *grid, int row, int column)
+{
+    return grid->visualRect(grid->model()->index(row, column)).center();
+}
+} // namespace
+
+class TestSubmissionForms final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        MessageBox::setSuppressPlainBoxes(true);
+        MessageBox::clearShown();
+    }
+
+    void proposalGridTogglesAndCounts()
+    {
+        TfProAktivForm form;
+        form.setInterval(90, QDate(2026, 12, 12));
+        form.setProposals(threeProposals());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowTitle(), u"Quorbit - Proaktive Wiederanmeldung"_s);
+        QCOMPARE(form.counterText(), u"3 Einzelanmeldung(en)"_s);
+        QVERIFY(form.submitButton()->isEnabled());
+
+        // A click on any cell of a row toggles it; the space key toggles the row last chosen.
+        QTableWidget *grid = form.grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 1, 2));
+        QCOMPARE(form.counterText(), u"2 Einzelanmeldung(en)"_s);
+        QCOMPARE(grid->item(1, 0)->checkState(), Qt::Unchecked);
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(form.counterText(), u"3 Einzelanmeldung(en)"_s);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 0, 0));
+        QCOMPARE(grid->item(0, 0)->checkState(), Qt::Unchecked);
+
+        // The chooser applies a filter and returns to "Filter auswählen".
+        form.filterChooser()->setCurrentIndex(ProactiveProposals::None);
+        Q_EMIT form.filterChooser()->activated(ProactiveProposals::None);
+        QCOMPARE(form.filterChooser()->currentIndex(), 0);
+        QCOMPARE(form.counterText(), u"0 Einzelanmeldung(en)"_s);
+        QVERIFY(!form.submitButton()->isEnabled());
+        Q_EMIT form.filterChooser()->activated(ProactiveProposals::AllButGoogle);
+        QCOMPARE(form.counterText(), u"2 Einzelanmeldung(en)"_s);
+        QCOMPARE(form.proposals().checkedRows().first().engine, u"web_at"_s);
+
+        // Dates: never submitted reads as the zero date; past the interval orange, else green.
+        QCOMPARE(grid->item(0, 1)->text(), u"30.12.1899"_s);
+        QVERIFY(!grid->item(0, 1)->data(Qt::UserRole).isValid());
+        QCOMPARE(grid->item(1, 1)->data(Qt::UserRole).value<QColor>(), QColor(0, 128, 0));
+        QCOMPARE(grid->item(2, 1)->data(Qt::UserRole).value<QColor>(), QColor(255, 128, 0));
+
+        QTest::mouseClick(form.submitButton(), Qt::LeftButton);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+
+    void pdfExport_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("converts");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("new file") << false << -1 << true << u"PDF Datei wurde erzeugt!"_s;
+        QTest::newRow("existing file, overwrite")
+            << true << int(QMessageBox::Yes) << true << u"PDF Datei wurde erzeugt!"_s;
+        QTest::newRow("existing file, keep") << true << int(QMessageBox::No) << false << QString();
+        QTest::newRow("conversion fails") << false << -1 << false << u"PDF Datei konnte nicht erzeugt werden!"_s;
+    }
+
+    void pdfExport()
+    {
+        QFETCH(bool, exists);
+        QFETCH(int, answer);
+        QFETCH(bool, converts);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"Anmeldebericht_shop_test.pdf"_s);
+        if (exists) {
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("alt");
+        }
+        if (answer >= 0)
+            MessageBox::setNextAnswers({ answer });
+
+        TMeldeberichForm form;
+        form.setDocumentPath(dir.filePath(u"MeldeBericht.html"_s));
+        form.setSuggestedPdfPath([&] { return pdf; });
+        QString suggested;
+        form.setSaveFileChooser([&](const QString &s) {
+            suggested = s;
+            return s;
+        });
+        QStringList converted;
+        const bool fails = message == u"PDF Datei konnte nicht erzeugt werden!"_s;
+        form.setPdfConverter([&](const QString &html, const QString &out) {
+            converted.append(html + u" -> "_s + out);
+            return !fails;
+        });
+        QTest::mouseClick(form.pdfButton(), Qt::LeftButton);
+        QCOMPARE(suggested, pdf);
+        QCOMPARE(converted.isEmpty(), !converts && !fails);
+        if (!message.isEmpty())
+            QCOMPARE(MessageBox::shownTexts().last(), message);
+        if (exists) {
+            QVERIFY(MessageBox::shownTexts().first().startsWith(u"Datei besteht bereits"_s));
+            QVERIFY(QFile::exists(pdf)); // never deleted before the new file is complete
+        }
+    }
+
+    void runControls()
+    {
+        SubmissionPage page;
+        QCOMPARE(page.parallelLabel()->text(), u"5 parallele Prozesse"_s);
+        QSignalSpy edited(&page, &SubmissionPage::parallelProcessesEdited);
+        page.parallelSpin()->stepUp();
+        QCOMPARE(edited.last().first().toInt(), 6);
+        QCOMPARE(page.parallelLabel()->text(), u"6 parallele Prozesse"_s);
+        page.parallelSpin()->setValue(11);
+        QCOMPARE(page.parallelProcesses(), 10);
+
+        page.beginRun();
+        page.addResultLine(u"suche_de ---> http://a.test/ ---> Seite angemeldet!"_s);
+        QCOMPARE(page.resultLines().size(), 2);
+        QCOMPARE(page.resultList()->currentRow(), 1);
+        page.setSlotText(3, u"WORK: suche_de"_s);
+        page.setSubmitted(1, 3);
+        QCOMPARE(page.submissionText(), u"Angemeldet: 1 von 3"_s);
+        QCOMPARE(page.overallProgress(), 33);
+        page.setBytes(3000);
+        QCOMPARE(page.bytesText(), u"Bytes: 3000"_s);
+
+        page.resetForPageSwitch();
+        QCOMPARE(page.slotText(3), u"FREE:"_s);
+        QVERIFY(page.runningWorkersText().isEmpty());
+        QVERIFY(!page.resultsVisible());
+    }
+};
+
+QTEST_MAIN(TestSubmissionForms)
+#include "tst_submissionforms.moc"
