@@ -22,6 +22,7 @@ TMeldeberichForm::TMeldeberichForm(QWidget *parent)
     setWindowTitle(programTitle());
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowState(Qt::WindowMaximized);
     auto *layout = new QVBoxLayout(this);
 
     auto *top = new QHBoxLayout;

@@ -154,7 +154,7 @@ SubmissionController::SubmissionController(TMainForm *main,
 SubmissionController::~SubmissionController()
 {
     delete m_run;
-    if (!m_page->parent())
+    if (m_page && !m_page->parent())
         delete m_page;
 }
 
@@ -338,7 +338,10 @@ void SubmissionController::DoAnmeldung(bool proactive)
     if (m_engines->count() > 0)
         m_records->changeEngine(m_engines->name(0));
 
-    delete m_run;
+    // The previous run may still be on the call stack (its end signal led here through a
+    // message box's event loop), so it is only released once control returns to the loop.
+    if (m_run)
+        m_run->deleteLater();
     SubmissionFetchOptions fetch = m_options.fetch;
     const ProgramSettings *settings = m_main->settings();
     if (settings->proxyOption() == ProgramSettings::ManualProxy) {

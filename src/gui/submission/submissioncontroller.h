@@ -3,6 +3,8 @@
 #include "submission/joblist.h"
 #include "submission/proactive.h"
 #include "submission/submissionfetch.h"
+#include "submission/submissionrun.h"
+#include "submissionpage.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -19,13 +21,10 @@ class PreparePagesForm;
 class QDialog;
 class QMenu;
 class RecordSet;
-class SubmissionPage;
-class SubmissionRun;
 class TfProAktivForm;
 class THttpScan;
 class TMainForm;
 class TMeldeberichForm;
-struct SubmissionResult;
 
 /// Binds the automatic submission to the main window: page 3's run controls, "Erstanmeldung"
 /// and "Abbrechen", the proactive re-submission menu and window, and the report window
@@ -83,7 +82,7 @@ public:
     /// Replaces how modal windows are shown (tests answer them without a person).
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
 
-    SubmissionPage *page() const { return m_page; }
+    SubmissionPage *page() const { return m_page.data(); }
     TfProAktivForm *proaktivForm() const { return m_proaktivForm; }
     TMeldeberichForm *reportForm() const { return m_reportForm; }
     PreparePagesForm *prepareForm() const { return m_prepareForm; }
@@ -137,14 +136,15 @@ private:
     std::function<QString()> m_analysisAddress;
     DialogRunner m_runDialog;
 
-    SubmissionPage *m_page = nullptr;
+    /// Owned by the main window once installed.
+    QPointer<SubmissionPage> m_page;
     PreparePagesForm *m_prepareForm = nullptr;
     TfProAktivForm *m_proaktivForm = nullptr;
     TMeldeberichForm *m_reportForm = nullptr;
     QMenu *m_proactiveMenu = nullptr;
     THttpScan *m_crawler = nullptr;
     PagePreparer *m_preparer = nullptr;
-    SubmissionRun *m_run = nullptr;
+    QPointer<SubmissionRun> m_run;
 
     bool m_active = false;
     bool m_proactive = false;
