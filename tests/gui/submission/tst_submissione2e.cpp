@@ -21,6 +21,7 @@
 #include "text/linefile.h"
 
 #include "submission/meldeberichtform.h"
+#include "submission/preparepagesform.h"
 #include "submission/proaktivform.h"
 #include "submission/submissioncontroller.h"
 #include "submission/submissionpage.h"
@@ -63,6 +64,8 @@ public:
         auto page = [this](const char *title) {
             return [this, title](const httplib::Request &, httplib::Response &res) {
                 pagesFetched.fetch_add(1);
+                if (pageGate)
+                    pageGate->tryAcquire(1, 20000);
                 res.set_content(std::string("<html><head><title>") + title
                         + "</title><meta name=\"keywords\" content=\"kaffee, kuchen\"></head>"
                           "<body>Willkommen</body></html>",
@@ -106,6 +109,7 @@ public:
     std::atomic_int arrived { 0 };
     std::atomic_int pagesFetched { 0 };
     QSemaphore *gate = nullptr;
+    QSemaphore *pageGate = nullptr;
 };
 
 void writeTemplate(const QString &folder, const QString &engine, const QStringList &settings)
@@ -356,6 +360,29 @@ private Q_SLOTS:
         }
         const QString log = readLineFile(f.paths.program(u"qv.log"_s)).join(u'\n');
         QVERIFY(log.contains(u"> Automated Submission aborted"_s));
+    }
+
+    void abortWhilePreparingSendsNothing()
+    {
+        LocalWeb web;
+        QSemaphore pageGate;
+        web.pageGate = &pageGate;
+        Fixture f(web);
+        QSignalSpy ended(f.controller.get(), &SubmissionController::runEnded);
+        f.main->command(u"Erstanmeldung"_s)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(web.pagesFetched.load(), 1, 30000);
+        QVERIFY(f.controller->prepareForm()->isVisible());
+        f.main->command(u"Abbrechen"_s)->trigger();
+        pageGate.release(2);
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(ended.first().first().toBool(), true);
+        QCOMPARE(web.arrived.load(), 0);
+        QVERIFY(f.main->mayClose());
+        QVERIFY(!f.controller->prepareForm()->isVisible());
+        const QStringList report = readLineFile(f.paths.reportsFolder() + u"mein_shop.html"_s);
+        QVERIFY(report.contains(u"</table>"_s));
+        for (const QString &line : f.recordLines(u"get_de"_s))
+            QVERIFY(line.startsWith(u"00.00.00 | "_s));
     }
 
     void closingDuringARunWaitsForTheRecords()
