@@ -1,6 +1,7 @@
 // The proposal window and the report window's PDF export, driven offscreen.
 
 #include "app/messagebox.h"
+#include "semiauto/webbrowser.h"
 #include "submission/meldeberichtform.h"
 #include "submission/proaktivform.h"
 #include "submission/submissionpage.h"
@@ -140,6 +141,25 @@ private Q_SLOTS:
             QVERIFY(MessageBox::shownTexts().first().startsWith(u"Datei besteht bereits"_s));
             QVERIFY(QFile::exists(pdf)); // never deleted before the new file is complete
         }
+    }
+
+    void engineAnswersRunNoScript()
+    {
+        QTemporaryDir dir;
+        const QString answer = dir.filePath(u"suche_de_httpxxxa_testx.html"_s);
+        QFile file(answer);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>vorher</title></head><body>"
+                   "<script>document.title='nachher';</script>Danke</body></html>");
+        file.close();
+        TMeldeberichForm form;
+        form.setDocumentPath(answer);
+        form.setBottomBarVisible(false);
+        QSignalSpy loaded(form.browser(), &WebBrowser::documentComplete);
+        form.show();
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(form.browser()->title(), u"vorher"_s);
+        QVERIFY(!form.bottomBarVisible());
     }
 
     void runControls()
