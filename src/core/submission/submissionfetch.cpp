@@ -174,19 +174,10 @@ QString fetchPost(const QString &requestText, const QString &referer, const Subm
     const Outcome outcome = runRequest(manager, request, &bodyBytes, options, nullptr);
     if (outcome.answered)
         return fromCp1252(outcome.body);
-    switch (outcome.error) {
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::RemoteHostClosedError:
-        // The request went out and the engine fell silent: what it may have done with it is
-        // unknown, so this counts as sent, with an empty answer.
-        return QString();
-    default:
-        // Nothing reached an engine (refused, unknown host, proxy failure): a failure, not
-        // an empty success.
-        qCDebug(lcFetch) << "POST failed" << url.toDisplayString() << outcome.error;
-        return errorAnswer(requestText);
-    }
+    // No status line ever came back (refused, unknown host, reset, or silence past the read
+    // time-out): the engine gave no answer, so the job must not be recorded as submitted.
+    qCDebug(lcFetch) << "POST failed" << url.toDisplayString() << outcome.error;
+    return errorAnswer(requestText);
 }
 
 } // namespace

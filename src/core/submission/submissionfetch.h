@@ -68,8 +68,9 @@ inline constexpr QStringView SubmissionErrorMarker = u"::ERROR:: ";
 /// "::ERROR:: " + address. A POST (address split at its first "?" into address and form body,
 /// body sent unchanged as application/x-www-form-urlencoded, agent "Mozilla/3.0 (compatible;
 /// Indy Library)", Referer when not blank, the proxy of the settings) that cannot reach its
-/// server gives "::ERROR:: " + address; one that stalls longer than the read time-out gives
-/// what arrived, possibly nothing. HTTP error statuses are answers like any other.
+/// server, or whose server never sends a status line within the read time-out, gives
+/// "::ERROR:: " + request; one that stalls after its status line gives what arrived. HTTP
+/// error statuses are answers like any other.
 ///
 /// Blocking: each call makes its own QNetworkAccessManager and runs a local event loop in the
 /// calling thread, so it is meant for the run's worker threads (many at once are fine; calls

@@ -170,7 +170,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("post");
         QTest::addColumn<QByteArray>("sent");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("POST silent") << true << QByteArray() << QString();
+        QTest::newRow("POST silent") << true << QByteArray() << u"::ERROR:: "_s;
         QTest::newRow("POST stalls in the body")
             << true << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789") << u"0123456789"_s;
         QTest::newRow("GET silent") << false << QByteArray() << u"::ERROR:: "_s;
