@@ -70,6 +70,7 @@ int main(int argc, char *argv[])
     splash->hide();
     delete splash;
 
-    mainForm.showMaximized();
+    // The window already holds its restored placement, maximised when none was saved.
+    mainForm.show();
     return app.exec();
 }
