@@ -416,6 +416,19 @@ void TMainForm::buildCommands()
     QAction *closeAction = command(u"Programm beenden"_s);
     closeAction->setEnabled(true);
     connect(closeAction, &QAction::triggered, this, &QWidget::close);
+    // The online update itself is not part of this program: it is updated through the
+    // system's package management. The command keeps its log entry and says so plainly.
+    QAction *checkUpdate = command(u"Jetzt auf Update überprüfen"_s);
+    checkUpdate->setEnabled(true);
+    connect(checkUpdate, &QAction::triggered, this, [this] {
+        if (m_log->isActive())
+            m_log->writeLogEntry(u" Checked for Update online"_s);
+        MessageBox::information(this,
+                                programTitle(),
+                                programTitle()
+                                    + u" wird über die Paketverwaltung Ihres Systems aktualisiert. "
+                                      u"Eine Aktualisierung aus dem Programm heraus gibt es in dieser Version nicht."_s);
+    });
     QAction *toPages = command(u"Zum Seitenmanager"_s);
     toPages->setEnabled(true);
     connect(toPages, &QAction::triggered, this, [this] { switchToPage(PageSeiten); });

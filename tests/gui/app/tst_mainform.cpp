@@ -159,6 +159,7 @@ private Q_SLOTS:
     void settingsCommandShowsPage();
     void recentProjectsRestoredOnShow();
     void helpOpensHelpDocument();
+    void updateCheckIsLogged();
     void pageContentReplaced();
     void windowPositionKeptAcrossStarts();
 };
@@ -216,7 +217,8 @@ void TestMainForm::startUp()
                                  u"Programm beenden"_s,
                                  u"Hilfe"_s,
                                  u"Hilfe anzeigen"_s,
-                                 u"Zum Seitenmanager"_s};
+                                 u"Zum Seitenmanager"_s,
+                                 u"Jetzt auf Update überprüfen"_s};
     for (const QString &caption : allCommandCaptions)
         QCOMPARE(form.command(caption)->isEnabled(), enabled.contains(caption));
 
@@ -610,6 +612,14 @@ void TestMainForm::helpOpensHelpDocument()
     QDesktopServices::unsetUrlHandler(u"file"_s);
     const QUrl expected = QUrl::fromLocalFile(f->paths.program(u"help/help.html"_s));
     QCOMPARE(catcher.urls, (QList<QUrl>{expected, expected}));
+}
+
+void TestMainForm::updateCheckIsLogged()
+{
+    auto f = makeForm("[SETTINGS]\r\nLogFile=1\r\n");
+    f->form->command(u"Jetzt auf Update überprüfen"_s)->trigger();
+    QVERIFY(readLineFile(f->paths.program(u"qv.log"_s)).last().endsWith(u"> Checked for Update online"_s));
+    QCOMPARE(MessageBox::shownTexts().size(), 1);
 }
 
 void TestMainForm::pageContentReplaced()
