@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -109,11 +110,9 @@ SettingsPage::SettingsPage(ProgramSettings *settings, QWidget *parent)
     m_headerPreview->setMinimumHeight(60);
     m_headerPreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     headerLayout->addWidget(m_headerPreview);
-    auto *headerButtons = new QHBoxLayout;
-    headerButtons->addWidget(m_ownHeaderButton);
-    headerButtons->addWidget(m_restoreHeaderButton);
-    headerButtons->addStretch();
-    headerLayout->addLayout(headerButtons);
+    // One above the other: side by side they made the page wider than a small window.
+    headerLayout->addWidget(m_ownHeaderButton, 0, Qt::AlignLeft);
+    headerLayout->addWidget(m_restoreHeaderButton, 0, Qt::AlignLeft);
     m_ownHeaderButton->setEnabled(false);
     m_restoreHeaderButton->setEnabled(false);
 
@@ -127,7 +126,17 @@ SettingsPage::SettingsPage(ProgramSettings *settings, QWidget *parent)
     otherLayout->addLayout(logRow);
     m_showLogButton->setEnabled(false);
 
-    auto *grid = new QGridLayout(this);
+    // A small window shows the page in part and scrolls; squeezing it would cut the edits.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"SettingsScrollArea"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto *grid = new QGridLayout(content);
     grid->addWidget(crawlerBox, 0, 0);
     grid->addWidget(proxyBox, 0, 1);
     grid->addWidget(reportBox, 1, 0);

@@ -1,0 +1,357 @@
+// Drives the real main window through its main states and saves a picture of each, for a
+// person to review. It starts the program the way the program's entry does, then acts only
+// through the window's own commands and controls. Everything it talks to is a loopback
+// site it serves itself.
+//
+// Usage: quorbit-screenshots <output folder>
+// The data root is QUORBIT_HOME; scripts/screenshots.sh gives it a fresh folder.
+
+#include "analysis/analysiscontroller.h"
+#include "analysis/analysispage.h"
+#include "app/connectioncheck.h"
+#include "app/datapaths.h"
+#include "app/mainform.h"
+#include "app/messagebox.h"
+#include "app/programinfo.h"
+#include "app/proxypasswordstore.h"
+#include "app/ribbon.h"
+#include "app/shippeddata.h"
+#include "app/tipsform.h"
+#include "engines/enginecatalog.h"
+#include "engines/enginescontroller.h"
+#include "projects/contactdata.h"
+#include "projects/contactpage.h"
+#include "projects/newform.h"
+#include "projects/projectcontroller.h"
+#include "semiauto/webbrowser.h"
+#include "spider/addurlform.h"
+#include "spider/spidercontroller.h"
+#include "submission/submissioncontroller.h"
+#include "submission/submissionpage.h"
+#include "testhttpserver.h"
+#include "text/linefile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHash>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString g_outFolder;
+int g_shots = 0;
+int g_failures = 0;
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        settle(50);
+    }
+    return true;
+}
+
+void fail(const QString &what)
+{
+    ++g_failures;
+    std::fprintf(stderr, "screenshots: %s\n", qUtf8Printable(what));
+}
+
+// The picture is taken from the screen, so the embedded browser's own surface is in it too.
+void shoot(QWidget *window, const QString &name)
+{
+    settle(300);
+    QPixmap picture;
+    if (QScreen *screen = window->screen())
+        picture = screen->grabWindow(window->winId());
+    if (picture.isNull() || picture.width() < 10)
+        picture = window->grab();
+    const QString file = g_outFolder + u'/' + name + u".png"_s;
+    if (!picture.save(file))
+        fail(u"could not write "_s + file);
+    else
+        ++g_shots;
+}
+
+QString shippedDataFolder()
+{
+    const QString besideProgram = QCoreApplication::applicationDirPath() + u"/data"_s;
+    if (QFileInfo(besideProgram).isDir())
+        return besideProgram;
+    return QStringLiteral(QUORBIT_SOURCE_DATA_DIR);
+}
+
+// A small shop with two pages, and two engines that take submissions, all on 127.0.0.1.
+void serveLocalWeb(TestHttpServer &web)
+{
+    auto page = [](const char *title, const char *description) {
+        return [title, description](const httplib::Request &, httplib::Response &res) {
+            res.set_content(std::string("<html><head><title>") + title + "</title><meta name=\"description\" content=\""
+                    + description
+                    + "\"><meta name=\"keywords\" content=\"brot, brötchen, kuchen\"></head>"
+                      "<body><h1>"
+                    + title
+                    + "</h1><p>Frisch gebacken.</p><a href=\"/a.html\">A</a> <a href=\"/b.html\">B</a></body></html>",
+                "text/html; charset=utf-8");
+        };
+    };
+    web.server().Get("/", page("Bäckerei Süd", "Brot und Brötchen aus Köln"));
+    web.server().Get("/a.html", page("Unser Brot", "Sauerteigbrot täglich frisch"));
+    web.server().Get("/b.html", page("Unsere Kuchen", "Kuchen und Torten"));
+    auto engine = [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("<html><body>Vielen Dank, Ihre Seite wurde aufgenommen.</body></html>", "text/html");
+    };
+    web.server().Get("/engine/.*", engine);
+    web.server().Post("/engine/.*", engine);
+}
+
+void writeLocalEngines(const DataPaths &paths, const TestHttpServer &web)
+{
+    const QString folder = paths.projectsFolder() + u"Templates/"_s;
+    QDir().mkpath(folder);
+    writeLineFile(folder + u"Lokal_Suche_DE.ini"_s,
+        { u"[SETTINGS]"_s,
+            u"BasicURL="_s + web.url(u"/engine/get?url=KTQURL&title=KTQSEITENTITEL&mail=KTQMAIL"_s),
+            u"Post=FALSE"_s });
+    writeLineFile(folder + u"Lokal_Katalog_AT.ini"_s,
+        { u"[SETTINGS]"_s, u"BasicURL="_s + web.url(u"/engine/post?url=KTQURL&name=KTQNAME"_s), u"Post=TRUE"_s });
+}
+
+void fillContactData(ContactPage *page)
+{
+    const QList<QPair<ContactField, QString>> values = {
+        { ContactField::Company, u"Bäckerei Süd GmbH"_s },
+        { ContactField::LastName, u"Müller"_s },
+        { ContactField::FirstName, u"Jörg"_s },
+        { ContactField::Email, u"info@baeckerei-sued.example"_s },
+        { ContactField::Password, u"brot2024"_s },
+        { ContactField::Street, u"Hauptstraße 5"_s },
+        { ContactField::Postcode, u"50667"_s },
+        { ContactField::Town, u"Köln"_s },
+        { ContactField::Country, u"Deutschland"_s },
+        { ContactField::Telephone, u"+49 221 12345"_s },
+        { ContactField::PageTitle, u"Bäckerei Süd – Brot und Brötchen"_s },
+        { ContactField::ShortDescription, u"Frisches Brot aus Köln"_s },
+        { ContactField::LongDescription, u"Seit 1950 backen wir jeden Morgen Brot, Brötchen und Kuchen."_s },
+        { ContactField::Keywords, u"bäckerei, brot, brötchen, köln"_s },
+    };
+    for (const auto &[field, text] : values)
+        page->setEditorText(field, text);
+}
+
+// Runs the command; the dialog it opens modally is answered by `answer` from inside.
+void triggerWithDialog(TMainForm &form, const QString &caption, std::function<void()> answer)
+{
+    QTimer::singleShot(200, &form, std::move(answer));
+    form.command(caption)->trigger();
+}
+
+void shootPages(TMainForm &form, const QString &suffix)
+{
+    for (int page = 0; page < TMainForm::PageCount; ++page) {
+        if (page == TMainForm::PageEinstellungen)
+            form.command(u"Einstellungen"_s)->trigger();
+        else if (!form.switchToPage(page))
+            fail(u"page %1 not reached"_s.arg(page));
+        if (page == TMainForm::PageAnalyse) {
+            auto *analysis = form.findChild<AnalysisController *>();
+            if (analysis && !waitFor([&] { return analysis->page()->browser()->isComplete(); }, 15000))
+                fail(u"analysis welcome page did not load"_s);
+            settle(700);
+        }
+        shoot(&form, u"page%1%2"_s.arg(page).arg(suffix));
+    }
+}
+
+// A modal window nobody planned for would stop the walk: after a while it is pictured and
+// closed, and counted as a problem.
+void watchUnexpectedDialogs(QObject *context)
+{
+    auto *timer = new QTimer(context);
+    auto firstSeen = std::make_shared<QHash<QWidget *, QDeadlineTimer>>();
+    QObject::connect(timer, &QTimer::timeout, context, [firstSeen] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            auto *dialog = qobject_cast<QDialog *>(window);
+            if (!dialog || !dialog->isVisible() || !dialog->isModal()) {
+                firstSeen->remove(window);
+                continue;
+            }
+            if (!firstSeen->contains(dialog)) {
+                firstSeen->insert(dialog, QDeadlineTimer(5000));
+                continue;
+            }
+            if (!firstSeen->value(dialog).hasExpired())
+                continue;
+            firstSeen->remove(dialog);
+            static int count = 0;
+            shoot(dialog, u"unexpected-%1"_s.arg(++count));
+            fail(u"unexpected dialog \""_s + dialog->windowTitle() + u"\" closed"_s);
+            dialog->reject();
+        }
+    });
+    timer->start(1000);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Quorbit"_s);
+    QApplication::setOrganizationName(u"Quorbit"_s);
+    QApplication::setApplicationDisplayName(programTitle());
+    if (argc < 2 || qEnvironmentVariableIsEmpty("QUORBIT_HOME")) {
+        std::fprintf(stderr, "usage: QUORBIT_HOME=<fresh folder> quorbit-screenshots <output folder>\n");
+        return 2;
+    }
+    g_outFolder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(g_outFolder);
+
+    TestHttpServer web;
+    serveLocalWeb(web);
+    if (!web.start()) {
+        std::fprintf(stderr, "screenshots: loopback site did not start\n");
+        return 1;
+    }
+
+    const DataPaths paths = DataPaths::fromEnvironment();
+    QString error;
+    if (!installShippedData(shippedDataFolder(), paths.programFolder, nullptr, &error))
+        fail(u"shipped data: "_s + error);
+    writeLocalEngines(paths, web);
+    // The start tips are shot on their own below; a modal dialog at the first activation
+    // would stop this driver.
+    writeFileAtomically(paths.program(u"NoTip.ini"_s), QByteArray());
+    MessageBox::setSuppressPlainBoxes(true);
+
+    TMainForm form(paths);
+    watchUnexpectedDialogs(&form);
+    form.setTerminator([] {});
+    form.setDriveCheck([](const QString &) { return false; });
+    // The connection probe would leave the machine.
+    form.connectionCheck()->setIgnoreUntilExit(true);
+    auto *passwordStore = new ProxyPasswordStore(form.settings(), u"Quorbit"_s, &form);
+    form.setPasswordStore(passwordStore);
+    passwordStore->load();
+    auto *projects = new ProjectController(paths, &form);
+    projects->install(&form);
+    auto *engines = new EnginesController(paths, &form);
+    engines->install(&form);
+    SubmissionController::Options options;
+    options.minimumJobTime = std::chrono::milliseconds(0);
+    SubmissionController *submission = SubmissionController::install(&form, options);
+    AnalysisController::install(&form);
+    auto *spider = SpiderController::install(&form);
+
+    const QSize large(1400, 900);
+    const QSize small(1024, 700);
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(large);
+    form.move(0, 0);
+    form.show();
+    settle(800);
+    shoot(&form, u"01-start"_s);
+
+    form.ribbon()->applicationMenu()->popup(form.mapToGlobal(QPoint(0, 30)));
+    settle(300);
+    shoot(form.ribbon()->applicationMenu(), u"02-appmenu-noproject"_s);
+    form.ribbon()->applicationMenu()->hide();
+
+    TTipsForm *tips = form.tipsForm();
+    tips->show();
+    settle(300);
+    shoot(tips, u"03-tips"_s);
+    tips->hide();
+
+    triggerWithDialog(form, u"Neues Projekt anlegen"_s, [projects] {
+        TNewForm *dialog = projects->newForm();
+        shoot(dialog, u"04-newproject"_s);
+        dialog->nameEdit()->setText(u"Bäckerei Süd"_s);
+        dialog->okButton()->click();
+    });
+    if (!form.hasOpenProject()) {
+        fail(u"no project was created"_s);
+        return 1;
+    }
+
+    for (const QString &address : { web.url(u"/a.html"_s), web.url(u"/b.html"_s) }) {
+        triggerWithDialog(form, u"Seite(n) hinzufügen"_s, [spider, address] {
+            TAddURLForm *dialog = spider->addUrlForm();
+            if (address.endsWith(u"a.html"_s))
+                shoot(dialog, u"05-addurl"_s);
+            dialog->addressEdit()->setText(address);
+            dialog->addPageButton()->click();
+        });
+    }
+
+    form.switchToPage(TMainForm::PageKontaktdaten);
+    fillContactData(projects->contactPage());
+
+    shootPages(form, QString());
+
+    form.ribbon()->applicationMenu()->popup(form.mapToGlobal(QPoint(0, 30)));
+    settle(300);
+    shoot(form.ribbon()->applicationMenu(), u"06-appmenu-project"_s);
+    form.ribbon()->applicationMenu()->hide();
+
+    // A submission to the two loopback engines only.
+    form.switchToPage(TMainForm::PageSuchmaschinen);
+    EngineCatalog *catalog = engines->catalog();
+    for (int row = 0; row < catalog->count(); ++row)
+        catalog->setChecked(row, catalog->name(row).startsWith(u"Lokal_"_s));
+    shoot(&form, u"07-engines-ticked"_s);
+    form.switchToPage(TMainForm::PageAnmeldung);
+    form.command(u"Alle markieren"_s)->trigger();
+    settle(200);
+    shoot(&form, u"08-submission-before"_s);
+    if (submission) {
+        bool ended = false;
+        QObject::connect(submission, &SubmissionController::runEnded, &form, [&ended] { ended = true; });
+        form.command(u"Erstanmeldung"_s)->trigger();
+        if (!waitFor([&] { return ended; }, 60000))
+            fail(u"submission run did not end"_s);
+        settle(500);
+        shoot(&form, u"09-submission-results"_s);
+    } else {
+        fail(u"submission controller missing"_s);
+    }
+
+    form.resize(small);
+    settle(500);
+    shootPages(form, u"-small"_s);
+
+    const QStringList shown = MessageBox::shownTexts();
+    for (const QString &text : shown)
+        std::fprintf(stderr, "message shown: %s\n", qUtf8Printable(text));
+    std::fprintf(
+        stderr, "screenshots: %d pictures in %s, %d problems\n", g_shots, qUtf8Printable(g_outFolder), g_failures);
+    return g_failures == 0 ? 0 : 1;
+}

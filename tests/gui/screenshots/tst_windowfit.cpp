@@ -1,0 +1,126 @@
+// The main window at the sizes people use: nothing squeezed, nothing out of reach. Built
+// as the program builds it, with a project open, so every page has its real content.
+
+#include "analysis/analysiscontroller.h"
+#include "app/connectioncheck.h"
+#include "app/datapaths.h"
+#include "app/mainform.h"
+#include "app/messagebox.h"
+#include "app/ribbon.h"
+#include "app/settingspage.h"
+#include "engines/enginescontroller.h"
+#include "projects/newform.h"
+#include "projects/projectcontroller.h"
+#include "spider/spidercontroller.h"
+#include "submission/submissioncontroller.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class TestWindowFit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void settingsPageScrollsInsteadOfSqueezing_data();
+    void settingsPageScrollsInsteadOfSqueezing();
+
+private:
+    void openProject();
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<TMainForm> m_form;
+    ProjectController *m_projects = nullptr;
+};
+
+void TestWindowFit::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    const DataPaths paths = DataPaths::forRoot(m_root->path());
+    QFile noTips(paths.program(u"NoTip.ini"_s));
+    QVERIFY(noTips.open(QIODevice::WriteOnly));
+    noTips.close();
+    MessageBox::setSuppressPlainBoxes(true);
+    MessageBox::clearShown();
+
+    m_form = std::make_unique<TMainForm>(paths);
+    m_form->setTerminator([] {});
+    m_form->setDriveCheck([](const QString &) { return false; });
+    m_form->connectionCheck()->setIgnoreUntilExit(true);
+    m_projects = new ProjectController(paths, m_form.get());
+    m_projects->install(m_form.get());
+    auto *engines = new EnginesController(paths, m_form.get());
+    engines->install(m_form.get());
+    SubmissionController::install(m_form.get());
+    AnalysisController::install(m_form.get());
+    SpiderController::install(m_form.get());
+    m_form->setWindowState(Qt::WindowNoState);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestWindowFit::cleanup()
+{
+    m_form.reset();
+    m_root.reset();
+}
+
+void TestWindowFit::openProject()
+{
+    QTimer::singleShot(0, this, [this] {
+        TNewForm *dialog = m_projects->newForm();
+        dialog->nameEdit()->setText(u"Bäckerei Süd"_s);
+        dialog->okButton()->click();
+    });
+    m_form->command(u"Neues Projekt anlegen"_s)->trigger();
+    QVERIFY(m_form->hasOpenProject());
+}
+
+void TestWindowFit::settingsPageScrollsInsteadOfSqueezing_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1400x900") << QSize(1400, 900);
+    QTest::newRow("1024x700") << QSize(1024, 700);
+    QTest::newRow("1024x560") << QSize(1024, 560);
+}
+
+void TestWindowFit::settingsPageScrollsInsteadOfSqueezing()
+{
+    QFETCH(QSize, size);
+    openProject();
+    m_form->resize(size);
+    m_form->command(u"Einstellungen"_s)->trigger();
+    QCOMPARE(m_form->currentPage(), int(TMainForm::PageEinstellungen));
+    QTRY_COMPARE(m_form->size(), size);
+    QCoreApplication::processEvents();
+
+    SettingsPage *page = m_form->settingsPage();
+    const auto edits = page->findChildren<QLineEdit *>();
+    QVERIFY(!edits.isEmpty());
+    for (const QLineEdit *edit : edits)
+        QVERIFY2(edit->height() >= edit->sizeHint().height(), qPrintable(edit->objectName() + u" squeezed"_s));
+    const auto buttons = page->findChildren<QPushButton *>();
+    for (const QPushButton *button : buttons)
+        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text() + u" cut"_s));
+    // Only the height may run short; the page never needs sideways scrolling.
+    auto *scroll = page->findChild<QScrollArea *>(u"SettingsScrollArea"_s);
+    QVERIFY(scroll);
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+}
+
+QTEST_MAIN(TestWindowFit)
+#include "tst_windowfit.moc"
