@@ -172,6 +172,47 @@ void triggerWithDialog(TMainForm &form, const QString &caption, std::function<vo
     form.command(caption)->trigger();
 }
 
+// The modal dialog on top, if any. QApplication::activeModalWidget() misses a dialog that
+// Xvfb never activated.
+QWidget *openModalDialog()
+{
+    if (QWidget *active = QApplication::activeModalWidget())
+        return active;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        auto *dialog = qobject_cast<QDialog *>(window);
+        if (dialog && dialog->isVisible() && dialog->isModal())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Pictures the modal window a command opens, then closes it unchanged.
+void shootDialogOf(TMainForm &form, const QString &caption, const QString &name)
+{
+    QTimer::singleShot(100, &form, [name] {
+        QWidget *dialog = nullptr;
+        waitFor([&dialog] { return (dialog = openModalDialog()) != nullptr; }, 5000);
+        if (!dialog) {
+            fail(name + u": no window opened"_s);
+            return;
+        }
+        settle(800);
+        // Xvfb has no window manager to carry out "maximised", and the state is dropped when
+        // none confirms it; the browser windows are the ones that open maximised.
+        if (dialog->findChild<WebBrowser *>() && dialog->screen()) {
+            dialog->setGeometry(dialog->screen()->availableGeometry());
+            settle(800);
+        }
+        shoot(dialog, name);
+        if (auto *d = qobject_cast<QDialog *>(dialog))
+            d->reject();
+        else
+            dialog->close();
+    });
+    form.command(caption)->trigger();
+}
+
 void shootPages(TMainForm &form, const QString &suffix)
 {
     for (int page = 0; page < TMainForm::PageCount; ++page) {
@@ -189,7 +230,7 @@ void shootPages(TMainForm &form, const QString &suffix)
     }
 }
 
-// A modal window nobody planned for would stop the walk: after a while it is pictured and
+// A modal window nobody planned for would stop the walk: after ten seconds it is pictured and
 // closed, and counted as a problem.
 void watchUnexpectedDialogs(QObject *context)
 {
@@ -204,7 +245,7 @@ void watchUnexpectedDialogs(QObject *context)
                 continue;
             }
             if (!firstSeen->contains(dialog)) {
-                firstSeen->insert(dialog, QDeadlineTimer(5000));
+                firstSeen->insert(dialog, QDeadlineTimer(10000));
                 continue;
             }
             if (!firstSeen->value(dialog).hasExpired())
@@ -322,6 +363,21 @@ int main(int argc, char *argv[])
     shoot(form.ribbon()->applicationMenu(), u"06-appmenu-project"_s);
     form.ribbon()->applicationMenu()->hide();
 
+    shootDialogOf(form, u"Projekt öffnen"_s, u"10-openproject"_s);
+    shootDialogOf(form, u"Projekt(e) löschen"_s, u"11-deleteprojects"_s);
+    shootDialogOf(form, u"Import/Export"_s, u"12-importexport"_s);
+    triggerWithDialog(form, u"Seite(n) hinzufügen"_s, [spider] {
+        TAddURLForm *dialog = spider->addUrlForm();
+        QTimer::singleShot(600, dialog, [dialog] {
+            if (QWidget *list = openModalDialog(); list && list != dialog) {
+                shoot(list, u"13-pagelist"_s);
+                if (auto *d = qobject_cast<QDialog *>(list))
+                    d->reject();
+            }
+        });
+        dialog->addFromListButton()->click();
+    });
+
     // A submission to the two loopback engines only.
     form.switchToPage(TMainForm::PageSuchmaschinen);
     EngineCatalog *catalog = engines->catalog();
@@ -340,6 +396,15 @@ int main(int argc, char *argv[])
             fail(u"submission run did not end"_s);
         settle(500);
         shoot(&form, u"09-submission-results"_s);
+        shootDialogOf(form, u"Anmeldebericht"_s, u"14-submissionreport"_s);
+        if (QMenu *menu = submission->proactiveMenu()) {
+            QTimer::singleShot(600, &form, [menu] {
+                shoot(menu, u"15-proactive-menu"_s);
+                menu->hide();
+            });
+            form.command(u"Proaktive Wiederanmeldung"_s)->trigger();
+            settle(1200);
+        }
     } else {
         fail(u"submission controller missing"_s);
     }
