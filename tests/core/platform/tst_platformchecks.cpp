@@ -1,7 +1,9 @@
 #include "platform/addressurl.h"
 #include "platform/filesystemcheck.h"
+#include "platform/systeminfo.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +20,7 @@ private Q_SLOTS:
     void openAddress_data();
     void openAddress();
     void localDocuments();
+    void userNameWithoutLoginVariables();
 };
 
 void TestPlatformChecks::fatFamily_data()
@@ -101,6 +104,25 @@ void TestPlatformChecks::localDocuments()
     QVERIFY(!urlForOpenAddress(program).isValid());
     QVERIFY(!urlForOpenAddress(QUrl::fromLocalFile(program).toString()).isValid());
     QVERIFY(!urlForOpenAddress(dir.filePath(u"start.desktop"_s)).isValid());
+}
+
+void TestPlatformChecks::userNameWithoutLoginVariables()
+{
+    const QByteArray user = qgetenv("USER");
+    const QByteArray logname = qgetenv("LOGNAME");
+    const QByteArray username = qgetenv("USERNAME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("USER", user);
+        qputenv("LOGNAME", logname);
+        qputenv("USERNAME", username);
+    });
+    qputenv("USER", "anna");
+    QCOMPARE(SystemInfo::userName(), u"anna"_s);
+    qunsetenv("USER");
+    qunsetenv("LOGNAME");
+    qunsetenv("USERNAME");
+    // The log names the account even when the process was started without a login shell.
+    QVERIFY(!SystemInfo::userName().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPlatformChecks)
