@@ -15,6 +15,7 @@
 #include "app/programinfo.h"
 #include "app/proxypasswordstore.h"
 #include "app/ribbon.h"
+#include "app/settingspage.h"
 #include "app/shippeddata.h"
 #include "app/tipsform.h"
 #include "engines/enginecatalog.h"
@@ -33,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
@@ -362,6 +364,31 @@ int main(int argc, char *argv[])
     settle(300);
     shoot(form.ribbon()->applicationMenu(), u"06-appmenu-project"_s);
     form.ribbon()->applicationMenu()->hide();
+
+    // The activity log, switched on the way a user does it, and its viewer.
+    form.command(u"Einstellungen"_s)->trigger();
+    for (QCheckBox *box : form.settingsPage()->findChildren<QCheckBox *>()) {
+        if (box->text() == u"Logfile aktivieren"_s && !box->isChecked())
+            box->click();
+    }
+    for (QPushButton *button : form.settingsPage()->findChildren<QPushButton *>()) {
+        if (button->text() != u"Logdatei anzeigen"_s)
+            continue;
+        if (!button->isEnabled()) {
+            fail(u"\"Logdatei anzeigen\" stays disabled with the log on"_s);
+            break;
+        }
+        QTimer::singleShot(100, &form, [] {
+            QWidget *dialog = nullptr;
+            waitFor([&dialog] { return (dialog = openModalDialog()) != nullptr; }, 5000);
+            if (!dialog)
+                return fail(u"log viewer did not open"_s);
+            settle(500);
+            shoot(dialog, u"17-logviewer"_s);
+            dialog->close();
+        });
+        button->click();
+    }
 
     shootDialogOf(form, u"Projekt öffnen"_s, u"10-openproject"_s);
     shootDialogOf(form, u"Projekt(e) löschen"_s, u"11-deleteprojects"_s);
