@@ -178,8 +178,11 @@ void AnalysisPage::buildUi()
     right->addWidget(m_progress);
     right->addWidget(m_resultStack, 1);
 
+    m_left = new QVBoxLayout;
+    m_left->addWidget(m_groups, 1);
+
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(m_groups);
+    layout->addLayout(m_left);
     layout->addLayout(right, 1);
 
     m_compareCaption->setVisible(false);
@@ -189,6 +192,15 @@ void AnalysisPage::buildUi()
 bool AnalysisPage::isMemoShown() const
 {
     return m_resultStack->currentWidget() == m_memo;
+}
+
+void AnalysisPage::setCrawlStatisticsView(QWidget *view)
+{
+    if (!view || view->parentWidget() == this)
+        return;
+    view->setParent(this);
+    view->setMaximumWidth(m_groups->maximumWidth());
+    m_left->addWidget(view);
 }
 
 void AnalysisPage::setStartHandler(int kind, std::function<void()> handler)

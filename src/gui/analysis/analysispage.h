@@ -17,6 +17,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QToolBox;
+class QVBoxLayout;
 class WebBrowser;
 
 /// The analysis page of the main window: the navigation groups "Seitenanalysen" (the twelve
@@ -61,6 +62,9 @@ public:
 
     /// The action run by Start while `kind` is selected.
     void setStartHandler(int kind, std::function<void()> handler);
+    /// Places the crawl statistics display (kept by the spider) below the navigation groups,
+    /// shown while a crawl of this tab has something to say.
+    void setCrawlStatisticsView(QWidget *view);
     /// The action of a "Tools" link ("Suchbegriffsvorschläge", "Metatag Generator",
     /// "Sitemap Generator", "robots.txt Generator").
     void setToolHandler(const QString &caption, std::function<void()> handler);
@@ -115,6 +119,8 @@ private:
     ProgramSettings *m_settings;
 
     QToolBox *m_groups = nullptr;
+
+    QVBoxLayout *m_left = nullptr;
     QList<NavLabel *> m_kindLabels; // in navigation order
     QLineEdit *m_addressEdit = nullptr;
     QLabel *m_compareCaption = nullptr;

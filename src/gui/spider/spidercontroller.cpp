@@ -184,6 +184,8 @@ void SpiderController::bindAnalysisPage()
     if (!analysis || !analysis->page())
         return;
     AnalysisPage *page = analysis->page();
+    page->setCrawlStatisticsView(m_spiderMemo2);
+    connect(m_collector, &PageCollector::statisticsDisplayRequested, m_spiderMemo2, &QWidget::show);
     connect(page, &AnalysisPage::stopRequested, m_collector, &PageCollector::stopAll);
     connect(m_addUrlForm, &TAddURLForm::analysisAddressChanged, page->addressEdit(), &QLineEdit::setText);
     connect(m_addUrlForm, &TAddURLForm::analyseRequested, this, [this, page] {
