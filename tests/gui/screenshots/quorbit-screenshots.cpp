@@ -436,6 +436,19 @@ int main(int argc, char *argv[])
         fail(u"submission controller missing"_s);
     }
 
+    // Collecting a site's pages with the spider, and the statistics it leaves on page 0.
+    form.switchToPage(TMainForm::PageSeiten);
+    triggerWithDialog(form, u"Seite(n) hinzufügen"_s, [spider, &web] {
+        TAddURLForm *dialog = spider->addUrlForm();
+        dialog->addressEdit()->setText(web.url(u"/"_s));
+        dialog->pagesEdit()->setText(u"5"_s);
+        dialog->addWithSubpagesButton()->click();
+    });
+    if (!waitFor([&form] { return form.mayClose(); }, 30000))
+        fail(u"the crawl did not end"_s);
+    settle(800);
+    shoot(&form, u"18-pages-collected"_s);
+
     form.resize(small);
     settle(500);
     shootPages(form, u"-small"_s);
