@@ -189,6 +189,11 @@ void ProjectController::openProject()
 
 void ProjectController::saveProjectCommand()
 {
+    // Without an open project nothing is written; saying "saved" would be untrue.
+    if (!m_project->isOpen()) {
+        MessageBox::critical(m_form, u"Fehler"_s, u"Bitte öffnen Sie zuerst ein Projekt!"_s);
+        return;
+    }
     if (!SaveProject())
         return;
     MessageBox::information(m_form, programTitle(), u"Projekt wurde gespeichert!"_s);

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void backupRoundTrip();
     void logsProjectEvents();
     void deleteFailureKeepsProject();
+    void saveWithoutProjectSaysSo();
 
 private:
     void createProject(const QString &name);
@@ -393,6 +394,16 @@ void TestProjectsGui::deleteFailureKeepsProject()
     QVERIFY(QFileInfo::exists(folder + u"/Project.ini"_s));
     QVERIFY(!m_form->hasOpenProject());
     QCOMPARE(m_form->recentProjects()->entries(), QStringList{u"Fest"_s});
+}
+
+void TestProjectsGui::saveWithoutProjectSaysSo()
+{
+    m_form->command(u"Projekt speichern"_s)->trigger();
+    QCOMPARE(MessageBox::shownTexts(), QStringList{u"Bitte öffnen Sie zuerst ein Projekt!"_s});
+    createProject(u"Erstes"_s);
+    MessageBox::clearShown();
+    m_form->command(u"Projekt speichern"_s)->trigger();
+    QCOMPARE(MessageBox::shownTexts(), QStringList{u"Projekt wurde gespeichert!"_s});
 }
 
 QTEST_MAIN(TestProjectsGui)
