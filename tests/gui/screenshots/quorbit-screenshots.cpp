@@ -334,6 +334,9 @@ int main(int argc, char *argv[])
     shoot(tips, u"03-tips"_s);
     tips->hide();
 
+    form.command(u"Einstellungen"_s)->trigger();
+    shoot(&form, u"03b-settings-noproject"_s);
+
     triggerWithDialog(form, u"Neues Projekt anlegen"_s, [projects] {
         TNewForm *dialog = projects->newForm();
         shoot(dialog, u"04-newproject"_s);
