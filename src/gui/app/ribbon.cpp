@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -70,7 +71,8 @@ Ribbon::Ribbon(QWidget *parent)
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
-    top->addWidget(m_appButton);
+    // Left aligned: while no project is open the tab row is hidden and the button stands alone.
+    top->addWidget(m_appButton, 0, Qt::AlignLeft);
     top->addWidget(m_tabBar, 1);
 
     auto *layout = new QVBoxLayout(this);
@@ -139,6 +141,14 @@ Ribbon::Group &Ribbon::group(int tab, const QString &title)
     g.box = frame;
     // Keep the stretch that closes the row at the end.
     t.layout->insertWidget(t.layout->count() - 1, frame);
+    g.collapsed = new QToolButton(t.panel);
+    g.collapsed->setText(title);
+    g.collapsed->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    g.collapsed->setPopupMode(QToolButton::InstantPopup);
+    g.collapsed->setMinimumHeight(44);
+    g.collapsed->setMenu(new QMenu(g.collapsed));
+    g.collapsed->hide();
+    t.layout->insertWidget(t.layout->count() - 1, g.collapsed);
     t.groups.append(g);
     return t.groups.last();
 }
@@ -153,8 +163,10 @@ QToolButton *Ribbon::addCommand(int tab, const QString &groupTitle, QAction *act
     button->setAutoRaise(true);
     button->setMinimumHeight(44);
     g.buttons->addWidget(button);
+    g.collapsed->menu()->addAction(action);
     g.actions.append(action);
     updatePanelHeight();
+    fitGroups();
     return button;
 }
 
@@ -223,6 +235,38 @@ void Ribbon::updatePanelHeight()
         height = qMax(height, t.panel->sizeHint().height());
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     m_panels->setFixedHeight(height + scrollBar + 2 * m_panels->frameWidth());
+}
+
+void Ribbon::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitGroups();
+}
+
+void Ribbon::fitGroups()
+{
+    // Measured from the ribbon itself: the group area may be hidden (no project open) and
+    // then has no width of its own yet.
+    const QMargins margins = layout()->contentsMargins();
+    const int available = width() - margins.left() - margins.right() - 2 * m_panels->frameWidth();
+    if (available <= 0)
+        return;
+    for (Tab &t : m_tabs) {
+        for (Group &g : t.groups) {
+            g.collapsed->hide();
+            g.box->show();
+        }
+        t.layout->invalidate();
+        // The scroll area stays as the last resort for a window narrower than every folded group.
+        for (qsizetype i = t.groups.size() - 1; i >= 0 && t.panel->sizeHint().width() > available; --i) {
+            Group &g = t.groups[i];
+            if (g.actions.size() < 2)
+                continue;
+            g.box->hide();
+            g.collapsed->show();
+            t.layout->invalidate();
+        }
+    }
 }
 
 void Ribbon::setRecentProjects(const QStringList &names)

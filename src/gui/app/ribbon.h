@@ -61,11 +61,17 @@ Q_SIGNALS:
     /// The user clicked an entry of the recent-projects pane.
     void recentProjectActivated(const QString &name);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     struct Group {
         QString title;
         QWidget *box = nullptr;
         QHBoxLayout *buttons = nullptr;
+        /// Stands in for the group when the tab is too narrow: one button with the
+        /// group's commands as a drop-down menu.
+        QToolButton *collapsed = nullptr;
         QList<QAction *> actions;
     };
     struct Tab {
@@ -77,6 +83,8 @@ private:
     void onRecentClicked(QListWidgetItem *item);
     void updateShown();
     void updatePanelHeight();
+    /// Folds groups into their drop-down buttons, last group first, until each tab fits.
+    void fitGroups();
 
     QToolButton *m_appButton = nullptr;
     QMenu *m_appMenu = nullptr;

@@ -19,7 +19,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QMenu>
 #include <QScrollBar>
+#include <QSet>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +41,9 @@ private Q_SLOTS:
     void cleanup();
     void settingsPageScrollsInsteadOfSqueezing_data();
     void settingsPageScrollsInsteadOfSqueezing();
+    void ribbonKeepsEveryCommandInReach_data();
+    void ribbonKeepsEveryCommandInReach();
+    void menuButtonStaysLeftWithoutProject();
 
 private:
     void openProject();
@@ -120,6 +127,66 @@ void TestWindowFit::settingsPageScrollsInsteadOfSqueezing()
     auto *scroll = page->findChild<QScrollArea *>(u"SettingsScrollArea"_s);
     QVERIFY(scroll);
     QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+}
+
+void TestWindowFit::ribbonKeepsEveryCommandInReach_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1400x900") << QSize(1400, 900);
+    QTest::newRow("1024x700") << QSize(1024, 700);
+}
+
+// Every command of a tab is a button in view or an entry of a group button in view; the
+// tab never needs sideways scrolling.
+void TestWindowFit::ribbonKeepsEveryCommandInReach()
+{
+    QFETCH(QSize, size);
+    openProject();
+    m_form->showSettingsPage();
+    m_form->resize(size);
+    QTRY_COMPARE(m_form->size(), size);
+    Ribbon *ribbon = m_form->ribbon();
+    auto *panels = ribbon->findChild<QStackedWidget *>(u"RibbonGroups"_s);
+    QVERIFY(panels);
+    for (int tab = 0; tab < ribbon->count(); ++tab) {
+        ribbon->setCurrentTab(tab);
+        QCoreApplication::processEvents();
+        auto *scroller = qobject_cast<QScrollArea *>(panels->widget(tab));
+        QVERIFY(scroller);
+        QWidget *panel = scroller->widget();
+        QSet<QAction *> reachable;
+        const auto buttons = panel->findChildren<QToolButton *>();
+        for (QToolButton *button : buttons) {
+            if (!button->isVisibleTo(panel))
+                continue;
+            if (button->defaultAction())
+                reachable.insert(button->defaultAction());
+            if (button->menu()) {
+                const auto entries = button->menu()->actions();
+                for (QAction *entry : entries)
+                    reachable.insert(entry);
+            }
+        }
+        const QStringList groups = ribbon->groups(tab);
+        for (const QString &group : groups) {
+            const auto actions = ribbon->commands(tab, group);
+            for (QAction *action : actions)
+                QVERIFY2(reachable.contains(action),
+                         qPrintable(ribbon->tabCaption(tab) + u": "_s + action->text() + u" out of reach"_s));
+        }
+        QVERIFY2(scroller->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(ribbon->tabCaption(tab) + u" scrolls sideways"_s));
+    }
+}
+
+void TestWindowFit::menuButtonStaysLeftWithoutProject()
+{
+    m_form->resize(1400, 900);
+    QTRY_COMPARE(m_form->width(), 1400);
+    QVERIFY(!m_form->hasOpenProject());
+    QToolButton *button = m_form->ribbon()->applicationButton();
+    QVERIFY(button->isVisible());
+    QVERIFY2(button->mapTo(m_form.get(), QPoint(0, 0)).x() < 20, "the menu button drifted off the left edge");
 }
 
 QTEST_MAIN(TestWindowFit)
