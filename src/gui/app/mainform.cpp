@@ -31,12 +31,12 @@
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -390,12 +390,17 @@ void TMainForm::buildCommands()
     appMenu->insertSeparator(before);
     command(u"bei jedem Programmstart auf Update prüfen"_s)->setCheckable(true);
 
-    // Start panel buttons are further views of the two project commands.
+    // Start panel buttons are further views of the two project commands, with the caption
+    // on one line (a tool button would take the ribbon's two-line form).
     if (auto *buttons = m_startPanel->findChild<QHBoxLayout *>(u"StartButtons"_s)) {
         for (const QString &caption : {u"Neues Projekt anlegen"_s, u"Projekt öffnen"_s}) {
-            auto *button = new QToolButton(m_startPanel);
-            button->setDefaultAction(command(caption));
+            QAction *action = command(caption);
+            auto *button = new QPushButton(action->text(), m_startPanel);
+            button->setObjectName(action->objectName());
             button->setMinimumSize(180, 40);
+            button->setEnabled(action->isEnabled());
+            connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+            connect(button, &QPushButton::clicked, action, &QAction::trigger);
             buttons->addWidget(button);
         }
         buttons->addStretch(1);

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void ribbonKeepsEveryCommandInReach_data();
     void ribbonKeepsEveryCommandInReach();
     void menuButtonStaysLeftWithoutProject();
+    void startPanelButtonsRunTheProjectCommands();
 
 private:
     void openProject();
@@ -187,6 +188,27 @@ void TestWindowFit::menuButtonStaysLeftWithoutProject()
     QToolButton *button = m_form->ribbon()->applicationButton();
     QVERIFY(button->isVisible());
     QVERIFY2(button->mapTo(m_form.get(), QPoint(0, 0)).x() < 20, "the menu button drifted off the left edge");
+}
+
+void TestWindowFit::startPanelButtonsRunTheProjectCommands()
+{
+    auto *panel = m_form->findChild<QWidget *>(u"StartPanel"_s);
+    QVERIFY(panel && panel->isVisible());
+    QPushButton *newButton = nullptr;
+    const auto buttons = panel->findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->text() == u"Neues Projekt anlegen"_s)
+            newButton = button;
+    }
+    QVERIFY2(newButton, "no one-line \"Neues Projekt anlegen\" on the start panel");
+    QVERIFY(newButton->isEnabled());
+    QTimer::singleShot(0, this, [this] {
+        m_projects->newForm()->nameEdit()->setText(u"Vom Startbild"_s);
+        m_projects->newForm()->okButton()->click();
+    });
+    QTest::mouseClick(newButton, Qt::LeftButton);
+    QCOMPARE(m_form->currentProjectName(), u"Vom Startbild"_s);
+    QVERIFY(!panel->isVisible());
 }
 
 QTEST_MAIN(TestWindowFit)
