@@ -80,7 +80,8 @@ ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, Act
     m_readButton = new QPushButton(u"einlesen starten"_s, readBar);
     m_readButton->setObjectName(u"ReadFromPageButton"_s);
     m_readButton->setEnabled(false);
-    readBar->layout()->addWidget(m_fromPageCombo);
+    // The addresses are long; the label and the button keep their natural width.
+    static_cast<QHBoxLayout *>(readBar->layout())->addWidget(m_fromPageCombo, 1);
     readBar->layout()->addWidget(m_readButton);
     bars->addWidget(importBar);
     bars->addWidget(readBar, 1);
