@@ -24,6 +24,8 @@ TMeldeberichForm::TMeldeberichForm(QWidget *parent)
     setWindowTitle(programTitle());
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
+    // The size it returns to when the user un-maximises it.
+    resize(960, 720);
     setWindowState(Qt::WindowMaximized);
     auto *layout = new QVBoxLayout(this);
 
