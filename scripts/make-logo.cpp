@@ -56,8 +56,8 @@ int main(int argc, char *argv[])
     p.setFont(sub);
     p.setPen(QColor(90, 107, 128));
     p.drawText(QRectF(183, 100, 257, 50),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-               QString::fromUtf8("Suchmaschineneintrag und Webseitenanalyse"));
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+        QString::fromUtf8("Suchmaschineneintrag und Webseitenanalyse"));
     p.end();
     return image.save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
 }

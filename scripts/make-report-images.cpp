@@ -133,7 +133,8 @@ int main(int argc, char **argv)
     ok &= writeGif(dir + QStringLiteral("green.gif"), bar(QColor(0x8E, 0xD8, 0x6A), QColor(0x2E, 0x8B, 0x24)));
     ok &= writeGif(dir + QStringLiteral("bar.gif"), bar(QColor(0x7F, 0xA8, 0xD6), QColor(0x33, 0x66, 0x99)));
     // The cover hides the part of the bar above the value; it repeats horizontally.
-    ok &= writeGif(dir + QStringLiteral("bg_cover.gif"), bar(QColor(0xF4, 0xF6, 0xF8), QColor(0xDD, 0xE2, 0xE7)).copy(0, 0, 10, 25));
+    ok &= writeGif(dir + QStringLiteral("bg_cover.gif"),
+        bar(QColor(0xF4, 0xF6, 0xF8), QColor(0xDD, 0xE2, 0xE7)).copy(0, 0, 10, 25));
 
     // Standard report header, 700 pixels wide like the report column.
     QImage header(700, 90, QImage::Format_RGB32);
@@ -151,8 +152,9 @@ int main(int argc, char **argv)
         QFont sub(QStringLiteral("DejaVu Sans"), 13);
         p.setFont(sub);
         p.setPen(QColor(0xDD, 0xE6, 0xEE));
-        p.drawText(QRect(26, 54, 660, 28), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromUtf8("Webseitenanalyse und Suchmaschinenoptimierung"));
+        p.drawText(QRect(26, 54, 660, 28),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            QString::fromUtf8("Webseitenanalyse und Suchmaschinenoptimierung"));
     }
     ok &= header.save(dir + QStringLiteral("vt_berichtheader.jpg"), "JPG", 90);
     return ok ? 0 : 1;

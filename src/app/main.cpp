@@ -44,9 +44,8 @@ int main(int argc, char *argv[])
     const DataPaths paths = DataPaths::fromEnvironment();
     QString error;
     if (!installShippedData(shippedDataFolder(), paths.programFolder, nullptr, &error)) {
-        MessageBox::warning(nullptr,
-                            programTitle(),
-                            u"Die Programmdaten konnten nicht vollständig eingerichtet werden:\n"_s + error);
+        MessageBox::warning(
+            nullptr, programTitle(), u"Die Programmdaten konnten nicht vollständig eingerichtet werden:\n"_s + error);
     }
 
     auto *splash = new TSplashForm(paths.programFolder);

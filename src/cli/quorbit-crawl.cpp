@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     const QCommandLineOption out(u"out"_s, u"write the page lines to FILE instead of standard output"_s, u"FILE"_s);
     const QCommandLineOption queue(u"max-queue"_s, u"queue bound (default 5000)"_s, u"N"_s, u"5000"_s);
     const QCommandLineOption results(u"results"_s, u"results file with one line per link (default none)"_s, u"FILE"_s);
-    parser.addOptions({concurrent, depth, out, queue, results});
+    parser.addOptions({ concurrent, depth, out, queue, results });
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -67,10 +67,13 @@ int main(int argc, char **argv)
 
     int pages = 0;
     int inQueue = 0, downloading = 0, done = 0, retries = 0, errors = 0;
-    QObject::connect(&scan, &THttpScan::OnPageReceived, &app, [&](const QString &, const QString &url, const QString &, const QString &) {
-        ++pages;
-        lines << "PAGE " << url << '\n';
-    });
+    QObject::connect(&scan,
+        &THttpScan::OnPageReceived,
+        &app,
+        [&](const QString &, const QString &url, const QString &, const QString &) {
+            ++pages;
+            lines << "PAGE " << url << '\n';
+        });
     QObject::connect(&scan, &THttpScan::OnError, &app, [&](const QString &url, quint32 code, const QString &msg) {
         lines << "ERROR " << code << ' ' << (msg.isEmpty() ? u"-"_s : msg) << ' ' << url << '\n';
     });
@@ -90,8 +93,8 @@ int main(int argc, char **argv)
             return;
         const double seconds = clock.elapsed() / 1000.0;
         lines << "STATS pages=" << pages << " done=" << done << " errors=" << errors << " retries=" << retries
-              << " inqueue=" << inQueue << " downloading=" << downloading << " seconds=" << QString::number(seconds, 'f', 3)
-              << '\n';
+              << " inqueue=" << inQueue << " downloading=" << downloading
+              << " seconds=" << QString::number(seconds, 'f', 3) << '\n';
         lines.flush();
         QCoreApplication::exit(0);
     });

@@ -46,8 +46,7 @@ class RawHttpServer::Worker final : public QObject
 public:
     explicit Worker(RawHttpServer *owner)
         : m_owner(owner)
-    {
-    }
+    { }
 
     int listen()
     {
@@ -104,13 +103,13 @@ private:
 
 RawHttpServer::RawHttpServer(Handler handler)
     : m_handler(std::move(handler))
-{
-}
+{ }
 
 RawHttpServer::~RawHttpServer()
 {
     if (m_thread.isRunning()) {
-        QMetaObject::invokeMethod(m_worker, [this] { delete m_worker; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_worker, [this] { delete m_worker; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -122,7 +121,8 @@ bool RawHttpServer::start()
     m_worker = new Worker(this);
     m_worker->moveToThread(&m_thread);
     int port = 0;
-    QMetaObject::invokeMethod(m_worker, [this, &port] { port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this, &port] { port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
     m_port = port;
     return m_port > 0;
 }

@@ -5,7 +5,8 @@
 /// The three folders every path of the program starts from, each ending in "/".
 /// The program folder is the data root: QUORBIT_HOME when set, otherwise the per-user
 /// application data folder. Objects receive a DataPaths; nothing looks the folders up itself.
-struct DataPaths {
+struct DataPaths
+{
     QString programFolder;
     QString tempFolder;
     QString documentsFolder;

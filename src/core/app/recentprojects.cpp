@@ -6,8 +6,7 @@
 
 RecentProjects::RecentProjects(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void RecentProjects::setEntries(const QStringList &entries)
 {
@@ -50,10 +49,10 @@ void RecentProjects::moveToTop(const QString &name)
     if (wanted.isEmpty())
         return;
     QStringList entries = m_entries;
-    entries.erase(std::remove_if(entries.begin(),
-                                 entries.end(),
-                                 [&wanted](const QString &entry) { return entry.trimmed() == wanted; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(
+            entries.begin(), entries.end(), [&wanted](const QString &entry) { return entry.trimmed() == wanted; }),
+        entries.end());
     entries.prepend(name);
     setEntries(entries);
 }
@@ -65,9 +64,9 @@ void RecentProjects::remove(const QStringList &names)
         upper.append(name.trimmed().toUpper());
     QStringList entries = m_entries;
     entries.erase(std::remove_if(entries.begin(),
-                                 entries.end(),
-                                 [&upper](const QString &entry) { return upper.contains(entry.trimmed().toUpper()); }),
-                  entries.end());
+                      entries.end(),
+                      [&upper](const QString &entry) { return upper.contains(entry.trimmed().toUpper()); }),
+        entries.end());
     setEntries(entries);
 }
 

@@ -11,7 +11,5 @@
 ///
 /// Returns false when something could not be copied; the files that could be copied stay.
 /// `copied` receives the target paths written, `error` the first failure.
-bool installShippedData(const QString &from,
-                        const QString &to,
-                        QStringList *copied = nullptr,
-                        QString *error = nullptr);
+bool installShippedData(
+    const QString &from, const QString &to, QStringList *copied = nullptr, QString *error = nullptr);

@@ -6,19 +6,16 @@ using namespace Qt::StringLiterals;
 
 WindowPositionStore::WindowPositionStore(const QString &filePath)
     : m_filePath(filePath)
-{
-}
+{ }
 
 QString WindowPositionStore::keyName(const QString &application, const QString &window, const QSize &screen)
 {
-    return u"Software\\Veltane\\WindowPos\\"_s + application + u'\\' + window + u'\\'
-        + QString::number(screen.width()) + u'X' + QString::number(screen.height());
+    return u"Software\\Veltane\\WindowPos\\"_s + application + u'\\' + window + u'\\' + QString::number(screen.width())
+        + u'X' + QString::number(screen.height());
 }
 
-std::optional<WindowPlacement> WindowPositionStore::load(const QString &application,
-                                                         const QString &window,
-                                                         const QSize &screen,
-                                                         const WindowPlacement &current) const
+std::optional<WindowPlacement> WindowPositionStore::load(
+    const QString &application, const QString &window, const QSize &screen, const WindowPlacement &current) const
 {
     const IniFile ini(m_filePath);
     const QString key = keyName(application, window, screen);
@@ -36,10 +33,10 @@ std::optional<WindowPlacement> WindowPositionStore::load(const QString &applicat
 }
 
 bool WindowPositionStore::save(const QString &application,
-                               const QString &window,
-                               const QSize &screen,
-                               const WindowPlacement &placement,
-                               QString *error) const
+    const QString &window,
+    const QSize &screen,
+    const WindowPlacement &placement,
+    QString *error) const
 {
     IniFile ini(m_filePath);
     const QString key = keyName(application, window, screen);

@@ -7,7 +7,8 @@
 #include <optional>
 
 /// Where a top-level window was: its state and its normal (restored) rectangle.
-struct WindowPlacement {
+struct WindowPlacement
+{
     enum State { Normal = 0, Minimised = 1, Maximised = 2 };
     int state = Normal;
     QRect normal;
@@ -26,15 +27,13 @@ public:
 
     /// The saved placement for this screen size, or nothing when none was saved. Values
     /// that are missing keep the given current ones.
-    std::optional<WindowPlacement> load(const QString &application,
-                                        const QString &window,
-                                        const QSize &screen,
-                                        const WindowPlacement &current) const;
+    std::optional<WindowPlacement> load(
+        const QString &application, const QString &window, const QSize &screen, const WindowPlacement &current) const;
     bool save(const QString &application,
-              const QString &window,
-              const QSize &screen,
-              const WindowPlacement &placement,
-              QString *error = nullptr) const;
+        const QString &window,
+        const QSize &screen,
+        const WindowPlacement &placement,
+        QString *error = nullptr) const;
 
     /// Pulls a rectangle back onto the screen: not left of or above it, not larger than it,
     /// and not beyond its right or bottom edge.

@@ -4,8 +4,7 @@ using namespace Qt::StringLiterals;
 
 EngineCatalog::EngineCatalog(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void EngineCatalog::ListEngines(const QString &templateFolder)
 {

@@ -53,7 +53,8 @@ Q_SIGNALS:
     void checkChanged(int row);
 
 private:
-    struct Row {
+    struct Row
+    {
         QString name;
         CountryGroup group = CountryGroup::Other;
         bool checked = false;

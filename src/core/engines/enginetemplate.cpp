@@ -32,7 +32,7 @@ QString templateFilePath(const QString &templateFolder, const QString &engineNam
     const QString wanted = engineName + u".ini"_s;
     if (QFileInfo::exists(templateFolder + wanted))
         return templateFolder + wanted;
-    const QStringList files = QDir(templateFolder).entryList({u"*.ini"_s}, QDir::Files);
+    const QStringList files = QDir(templateFolder).entryList({ u"*.ini"_s }, QDir::Files);
     for (const QString &file : files) {
         if (file.compare(wanted, Qt::CaseInsensitive) == 0)
             return templateFolder + file;
@@ -75,7 +75,7 @@ QString engineTemplateFolder(const QString &programFolder)
 QStringList engineTemplateFiles(const QString &templateFolder)
 {
     // Name filters of QDir ignore letter case unless told otherwise, so "X.INI" counts too.
-    return QDir(templateFolder).entryList({u"*.ini"_s}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    return QDir(templateFolder).entryList({ u"*.ini"_s }, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
 EngineTemplate ReadEngineTemplate(const QString &templateFolder, const QString &engineName)

@@ -14,7 +14,8 @@ enum class CountryGroup {
 };
 
 /// One automatic engine template: the "SETTINGS" section of "Projects/Templates/<engine>.ini".
-struct EngineTemplate {
+struct EngineTemplate
+{
     /// The request with placeholders; for POST the text after the first "?" is the form body.
     QString basicUrl;
     QString replaceSlashInUrl = QStringLiteral("/");

@@ -13,8 +13,8 @@ QByteArray fileSystemTypeOf(const QString &path)
 bool isFatFileSystem(const QByteArray &type)
 {
     const QByteArray t = type.trimmed().toLower();
-    return t == "vfat" || t == "msdos" || t == "umsdos" || t == "fat" || t == "fat12" || t == "fat16"
-        || t == "fat32" || t == "exfat";
+    return t == "vfat" || t == "msdos" || t == "umsdos" || t == "fat" || t == "fat12" || t == "fat16" || t == "fat32"
+        || t == "exfat";
 }
 
 bool programFolderNeedsDriveWarning(const QString &programFolder)

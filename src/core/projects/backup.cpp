@@ -22,12 +22,14 @@ Q_DECLARE_LOGGING_CATEGORY(lcProjects)
 
 namespace {
 
-struct ZipCloser {
+struct ZipCloser
+{
     void operator()(zip_t *za) const { zip_discard(za); }
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
-struct ZipFileCloser {
+struct ZipFileCloser
+{
     void operator()(zip_file_t *f) const { zip_fclose(f); }
 };
 using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
@@ -96,7 +98,8 @@ bool isBelow(const QString &path, const QString &root)
 
 QString childIgnoringCase(const QString &folder, const QString &name)
 {
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QStringList entries
+        = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString &e : entries) {
         if (e.compare(name, Qt::CaseInsensitive) == 0)
             return e;
@@ -156,8 +159,7 @@ QString refusedText(const QString &detail)
 ProjectBackup::ProjectBackup(const QString &projectsFolder, const QString &tempFolder)
     : m_projects(withSlash(projectsFolder))
     , m_temp(withSlash(tempFolder))
-{
-}
+{ }
 
 QString ProjectBackup::proposedFileName(const QString &chooserText, const QDate &date)
 {
@@ -189,15 +191,15 @@ bool ProjectBackup::exportBackup(const QString &projectFolder, const QString &ar
     ZipPtr za(zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!za) {
         setError(error,
-                 u"Die Sicherungsdatei %1 kann nicht angelegt werden (%2)."_s.arg(QDir::toNativeSeparators(archivePath),
-                                                                                  zipErrorText(code)));
+            u"Die Sicherungsdatei %1 kann nicht angelegt werden (%2)."_s.arg(
+                QDir::toNativeSeparators(archivePath), zipErrorText(code)));
         return false;
     }
 
     auto fail = [&](const QString &what) {
         setError(error,
-                 u"Die Sicherungsdatei %1 kann nicht geschrieben werden (%2)."_s.arg(
-                     QDir::toNativeSeparators(archivePath), what));
+            u"Die Sicherungsdatei %1 kann nicht geschrieben werden (%2)."_s.arg(
+                QDir::toNativeSeparators(archivePath), what));
         return false;
     };
 
@@ -247,8 +249,8 @@ bool ProjectBackup::unpack(const QString &archivePath, const QString &targetFold
     ZipPtr za(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code));
     if (!za) {
         setError(error,
-                 u"Die Datei %1 kann nicht als Sicherungsdatei gelesen werden (%2)."_s.arg(
-                     QDir::toNativeSeparators(archivePath), zipErrorText(code)));
+            u"Die Datei %1 kann nicht als Sicherungsdatei gelesen werden (%2)."_s.arg(
+                QDir::toNativeSeparators(archivePath), zipErrorText(code)));
         return false;
     }
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
@@ -257,7 +259,8 @@ bool ProjectBackup::unpack(const QString &archivePath, const QString &targetFold
         return false;
     }
 
-    struct Item {
+    struct Item
+    {
         zip_uint64_t index;
         QString relative;
         bool isDir;
@@ -291,7 +294,7 @@ bool ProjectBackup::unpack(const QString &archivePath, const QString &targetFold
             setError(error, refusedText(u"ihr entpackter Inhalt ist zu groß."_s));
             return false;
         }
-        items.append(Item{index, *relative, isDir, size, (st.valid & ZIP_STAT_MTIME) ? st.mtime : time_t(0)});
+        items.append(Item { index, *relative, isDir, size, (st.valid & ZIP_STAT_MTIME) ? st.mtime : time_t(0) });
     }
 
     const QString target = withSlash(targetFolder);
@@ -315,7 +318,8 @@ bool ProjectBackup::unpack(const QString &archivePath, const QString &targetFold
         const QString path = target + item.relative;
         if (item.isDir) {
             if (!folderInside(path)) {
-                setError(error, refusedText(u"der Ordner \"%1\" liegt außerhalb des Zielordners."_s.arg(item.relative)));
+                setError(
+                    error, refusedText(u"der Ordner \"%1\" liegt außerhalb des Zielordners."_s.arg(item.relative)));
                 return false;
             }
             continue;
@@ -328,15 +332,15 @@ bool ProjectBackup::unpack(const QString &archivePath, const QString &targetFold
         ZipFilePtr in(zip_fopen_index(za.get(), item.index, 0));
         if (!in) {
             setError(error,
-                     u"Die Sicherungsdatei ist beschädigt (%1: %2)."_s.arg(
-                         item.relative, QString::fromLocal8Bit(zip_strerror(za.get()))));
+                u"Die Sicherungsdatei ist beschädigt (%1: %2)."_s.arg(
+                    item.relative, QString::fromLocal8Bit(zip_strerror(za.get()))));
             return false;
         }
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly)) {
             setError(error,
-                     u"Die Datei %1 kann nicht geschrieben werden (%2)."_s.arg(QDir::toNativeSeparators(path),
-                                                                               out.errorString()));
+                u"Die Datei %1 kann nicht geschrieben werden (%2)."_s.arg(
+                    QDir::toNativeSeparators(path), out.errorString()));
             return false;
         }
         qint64 entryBytes = 0;
@@ -344,8 +348,8 @@ bool ProjectBackup::unpack(const QString &archivePath, const QString &targetFold
             const zip_int64_t n = zip_fread(in.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
             if (n < 0) {
                 setError(error,
-                         u"Die Sicherungsdatei ist beschädigt (%1: %2)."_s.arg(
-                             item.relative, QString::fromLocal8Bit(zip_file_strerror(in.get()))));
+                    u"Die Sicherungsdatei ist beschädigt (%1: %2)."_s.arg(
+                        item.relative, QString::fromLocal8Bit(zip_file_strerror(in.get()))));
                 return false;
             }
             if (n == 0)
@@ -359,15 +363,15 @@ bool ProjectBackup::unpack(const QString &archivePath, const QString &targetFold
             }
             if (out.write(buffer.constData(), n) != n) {
                 setError(error,
-                         u"Die Datei %1 kann nicht geschrieben werden (%2)."_s.arg(QDir::toNativeSeparators(path),
-                                                                                   out.errorString()));
+                    u"Die Datei %1 kann nicht geschrieben werden (%2)."_s.arg(
+                        QDir::toNativeSeparators(path), out.errorString()));
                 return false;
             }
         }
         if (!out.commit()) {
             setError(error,
-                     u"Die Datei %1 kann nicht geschrieben werden (%2)."_s.arg(QDir::toNativeSeparators(path),
-                                                                               out.errorString()));
+                u"Die Datei %1 kann nicht geschrieben werden (%2)."_s.arg(
+                    QDir::toNativeSeparators(path), out.errorString()));
             return false;
         }
         if (item.mtime > 0) {
@@ -417,8 +421,8 @@ bool ProjectBackup::restoreComplete(const QString &archivePath, QString *error) 
     QString failed;
     if (!mergeMove(staging, m_projects, &failed)) {
         setError(error,
-                 u"Die Sicherung konnte nicht vollständig wiederhergestellt werden (%1). Die entpackten Dateien "
-                 "liegen in %2."_s.arg(QDir::toNativeSeparators(failed), QDir::toNativeSeparators(staging)));
+            u"Die Sicherung konnte nicht vollständig wiederhergestellt werden (%1). Die entpackten Dateien "
+            "liegen in %2."_s.arg(QDir::toNativeSeparators(failed), QDir::toNativeSeparators(staging)));
         return false;
     }
     QDir(staging).removeRecursively();

@@ -19,7 +19,8 @@ class ProjectBackup final
 public:
     enum class Kind { Invalid, Single, Complete };
 
-    struct Limits {
+    struct Limits
+    {
         qint64 maxEntries = 100000;
         qint64 maxTotalBytes = qint64(4) << 30;
     };

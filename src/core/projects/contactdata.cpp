@@ -25,7 +25,8 @@ QStringList memoLines(const QString &text)
     return lines;
 }
 
-struct FieldInfo {
+struct FieldInfo
+{
     ContactField field;
     const char16_t *iniKey;
     const char16_t *placeholder;
@@ -33,32 +34,32 @@ struct FieldInfo {
 };
 
 constexpr FieldInfo kFields[] = {
-    {ContactField::LastName, u"Name", u"KTQNAME", u"Nachname"},
-    {ContactField::FirstName, u"Surname", u"KTQSURNAME", u"Vorname (oder Ansprechpartner bei Firmen)"},
-    {ContactField::Password, u"Passwort", u"KTQPASSWORT", u"Passwort"},
-    {ContactField::Email, u"Email", u"KTQMAIL", u"E-Mail"},
-    {ContactField::Street, u"Street", u"KTQSTREET", u"Strasse"},
-    {ContactField::Postcode, u"PLZ", u"KTQPLZ", u"Postleitzahl"},
-    {ContactField::Town, u"Ort", u"KTQORT", u"Ort"},
-    {ContactField::Telephone, u"Telefon", u"KTQTELEFON", u"Telefon"},
-    {ContactField::Company, u"Firma", u"KTQFIRMA", u"Firma (optional)"},
-    {ContactField::Fax, u"Fax", u"KTQFAX", u"Fax (optional)"},
-    {ContactField::Country, u"Land", u"KTQLAND", u"Land"},
-    {ContactField::PageTitle, u"Seitentitel", u"", u"Seitentitel"},
-    {ContactField::ShortDescription, u"Shortdesc", u"", u"Beschreibung kurz (max. 120 Zeichen)"},
-    {ContactField::LongDescription, u"Longdesc", u"", u"Beschreibung lang (max. 300 Zeichen)"},
-    {ContactField::Keywords,
-     u"Keywords",
-     u"",
-     u"Suchbegriffe - Keywords (kommagetrennt z.B. keyword1, keyword2, usw.)"},
-    {ContactField::ExtendedDescription,
-     u"FerwShort",
-     u"",
-     u"erweiterte Beschreibung (max. 500 Zeichen) für die halbaut. Anmeldung (optional)"},
-    {ContactField::TextPool,
-     u"FerwLong",
-     u"",
-     u"Textpool für die halbautomatische Anmeldung (optional) (max 2000 Zeichen)"},
+    { ContactField::LastName, u"Name", u"KTQNAME", u"Nachname" },
+    { ContactField::FirstName, u"Surname", u"KTQSURNAME", u"Vorname (oder Ansprechpartner bei Firmen)" },
+    { ContactField::Password, u"Passwort", u"KTQPASSWORT", u"Passwort" },
+    { ContactField::Email, u"Email", u"KTQMAIL", u"E-Mail" },
+    { ContactField::Street, u"Street", u"KTQSTREET", u"Strasse" },
+    { ContactField::Postcode, u"PLZ", u"KTQPLZ", u"Postleitzahl" },
+    { ContactField::Town, u"Ort", u"KTQORT", u"Ort" },
+    { ContactField::Telephone, u"Telefon", u"KTQTELEFON", u"Telefon" },
+    { ContactField::Company, u"Firma", u"KTQFIRMA", u"Firma (optional)" },
+    { ContactField::Fax, u"Fax", u"KTQFAX", u"Fax (optional)" },
+    { ContactField::Country, u"Land", u"KTQLAND", u"Land" },
+    { ContactField::PageTitle, u"Seitentitel", u"", u"Seitentitel" },
+    { ContactField::ShortDescription, u"Shortdesc", u"", u"Beschreibung kurz (max. 120 Zeichen)" },
+    { ContactField::LongDescription, u"Longdesc", u"", u"Beschreibung lang (max. 300 Zeichen)" },
+    { ContactField::Keywords,
+        u"Keywords",
+        u"",
+        u"Suchbegriffe - Keywords (kommagetrennt z.B. keyword1, keyword2, usw.)" },
+    { ContactField::ExtendedDescription,
+        u"FerwShort",
+        u"",
+        u"erweiterte Beschreibung (max. 500 Zeichen) für die halbaut. Anmeldung (optional)" },
+    { ContactField::TextPool,
+        u"FerwLong",
+        u"",
+        u"Textpool für die halbautomatische Anmeldung (optional) (max 2000 Zeichen)" },
 };
 static_assert(std::size(kFields) == ContactFieldCount);
 

@@ -2,8 +2,7 @@
 
 CurrentProject::CurrentProject(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void CurrentProject::open(const QString &folder, const Project &project)
 {

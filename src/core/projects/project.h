@@ -5,7 +5,8 @@
 #include <QString>
 
 /// What "Project.ini" holds: the name shown to the user, the main address and the contact data.
-struct Project {
+struct Project
+{
     QString name;
     QString address = QStringLiteral("http://www.");
     ContactData contact;

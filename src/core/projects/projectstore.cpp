@@ -39,8 +39,7 @@ bool isDeletedName(const QString &folder)
 
 ProjectStore::ProjectStore(const QString &projectsFolder)
     : m_folder(projectsFolder.endsWith(u'/') ? projectsFolder : projectsFolder + u'/')
-{
-}
+{ }
 
 QString ProjectStore::iniPath(const QString &folder) const
 {
@@ -216,7 +215,7 @@ QList<ProjectEntry> ProjectStore::projects() const
         const QString path = iniPath(dir);
         if (!QFileInfo(path).isFile())
             continue;
-        list.append(ProjectEntry{dir, IniFile(path).readString(kSettings, u"Titel"_s).trimmed()});
+        list.append(ProjectEntry { dir, IniFile(path).readString(kSettings, u"Titel"_s).trimmed() });
     }
     return list;
 }

@@ -8,7 +8,8 @@
 #include <optional>
 
 /// One project folder as the project lists show it.
-struct ProjectEntry {
+struct ProjectEntry
+{
     QString folder; ///< folder name below the projects folder, e.g. "Project_0001"
     QString name; ///< trimmed "Titel" of its "Project.ini"
 };

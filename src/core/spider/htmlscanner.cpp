@@ -30,27 +30,28 @@ struct MarkerPattern
 };
 
 // Row order matters: when two patterns end on the same character the later row wins.
-constexpr std::array<MarkerPattern, 16> kPatterns{{
-    {" HREF=", kHref},
-    {" SRC=", kSrc},
-    {"<A", kOpen},
-    {"/A>", kClose},
-    {"A/>", kClose},
-    {"<FRAME", kOpen},
-    {"</FRAME", kClose},
-    {"OPENWIN( ", kHref},
-    {"BASE HREF=", kBaseHref},
-    {"<OPTION", kOpen},
-    {"/OPTION>", kClose},
-    {"<APPLET", kOpen},
-    {"/APPLET>", kClose},
-    {" VALUE=", kValue},
-    {" LOCATION.REPLACE(", kLocation},
-    {"LOCATION=", kLocation},
-}};
+constexpr std::array<MarkerPattern, 16> kPatterns { {
+    { " HREF=", kHref },
+    { " SRC=", kSrc },
+    { "<A", kOpen },
+    { "/A>", kClose },
+    { "A/>", kClose },
+    { "<FRAME", kOpen },
+    { "</FRAME", kClose },
+    { "OPENWIN( ", kHref },
+    { "BASE HREF=", kBaseHref },
+    { "<OPTION", kOpen },
+    { "/OPTION>", kClose },
+    { "<APPLET", kOpen },
+    { "/APPLET>", kClose },
+    { " VALUE=", kValue },
+    { " LOCATION.REPLACE(", kLocation },
+    { "LOCATION=", kLocation },
+} };
 
-constexpr std::array<QStringView, 9> kNeverLinks{
-    u"LEFT", u"RIGHT", u"TOP", u"TEXTTOP", u"MIDDLE", u"ABSMIDDLE", u"BOTTOM", u"ABSBOTTOM", u"BASELINE"};
+constexpr std::array<QStringView, 9> kNeverLinks {
+    u"LEFT", u"RIGHT", u"TOP", u"TEXTTOP", u"MIDDLE", u"ABSMIDDLE", u"BOTTOM", u"ABSBOTTOM", u"BASELINE"
+};
 
 inline char upperAscii(char c)
 {
@@ -547,7 +548,7 @@ bool HtmlScanner::markPatterns(QByteArray *text)
     const auto size = size_t(upper.size());
     bool anyMarker = false;
 
-    for (const char first : {' ', '<', '/'}) {
+    for (const char first : { ' ', '<', '/' }) {
         size_t pos = 0;
         while (pos + 1 < size) {
             const void *hit = std::memchr(hay + pos, first, size - pos - 1);

@@ -17,11 +17,15 @@ struct HtmlScanSettings
     TLinkScan linkScan = scanAllLinks;
     TLinkReport linkReport = reportAllLinks;
     bool keywordsFilterEnabled = false;
-    QStringList keywordsFilter{QStringLiteral("count"), QStringLiteral("hitbox"), QStringLiteral("referer"), QStringLiteral("stat"), QStringLiteral("track")};
+    QStringList keywordsFilter { QStringLiteral("count"),
+        QStringLiteral("hitbox"),
+        QStringLiteral("referer"),
+        QStringLiteral("stat"),
+        QStringLiteral("track") };
     bool keywordsLimiterEnabled = false;
     QStringList keywordsLimiter;
     bool typeFilterEnabled = false;
-    QStringList typeFilter{QStringLiteral("gif")};
+    QStringList typeFilter { QStringLiteral("gif") };
 };
 
 /// One tag of the page head as OnMetaTag reports it. For the title the tag type and the
@@ -40,24 +44,24 @@ struct HtmlMetaTag
 /// Names follow the arguments of OnLinkFound.
 struct HtmlScanLink
 {
-    QString urlFound;        ///< absolute for web links; the address part for mail and call links
-    QString typeLink;        ///< known extension, "htm", "mail" or "call"
-    QString fromUrl;         ///< the page's current URL (its base address after "BASE HREF=")
-    QString hostName;        ///< web links only, as are the next five
-    QString urlPath;         ///< the link's directory path (ends in "/")
+    QString urlFound; ///< absolute for web links; the address part for mail and call links
+    QString typeLink; ///< known extension, "htm", "mail" or "call"
+    QString fromUrl; ///< the page's current URL (its base address after "BASE HREF=")
+    QString hostName; ///< web links only, as are the next five
+    QString urlPath; ///< the link's directory path (ends in "/")
     QString urlPathWithFile; ///< the link's URL path
     QString fileName;
-    QString extraInfos;      ///< query part
+    QString extraInfos; ///< query part
     int port = 0;
     QChar hrefOrSrc = u' '; ///< 'H' for HREF= and OPENWIN(, 'S' for SRC=, else a space
-    int countArea = 0;       ///< always 0
-    quint8 marker = 32;      ///< link marker for the queue entry (4, 5, 6, 7, 11, or 32)
-    bool webLink = false;    ///< scheme begins with "http": may be queued
-    bool sameSite = false;   ///< host equals the start URL's host
-    bool report = false;     ///< LinkReport says report it
-    bool follow = false;     ///< LinkScan says follow it
+    int countArea = 0; ///< always 0
+    quint8 marker = 32; ///< link marker for the queue entry (4, 5, 6, 7, 11, or 32)
+    bool webLink = false; ///< scheme begins with "http": may be queued
+    bool sameSite = false; ///< host equals the start URL's host
+    bool report = false; ///< LinkReport says report it
+    bool follow = false; ///< LinkScan says follow it
     bool fireLinkFound = false; ///< report, and the type filter is off or holds the type
-    bool isPage = false;     ///< type "htm": a page to be downloaded (visited object 1)
+    bool isPage = false; ///< type "htm": a page to be downloaded (visited object 1)
 };
 
 Q_DECLARE_TYPEINFO(HtmlMetaTag, Q_RELOCATABLE_TYPE);
@@ -67,7 +71,7 @@ Q_DECLARE_TYPEINFO(HtmlScanLink, Q_RELOCATABLE_TYPE);
 struct HtmlPageScan
 {
     QList<HtmlMetaTag> headTags; ///< the title first when present, then the qualifying head tags
-    QList<HtmlScanLink> links;   ///< in page order, duplicates included (the visited list decides)
+    QList<HtmlScanLink> links; ///< in page order, duplicates included (the visited list decides)
 };
 
 /// The crawler's page processing for HTML: a text scanner, not a parser. It is pure:

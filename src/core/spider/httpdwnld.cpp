@@ -4,9 +4,9 @@
 #include "spider/urlutil.h"
 
 #include <QAuthenticator>
-#include <QNetworkProxy>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -65,10 +65,8 @@ THttpDwnld::THttpDwnld(THttpDwnldHost *host, QObject *parent)
     m_idleTimer.setInterval(IdleEndMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &THttpDwnld::onIdleTimeout);
     connect(&m_nam, &QNetworkAccessManager::authenticationRequired, this, &THttpDwnld::onAuthenticationRequired);
-    connect(&m_nam,
-            &QNetworkAccessManager::proxyAuthenticationRequired,
-            this,
-            &THttpDwnld::onProxyAuthenticationRequired);
+    connect(
+        &m_nam, &QNetworkAccessManager::proxyAuthenticationRequired, this, &THttpDwnld::onProxyAuthenticationRequired);
     m_nam.setProxyFactory(new SystemProxyFactory);
 }
 
@@ -83,11 +81,8 @@ void THttpDwnld::setCredentials(const QString &userName, const QString &password
     m_password = password;
 }
 
-void THttpDwnld::setProxy(TProxyType type,
-                          const QString &address,
-                          int port,
-                          const QString &user,
-                          const QString &password)
+void THttpDwnld::setProxy(
+    TProxyType type, const QString &address, int port, const QString &user, const QString &password)
 {
     m_proxyUser = user;
     m_proxyPassword = password;
@@ -115,14 +110,14 @@ void THttpDwnld::addUrl(const QString &url, const TUrlObject &object)
         m_errors = 0;
         m_retries = 0;
         m_proxyAuthAsked = 0;
-        m_lastStats = TDwnldStats{99999, 99999, 99999, 99999, 99999, 99999};
+        m_lastStats = TDwnldStats { 99999, 99999, 99999, 99999, 99999, 99999 };
         m_queue.clear();
         m_overflow.clear();
-        m_host->dwnldStats(TDwnldStats{});
+        m_host->dwnldStats(TDwnldStats {});
         m_working = true;
         m_host->dwnldWorking(true);
     }
-    m_queue.push_back(TQueuedUrl{url, object});
+    m_queue.push_back(TQueuedUrl { url, object });
     schedulePass();
 }
 
@@ -131,7 +126,7 @@ void THttpDwnld::addFoundUrl(const QString &url, const TUrlObject &object)
     if (m_stopRequested || m_shutdown)
         return;
     if (!m_overflow.empty() || int(m_queue.size()) >= m_maxQueueSize) {
-        m_overflow.push_back(TQueuedUrl{url, object});
+        m_overflow.push_back(TQueuedUrl { url, object });
         return;
     }
     addUrl(url, object);
@@ -495,9 +490,9 @@ void THttpDwnld::onNamMetaData(QNetworkReply *reply)
     if (!status.isValid())
         return;
     responseHead(*slot,
-                 status.toInt(),
-                 reply->rawHeader("Content-Type"),
-                 reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        status.toInt(),
+        reply->rawHeader("Content-Type"),
+        reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
 }
 
 void THttpDwnld::responseHead(THttpGet &slot, int status, const QByteArray &contentType, qint64 contentLength)
@@ -554,9 +549,9 @@ void THttpDwnld::onNamFinished(QNetworkReply *reply)
         slot->hasCookie = reply->hasRawHeader("Set-Cookie");
         if (!slot->bodyWanted) {
             responseHead(*slot,
-                         status,
-                         reply->rawHeader("Content-Type"),
-                         reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+                status,
+                reply->rawHeader("Content-Type"),
+                reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
             if (slot->state != THttpGet::Running)
                 return;
         }
@@ -649,7 +644,8 @@ void THttpDwnld::onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *
     QString user = m_userName;
     QString password = m_password;
     bool cancel = false;
-    m_host->dwnldHttpAuthenticate(crackUrl(slot->url).hostName, slot->url, user, password, slot->object.retryCount, cancel);
+    m_host->dwnldHttpAuthenticate(
+        crackUrl(slot->url).hostName, slot->url, user, password, slot->object.retryCount, cancel);
     if (cancel || slotFor(reply) != slot)
         return;
     slot->credentialsSupplied = true;
@@ -763,7 +759,7 @@ void THttpDwnld::processFailed(THttpGet &slot)
         TUrlObject object = slot.object;
         ++object.retryCount;
         ++m_retries;
-        m_queue.push_back(TQueuedUrl{slot.url, object});
+        m_queue.push_back(TQueuedUrl { slot.url, object });
         return;
     }
     if (m_stopRequested)

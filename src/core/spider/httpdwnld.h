@@ -6,12 +6,12 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QHash>
-#include <QUrl>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 
 #include <deque>
 #include <memory>
@@ -23,7 +23,8 @@ class QNetworkReply;
 class QSslError;
 
 /// One queued URL's data.
-struct TUrlObject {
+struct TUrlObject
+{
     qint32 area = 0;
     qint32 retryCount = 0;
     qint32 depth = 1;
@@ -39,13 +40,15 @@ struct TUrlObject {
     QString password;
 };
 
-struct TQueuedUrl {
+struct TQueuedUrl
+{
     QString url;
     TUrlObject object;
 };
 
 /// The statistics of the downloader, in the order OnUpdatedStats reports them.
-struct TDwnldStats {
+struct TDwnldStats
+{
     int inQueue = 0;
     int downloading = 0;
     int toAnalyze = 0;
@@ -56,7 +59,8 @@ struct TDwnldStats {
 };
 
 /// A page the downloader fetched with status 200, handed to the scanner.
-struct TDownloadedPage {
+struct TDownloadedPage
+{
     QString url;
     QString hostName;
     QString head;
@@ -76,12 +80,8 @@ public:
     virtual void dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg) = 0;
     virtual void dwnldNewUrl(const QString &url, const QString &fromUrl) = 0;
     virtual void dwnldLog(const QString &text) = 0;
-    virtual void dwnldHttpAuthenticate(const QString &hostName,
-                                       const QString &url,
-                                       QString &userName,
-                                       QString &password,
-                                       int retryCount,
-                                       bool &cancel)
+    virtual void dwnldHttpAuthenticate(
+        const QString &hostName, const QString &url, QString &userName, QString &password, int retryCount, bool &cancel)
         = 0;
     virtual void dwnldProxyAuthenticate(QString &userName, QString &password, int retryCount, bool &cancel) = 0;
     /// The run went idle and has ended; the owner runs its finish step.
@@ -89,7 +89,8 @@ public:
 };
 
 /// One download slot.
-struct THttpGet {
+struct THttpGet
+{
     enum State { Retired, Idle, Starting, Running, ThreadDone, Done, Failed };
 
     State state = Idle;

@@ -46,7 +46,7 @@ QString robotsTxtUrl(const HtmlScanLink &link)
 THttpScan::THttpScan(QObject *parent)
     : QObject(parent)
     , m_keywordsFilter(filterLines(u"track\nhitbox\nreferer\nstat\ncount"_s))
-    , m_typeFilter{u"gif"_s}
+    , m_typeFilter { u"gif"_s }
     , m_visited(32000)
     , m_hosts(10000)
     , m_dwnld(this, this)
@@ -321,12 +321,8 @@ void THttpScan::dwnldLog(const QString &text)
     log(text);
 }
 
-void THttpScan::dwnldHttpAuthenticate(const QString &hostName,
-                                      const QString &url,
-                                      QString &userName,
-                                      QString &password,
-                                      int retryCount,
-                                      bool &cancel)
+void THttpScan::dwnldHttpAuthenticate(
+    const QString &hostName, const QString &url, QString &userName, QString &password, int retryCount, bool &cancel)
 {
     if (m_destroying) {
         cancel = true;
@@ -365,14 +361,14 @@ void THttpScan::dwnldPage(const TDownloadedPage &page)
     const HtmlPageScan scan = m_scanner.scan(page.url, page.rawBody);
     for (const HtmlMetaTag &tag : scan.headTags) {
         Q_EMIT OnMetaTag(page.url,
-                         page.object.fromUrl,
-                         tag.tagType,
-                         tag.attrib1,
-                         tag.value1,
-                         tag.attrib2,
-                         tag.value2,
-                         tag.attrib3,
-                         tag.value3);
+            page.object.fromUrl,
+            tag.tagType,
+            tag.attrib1,
+            tag.value1,
+            tag.attrib2,
+            tag.value2,
+            tag.attrib3,
+            tag.value3);
         if (m_destroying)
             return;
         if (!tag.refreshTarget.isEmpty() && m_allowRedirect && !m_visited.findOrInsert(tag.refreshTarget, 1)) {
@@ -397,22 +393,22 @@ void THttpScan::dwnldPage(const TDownloadedPage &page)
         QString writeToFile = u"x"_s;
         bool followIfHtmlLink = true;
         if (link.report) {
-            const bool typeWanted = !m_typeFilterEnabled
-                || std::binary_search(m_typeFilter.cbegin(), m_typeFilter.cend(), link.typeLink);
+            const bool typeWanted
+                = !m_typeFilterEnabled || std::binary_search(m_typeFilter.cbegin(), m_typeFilter.cend(), link.typeLink);
             if (typeWanted) {
                 Q_EMIT OnLinkFound(link.urlFound,
-                                   link.typeLink,
-                                   link.fromUrl,
-                                   link.hostName,
-                                   link.urlPath,
-                                   link.urlPathWithFile,
-                                   link.fileName,
-                                   link.extraInfos,
-                                   link.port,
-                                   writeToFile,
-                                   link.hrefOrSrc,
-                                   link.countArea,
-                                   followIfHtmlLink);
+                    link.typeLink,
+                    link.fromUrl,
+                    link.hostName,
+                    link.urlPath,
+                    link.urlPathWithFile,
+                    link.fileName,
+                    link.extraInfos,
+                    link.port,
+                    writeToFile,
+                    link.hrefOrSrc,
+                    link.countArea,
+                    followIfHtmlLink);
                 if (m_destroying)
                     return;
             }

@@ -116,37 +116,37 @@ public:
 Q_SIGNALS:
     void OnError(const QString &Url, quint32 ErrorCode, const QString &ErrorMsg);
     void OnLinkFound(const QString &UrlFound,
-                     const QString &TypeLink,
-                     const QString &FromUrl,
-                     const QString &HostName,
-                     const QString &UrlPath,
-                     const QString &UrlPathWithFile,
-                     const QString &FileName,
-                     const QString &ExtraInfos,
-                     int Port,
-                     QString &WriteToFile,
-                     QChar HrefOrSrc,
-                     int CountArea,
-                     bool &FollowIfHtmlLink);
+        const QString &TypeLink,
+        const QString &FromUrl,
+        const QString &HostName,
+        const QString &UrlPath,
+        const QString &UrlPathWithFile,
+        const QString &FileName,
+        const QString &ExtraInfos,
+        int Port,
+        QString &WriteToFile,
+        QChar HrefOrSrc,
+        int CountArea,
+        bool &FollowIfHtmlLink);
     void OnLog(const QString &LogMessage);
     void OnMetaTag(const QString &Url,
-                   const QString &ReferringUrl,
-                   const QString &TagType,
-                   const QString &Tag1stAttrib,
-                   const QString &Tag1stValue,
-                   const QString &Tag2ndAttrib,
-                   const QString &Tag2ndValue,
-                   const QString &Tag3rdAttrib,
-                   const QString &Tag3rdValue);
+        const QString &ReferringUrl,
+        const QString &TagType,
+        const QString &Tag1stAttrib,
+        const QString &Tag1stValue,
+        const QString &Tag2ndAttrib,
+        const QString &Tag2ndValue,
+        const QString &Tag3rdAttrib,
+        const QString &Tag3rdValue);
     void OnPageReceived(const QString &HostName, const QString &Url, const QString &Head, const QString &Body);
     void OnUpdatedStats(int InQueue, int Downloading, int ToAnalyze, int Done, int Retries, int Errors);
     void OnWorking(bool Working_);
     void OnHttpAuthenticate(const QString &HostName,
-                            const QString &Url,
-                            QString &UserName,
-                            QString &Password,
-                            int RetryCount,
-                            bool &Cancel);
+        const QString &Url,
+        QString &UserName,
+        QString &Password,
+        int RetryCount,
+        bool &Cancel);
     void OnProxyAuthenticate(QString &UserName, QString &Password, int RetryCount, bool &Cancel);
     /// One of the three start messages ("unable to create file: ", "no URL specified",
     /// "Invalid Url : "); the window shows it as a plain message box.
@@ -160,11 +160,11 @@ private:
     void dwnldNewUrl(const QString &url, const QString &fromUrl) override;
     void dwnldLog(const QString &text) override;
     void dwnldHttpAuthenticate(const QString &hostName,
-                               const QString &url,
-                               QString &userName,
-                               QString &password,
-                               int retryCount,
-                               bool &cancel) override;
+        const QString &url,
+        QString &userName,
+        QString &password,
+        int retryCount,
+        bool &cancel) override;
     void dwnldProxyAuthenticate(QString &userName, QString &password, int retryCount, bool &cancel) override;
     void dwnldRunEnded() override;
 

@@ -45,8 +45,8 @@ void TPlainHttp::get(const QString &host, quint16 port, const QByteArray &reques
     m_remaining = 0;
     m_gotBytes = false;
     m_sent = false;
-    const bool reusable = m_keepAlive && m_socket.state() == QAbstractSocket::ConnectedState && host == m_host
-        && port == m_port;
+    const bool reusable
+        = m_keepAlive && m_socket.state() == QAbstractSocket::ConnectedState && host == m_host && port == m_port;
     m_host = host;
     m_port = port;
     if (reusable) {
@@ -178,7 +178,7 @@ void TPlainHttp::parse()
             if (!line.isEmpty()) {
                 const qsizetype colon = line.indexOf(':');
                 if (colon > 0)
-                    m_headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+                    m_headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
                 continue;
             }
             if (m_status >= 100 && m_status < 200) {
@@ -287,7 +287,7 @@ needMore:
         m_pos = 0;
     }
     if ((m_state == State::Status || m_state == State::HeaderLines || m_state == State::ChunkSize
-         || m_state == State::Trailer)
+            || m_state == State::Trailer)
         && m_buffer.size() - m_pos > MaxHeadBytes)
         fail();
 }

@@ -21,7 +21,8 @@ class TPlainHttp final : public QObject
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    struct Callbacks {
+    struct Callbacks
+    {
         /// Status line and headers are in.
         std::function<void(int status, const Headers &headers)> headers;
         /// A piece of the body.

@@ -6,17 +6,17 @@
 /// every part is the text as written in the URL.
 struct TCrackUrl
 {
-    QString url;           ///< the URL exactly as passed in
-    QString scheme;        ///< lower-case, at most 20 characters
+    QString url; ///< the URL exactly as passed in
+    QString scheme; ///< lower-case, at most 20 characters
     QString userName;
     QString password;
-    QString hostName;      ///< as written (case kept)
-    int port = 0;          ///< written port, else the scheme's default (http 80, https 443, ftp 21), else 0
-    QString urlPath;       ///< path without query and fragment; empty when the URL has none
-    QString extraInfo;     ///< "?query#fragment", "?query" or "#fragment"; empty when absent
-    QString fileName;      ///< the path after its last "/"
+    QString hostName; ///< as written (case kept)
+    int port = 0; ///< written port, else the scheme's default (http 80, https 443, ftp 21), else 0
+    QString urlPath; ///< path without query and fragment; empty when the URL has none
+    QString extraInfo; ///< "?query#fragment", "?query" or "#fragment"; empty when absent
+    QString fileName; ///< the path after its last "/"
     QString directoryPath; ///< see crackUrl()
-    bool valid = false;    ///< false when the URL has no scheme, no host or a bad port
+    bool valid = false; ///< false when the URL has no scheme, no host or a bad port
 };
 
 /// Splits a URL of the form scheme://[user[:password]@]host[:port][/path][?query][#fragment].

@@ -26,7 +26,8 @@ QString laterDate(const QString &preferred, const QString &other)
 
 // The lines of one record file with the dates merged per address: a file may (against the
 // rules) hold a page twice, and reading must not turn that into two rows.
-struct MergedFile {
+struct MergedFile
+{
     QList<RecordLine> lines;
     QHash<QString, qsizetype> index;
 
@@ -56,8 +57,7 @@ MergedFile mergedRecordFile(const QString &path)
 
 RecordSet::RecordSet(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void RecordSet::setProjectFolder(const QString &folder)
 {
@@ -142,8 +142,8 @@ bool RecordSet::SaveSubmissionRecords()
     generalLines.reserve(m_rows.size());
     for (Row &row : m_rows) {
         row.generalDate = laterDate(row.generalDate, row.engineDate);
-        engineLines.append({row.engineDate, row.address, row.selected});
-        generalLines.append({row.generalDate, row.address, row.selected});
+        engineLines.append({ row.engineDate, row.address, row.selected });
+        generalLines.append({ row.generalDate, row.address, row.selected });
     }
     bool ok = true;
     QString error;
@@ -164,7 +164,7 @@ bool RecordSet::WriteAllRecordFiles(const QStringList &engines)
         return false;
     QList<RecordLine> generalLines;
     for (const Row &row : std::as_const(m_rows))
-        generalLines.append({laterDate(row.generalDate, row.engineDate), row.address, row.selected});
+        generalLines.append({ laterDate(row.generalDate, row.engineDate), row.address, row.selected });
     bool ok = writeRecordFile(generalFilePath(), generalLines);
 
     QSet<QString> rowAddresses;
@@ -177,7 +177,7 @@ bool RecordSet::WriteAllRecordFiles(const QStringList &engines)
         for (const Row &row : std::as_const(m_rows)) {
             const auto it = file.index.constFind(row.address);
             const QString date = it == file.index.constEnd() ? NeverRecordDate.toString() : file.lines.at(*it).date;
-            lines.append({date, row.address, row.selected});
+            lines.append({ date, row.address, row.selected });
         }
         // Pages this file holds beyond the open set stay as they are rather than vanish.
         for (const RecordLine &line : file.lines) {
@@ -226,7 +226,7 @@ void RecordSet::RecordSuccessfulSubmissions(const QStringList &resultLines)
             const QString address = recordLineAddress(line);
             if (address.isEmpty() || !it.value().contains(address))
                 continue;
-            line = RecordLine{today, address, false}.toLine();
+            line = RecordLine { today, address, false }.toLine();
             changed = true;
         }
         if (changed && !writeLineFile(it.key(), lines))
@@ -265,7 +265,7 @@ void RecordSet::AddPagesToRecords(const QStringList &addresses)
             if (address.isEmpty() || present.contains(address))
                 continue;
             present.insert(address);
-            lines.append(RecordLine{NeverRecordDate.toString(), address, false}.toLine());
+            lines.append(RecordLine { NeverRecordDate.toString(), address, false }.toLine());
             changed = true;
             Q_EMIT statusMessage(u"Add: "_s + path + u" | "_s + address);
         }

@@ -18,7 +18,8 @@ class RecordSet final : public QObject
     Q_OBJECT
 
 public:
-    struct Row {
+    struct Row
+    {
         QString address;
         /// The last submission to any engine ("General.ser").
         QString generalDate = NeverRecordDate.toString();

@@ -23,32 +23,32 @@ QString rewritePageAddress(const EngineTemplate &tpl, const QString &pageAddress
 }
 
 QString BuildSubmissionRequest(const EngineTemplate &tpl,
-                               const SubmissionContact &contact,
-                               const QString &pageAddress,
-                               const QString &title,
-                               const QString &shortDescription,
-                               const QString &longDescription,
-                               const QString &keywords)
+    const SubmissionContact &contact,
+    const QString &pageAddress,
+    const QString &title,
+    const QString &shortDescription,
+    const QString &longDescription,
+    const QString &keywords)
 {
     // The order matters: a value may itself hold a later placeholder (a company called
     // "KTQURL"), and engines rely on it being replaced again by the later step.
     const QList<QPair<QString, QString>> steps = {
-        {u"KTQMAIL"_s, contact.email},
-        {u"KTQNAME"_s, contact.lastName},
-        {u"KTQSURNAME"_s, contact.firstName},
-        {u"KTQSEITENTITEL"_s, title.left(80)},
-        {u"KTQSHORTDESC"_s, shortDescription.left(80)},
-        {u"KTQLONGDESC"_s, longDescription.left(160)},
-        {u"KTQKEYS"_s, keywords.left(80)},
-        {u"KTQPASSWORT"_s, contact.password},
-        {u"KTQSTREET"_s, contact.street},
-        {u"KTQORT"_s, contact.town},
-        {u"KTQLAND"_s, contact.country},
-        {u"KTQFAX"_s, contact.fax},
-        {u"KTQFIRMA"_s, contact.company},
-        {u"KTQPLZ"_s, contact.postcode},
-        {u"KTQTELEFON"_s, contact.telephone},
-        {u"KTQURL"_s, rewritePageAddress(tpl, pageAddress)},
+        { u"KTQMAIL"_s, contact.email },
+        { u"KTQNAME"_s, contact.lastName },
+        { u"KTQSURNAME"_s, contact.firstName },
+        { u"KTQSEITENTITEL"_s, title.left(80) },
+        { u"KTQSHORTDESC"_s, shortDescription.left(80) },
+        { u"KTQLONGDESC"_s, longDescription.left(160) },
+        { u"KTQKEYS"_s, keywords.left(80) },
+        { u"KTQPASSWORT"_s, contact.password },
+        { u"KTQSTREET"_s, contact.street },
+        { u"KTQORT"_s, contact.town },
+        { u"KTQLAND"_s, contact.country },
+        { u"KTQFAX"_s, contact.fax },
+        { u"KTQFIRMA"_s, contact.company },
+        { u"KTQPLZ"_s, contact.postcode },
+        { u"KTQTELEFON"_s, contact.telephone },
+        { u"KTQURL"_s, rewritePageAddress(tpl, pageAddress) },
     };
     QString request = tpl.basicUrl;
     for (const auto &[placeholder, value] : steps)
@@ -62,19 +62,19 @@ QString BuildSubmissionRequest(const EngineTemplate &tpl,
 }
 
 QString BuildSubmissionRequest(const QString &templateFolder,
-                               const QString &engineName,
-                               const SubmissionContact &contact,
-                               const QString &pageAddress,
-                               const QString &title,
-                               const QString &shortDescription,
-                               const QString &longDescription,
-                               const QString &keywords)
+    const QString &engineName,
+    const SubmissionContact &contact,
+    const QString &pageAddress,
+    const QString &title,
+    const QString &shortDescription,
+    const QString &longDescription,
+    const QString &keywords)
 {
     return BuildSubmissionRequest(ReadEngineTemplate(templateFolder, engineName),
-                                  contact,
-                                  pageAddress,
-                                  title,
-                                  shortDescription,
-                                  longDescription,
-                                  keywords);
+        contact,
+        pageAddress,
+        title,
+        shortDescription,
+        longDescription,
+        keywords);
 }

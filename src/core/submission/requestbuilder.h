@@ -5,7 +5,8 @@
 #include <QString>
 
 /// The contact values a request may carry, as the project holds them (already normalised).
-struct SubmissionContact {
+struct SubmissionContact
+{
     QString email;
     QString lastName;
     /// First name, or the contact person of a company.
@@ -30,19 +31,19 @@ QString rewritePageAddress(const EngineTemplate &tpl, const QString &pageAddress
 /// characters, the long description to 160. A POST template gets "|post" or "|post|" + Referer
 /// appended.
 QString BuildSubmissionRequest(const EngineTemplate &tpl,
-                               const SubmissionContact &contact,
-                               const QString &pageAddress,
-                               const QString &title,
-                               const QString &shortDescription,
-                               const QString &longDescription,
-                               const QString &keywords);
+    const SubmissionContact &contact,
+    const QString &pageAddress,
+    const QString &title,
+    const QString &shortDescription,
+    const QString &longDescription,
+    const QString &keywords);
 
 /// The same for an engine of the template folder (ReadEngineTemplate).
 QString BuildSubmissionRequest(const QString &templateFolder,
-                               const QString &engineName,
-                               const SubmissionContact &contact,
-                               const QString &pageAddress,
-                               const QString &title,
-                               const QString &shortDescription,
-                               const QString &longDescription,
-                               const QString &keywords);
+    const QString &engineName,
+    const SubmissionContact &contact,
+    const QString &pageAddress,
+    const QString &title,
+    const QString &shortDescription,
+    const QString &longDescription,
+    const QString &keywords);

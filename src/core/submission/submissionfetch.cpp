@@ -32,12 +32,13 @@ public:
         const QString host = query.peerHostName();
         const QHostAddress address(host);
         if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback()))
-            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+            return { QNetworkProxy(QNetworkProxy::NoProxy) };
         return systemProxyForQuery(query);
     }
 };
 
-struct Outcome {
+struct Outcome
+{
     QByteArray body;
     /// An HTTP response (status line and headers) arrived.
     bool answered = false;
@@ -46,10 +47,10 @@ struct Outcome {
 
 // Runs one request to its end in the calling thread, reading the body in blocks.
 Outcome runRequest(QNetworkAccessManager &manager,
-                   const QNetworkRequest &request,
-                   const QByteArray *postBody,
-                   const SubmissionFetchOptions &options,
-                   FetchProgress *progress)
+    const QNetworkRequest &request,
+    const QByteArray *postBody,
+    const SubmissionFetchOptions &options,
+    FetchProgress *progress)
 {
     Outcome outcome;
     QNetworkReply *reply = postBody ? manager.post(request, *postBody) : manager.get(request);
@@ -133,7 +134,8 @@ QString fetchGet(const QString &address, const SubmissionFetchOptions &options)
         manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 
-    const Outcome outcome = runRequest(manager, makeRequest(url, GetUserAgent, options.getReceiveTimeoutMs), nullptr, options, progress);
+    const Outcome outcome
+        = runRequest(manager, makeRequest(url, GetUserAgent, options.getReceiveTimeoutMs), nullptr, options, progress);
     // Only an address that never gave an HTTP answer is an error; a 404 page is an answer,
     // and a body cut short is the answer read so far.
     if (!outcome.answered) {
@@ -187,7 +189,8 @@ QString FetchProgress::bytesLabel(qint64 bytes)
     return u"Bytes: "_s + QString::number(bytes);
 }
 
-QString FetchSubmissionUrl(const QString &address, bool post, const QString &referer, const SubmissionFetchOptions &options)
+QString FetchSubmissionUrl(
+    const QString &address, bool post, const QString &referer, const SubmissionFetchOptions &options)
 {
     return post ? fetchPost(address, referer, options) : fetchGet(address, options);
 }

@@ -15,8 +15,7 @@ class FetchProgress final : public QObject
 public:
     explicit FetchProgress(QObject *parent = nullptr)
         : QObject(parent)
-    {
-    }
+    { }
 
     /// "Bytes: " + count, the text of the label under the current-request bar.
     static QString bytesLabel(qint64 bytes);
@@ -29,7 +28,8 @@ Q_SIGNALS:
 };
 
 /// The HTTP proxy for POST requests ("Proxy verwenden" in the program settings).
-struct SubmissionProxy {
+struct SubmissionProxy
+{
     bool enabled = false;
     QString host;
     quint16 port = 0;
@@ -38,7 +38,8 @@ struct SubmissionProxy {
     QString password;
 };
 
-struct SubmissionFetchOptions {
+struct SubmissionFetchOptions
+{
     /// Receives the progress of GET requests; may be null.
     FetchProgress *progress = nullptr;
     SubmissionProxy postProxy;
@@ -75,7 +76,5 @@ inline constexpr QStringView SubmissionErrorMarker = u"::ERROR:: ";
 /// Blocking: each call makes its own QNetworkAccessManager and runs a local event loop in the
 /// calling thread, so it is meant for the run's worker threads (many at once are fine; calls
 /// share nothing). Never call it on the user-interface thread.
-QString FetchSubmissionUrl(const QString &address,
-                           bool post,
-                           const QString &referer,
-                           const SubmissionFetchOptions &options = {});
+QString FetchSubmissionUrl(
+    const QString &address, bool post, const QString &referer, const SubmissionFetchOptions &options = {});

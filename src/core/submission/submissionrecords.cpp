@@ -101,7 +101,9 @@ QString recordDateText(const QDate &date)
 {
     if (!date.isValid())
         return NeverRecordDate.toString();
-    return u"%1.%2.%3"_s.arg(date.day(), 2, 10, QChar(u'0')).arg(date.month(), 2, 10, QChar(u'0')).arg(date.year() % 100, 2, 10, QChar(u'0'));
+    return u"%1.%2.%3"_s.arg(date.day(), 2, 10, QChar(u'0'))
+        .arg(date.month(), 2, 10, QChar(u'0'))
+        .arg(date.year() % 100, 2, 10, QChar(u'0'));
 }
 
 int recordDateNumber(const QString &date)
@@ -137,5 +139,5 @@ QStringList recordFilesOf(const QString &projectFolder)
 {
     if (projectFolder.isEmpty())
         return {};
-    return QDir(projectFolder).entryList({u"*.ser"_s}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    return QDir(projectFolder).entryList({ u"*.ser"_s }, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }

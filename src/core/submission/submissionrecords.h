@@ -15,7 +15,8 @@ inline constexpr QStringView NeverRecordDate = u"00.00.00";
 inline constexpr QStringView GeneralRecordFileName = u"General.ser";
 
 /// One line of a record file, read: fields split at "|" and trimmed.
-struct RecordLine {
+struct RecordLine
+{
     QString date = NeverRecordDate.toString();
     QString address;
     /// The page is selected for the next submission ("TRUE").

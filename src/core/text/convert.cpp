@@ -8,38 +8,39 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ByteRule {
+struct ByteRule
+{
     const char *search;
     const char *replace;
 };
 
 // Applied in this order; the order matters where sequences overlap (0x80 before E2 82).
-constexpr std::array<ByteRule, 24> kRepairRules{{
-    {"\xC3\x9C", "\xDC"}, // Ü
-    {"\xC3\xBC", "\xFC"}, // ü
-    {"\xC3\x84", "\xC4"}, // Ä
-    {"\xC3\x22", "\xC4"}, // Ä
-    {"\xC3\xA4", "\xE4"}, // ä
-    {"\xC3\xFB", "\xD6"}, // Ö
-    {"\xC3\x96", "\xD6"}, // Ö
-    {"\xC3\xB6", "\xF6"}, // ö
-    {"\xC3\x9F", "\xDF"}, // ß
-    {"\x80", "Euro"},
-    {"\xE2\x82", "Euro"},
-    {"\xE9\xBC", "\xFC"}, // ü
-    {"\xE9\xB6", "\xF6"}, // ö
-    {"\xE9\xA4", "\xE4"}, // ä
-    {"\xE9\x9C", "\xDC"}, // Ü
-    {"\xE9\x96", "\xD6"}, // Ö
-    {"\xE9\x84", "\xC4"}, // Ä
-    {"\xE9\x9F", "\xDF"}, // ß
-    {"\xA1\xE9", "\xE8"}, // è
-    {"\xE9\xA9", "\xE1"}, // á
-    {"\xE9\xA8", "\xE0"}, // à
-    {"\xE9\xB3", "\xF3"}, // ó
-    {"\xE9\xB2", "\xF2"}, // ò
-    {"\xE9\xB4", "\xF4"}, // ô
-}};
+constexpr std::array<ByteRule, 24> kRepairRules { {
+    { "\xC3\x9C", "\xDC" }, // Ü
+    { "\xC3\xBC", "\xFC" }, // ü
+    { "\xC3\x84", "\xC4" }, // Ä
+    { "\xC3\x22", "\xC4" }, // Ä
+    { "\xC3\xA4", "\xE4" }, // ä
+    { "\xC3\xFB", "\xD6" }, // Ö
+    { "\xC3\x96", "\xD6" }, // Ö
+    { "\xC3\xB6", "\xF6" }, // ö
+    { "\xC3\x9F", "\xDF" }, // ß
+    { "\x80", "Euro" },
+    { "\xE2\x82", "Euro" },
+    { "\xE9\xBC", "\xFC" }, // ü
+    { "\xE9\xB6", "\xF6" }, // ö
+    { "\xE9\xA4", "\xE4" }, // ä
+    { "\xE9\x9C", "\xDC" }, // Ü
+    { "\xE9\x96", "\xD6" }, // Ö
+    { "\xE9\x84", "\xC4" }, // Ä
+    { "\xE9\x9F", "\xDF" }, // ß
+    { "\xA1\xE9", "\xE8" }, // è
+    { "\xE9\xA9", "\xE1" }, // á
+    { "\xE9\xA8", "\xE0" }, // à
+    { "\xE9\xB3", "\xF3" }, // ó
+    { "\xE9\xB2", "\xF2" }, // ò
+    { "\xE9\xB4", "\xF4" }, // ô
+} };
 
 } // namespace
 
@@ -123,6 +124,6 @@ QString TransliterateUmlauts(const QString &text)
 QStringList SplitText(const QString &text, const QString &separator)
 {
     if (separator.isEmpty())
-        return {text};
+        return { text };
     return text.split(separator, Qt::KeepEmptyParts);
 }

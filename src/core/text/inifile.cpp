@@ -31,7 +31,7 @@ void IniFile::parse(const QByteArray &bytes)
             const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
             current = findSection(name);
             if (!current) {
-                m_sections.append(Section{name, {}});
+                m_sections.append(Section { name, {} });
                 current = &m_sections.last();
             }
             continue;
@@ -49,7 +49,7 @@ void IniFile::parse(const QByteArray &bytes)
             }
         }
         if (!present)
-            current->entries.append(Entry{key, value});
+            current->entries.append(Entry { key, value });
     }
 }
 
@@ -148,7 +148,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
 {
     Section *s = findSection(section);
     if (!s) {
-        m_sections.append(Section{section, {}});
+        m_sections.append(Section { section, {} });
         s = &m_sections.last();
     }
     for (Entry &e : s->entries) {
@@ -157,7 +157,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
             return;
         }
     }
-    s->entries.append(Entry{key, value});
+    s->entries.append(Entry { key, value });
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)

@@ -45,11 +45,13 @@ public:
     void parse(const QByteArray &bytes);
 
 private:
-    struct Entry {
+    struct Entry
+    {
         QString key;
         QString value;
     };
-    struct Section {
+    struct Section
+    {
         QString name;
         QList<Entry> entries;
     };

@@ -50,7 +50,8 @@ namespace {
 
 // Where each command sits. An empty group leaves it out of the ribbon; menu names the
 // application-menu place ("" = top level, "-" = not in the menu).
-struct CommandPlace {
+struct CommandPlace
+{
     const char16_t *caption;
     int tab;
     const char16_t *group;
@@ -60,68 +61,68 @@ struct CommandPlace {
 constexpr int NoTab = -1;
 
 const CommandPlace commandPlaces[] = {
-    {u"Neues Projekt anlegen", NoTab, u"", u""},
-    {u"Projekt öffnen", NoTab, u"", u""},
-    {u"Projekt speichern", 1, u"Projekt", u""},
-    {u"Projekt(e) löschen", NoTab, u"", u""},
-    {u"Import/Export", NoTab, u"", u""},
-    {u"Einstellungen", NoTab, u"", u""},
-    {u"Seite(n) hinzufügen", 0, u"Seiten sammeln", u"-"},
-    {u"&Stop", 0, u"Seiten sammeln", u"-"},
-    {u"&Alle auswählen", 0, u"Seitenliste", u"-"},
-    {u"&Keine auswählen", 0, u"Seitenliste", u"-"},
-    {u"&lösche\r\nmarkierte", 0, u"Seitenliste", u"-"},
-    {u"Zum Seitenmanager", 1, u"Navigation", u"-"},
-    {u"Alle Markieren", 2, u"Auswahl", u"-"},
-    {u"Alle Unmarkieren", 2, u"Auswahl", u"-"},
-    {u"Alle Deutschen", 2, u"Länder", u"-"},
-    {u"Alle Österreicher", 2, u"Länder", u"-"},
-    {u"Alle Schweizer", 2, u"Länder", u"-"},
-    {u"Alle Englischsprachigen", 2, u"Länder", u"-"},
-    {u"Alle markieren", 3, u"Seiten", u"-"},
-    {u"Alle unmarkieren", 3, u"Seiten", u"-"},
-    {u"Filter anwenden", 3, u"Seiten", u"-"},
-    {u"Erstanmeldung", 3, u"Anmeldung", u"-"},
-    {u"Abbrechen", 3, u"Anmeldung", u"-"},
-    {u"Proaktive Wiederanmeldung", 3, u"Anmeldung", u"-"},
-    {u"Anmeldebericht", 3, u"Berichte", u"Berichte"},
-    {u"Resultatseiten der Suchmaschinen", 3, u"Berichte", u"-"},
-    {u"Resultatseiten", NoTab, u"", u"Berichte"},
-    {u"Anmeldung starten", 4, u"Anmeldung", u"-"},
-    {u"Gesamtbericht als PDF", 4, u"Anmeldung", u"-"},
-    {u"hinzufügen/verwalten", 4, u"Eigene Suchmaschinen", u"-"},
-    {u"eigene Suchmaschine hinzufügen", 4, u"Eigene Suchmaschinen", u"-"},
-    {u"Onsite Analyse", 5, u"Seitenanalysen", u"-"},
-    {u"Offsite Analyse", 5, u"Seitenanalysen", u"-"},
-    {u"Seitenvergleich", 5, u"Seitenanalysen", u"-"},
-    {u"Ladezeit Analyse", 5, u"Seitenanalysen", u"-"},
-    {u"Spider Vorschau", 5, u"Seitenanalysen", u"-"},
-    {u"Text zu Code Verhältnis", 5, u"Seitenanalysen", u"-"},
-    {u"Metatag-Analyse", 5, u"Website-Analysen", u"-"},
-    {u"Wettbewerber Analyse", 5, u"Website-Analysen", u"-"},
-    {u"Verwaiste Links (broken links)  ermitteln", 5, u"Website-Analysen", u"-"},
-    {u"Ausgehende Links ermitteln", 5, u"Website-Analysen", u"-"},
-    {u"Fehlende Tags ermittlen", 5, u"Website-Analysen", u"-"},
-    {u"Ranking Analyse", 5, u"Ranking", u"-"},
-    {u"Ranking-Analyse-Bericht", 5, u"Ranking", u"Berichte"},
-    {u"Analyse Ergebnis", 5, u"Bericht", u"-"},
-    {u"vorige Ansicht", 5, u"Bericht", u"-"},
-    {u"Bericht als PDF exportieren", 5, u"Bericht", u"-"},
-    {u"Metatag-Generator starten", 5, u"Zusatzprogramme", u"Zusatzprogramme"},
-    {u"Sitemap Generator", 5, u"Zusatzprogramme", u"Zusatzprogramme"},
-    {u"robots.txt Generator", 5, u"Zusatzprogramme", u"Zusatzprogramme"},
-    {u"Suchbegriff Vorschlags Tool", 5, u"Zusatzprogramme", u"Zusatzprogramme"},
-    {u"Multisuche", 5, u"Zusatzprogramme", u"Zusatzprogramme"},
-    {u"Hilfe anzeigen", 6, u"Hilfe", u"-"},
-    {u"Jetzt auf Update überprüfen", 6, u"Update", u"Hilfe"},
-    {u"bei jedem Programmstart auf Update prüfen", 6, u"Update", u"Hilfe"},
-    {u"Hilfe", NoTab, u"", u""},
-    {u"Beenden", NoTab, u"", u""},
-    {u"Programm beenden", NoTab, u"", u""},
+    { u"Neues Projekt anlegen", NoTab, u"", u"" },
+    { u"Projekt öffnen", NoTab, u"", u"" },
+    { u"Projekt speichern", 1, u"Projekt", u"" },
+    { u"Projekt(e) löschen", NoTab, u"", u"" },
+    { u"Import/Export", NoTab, u"", u"" },
+    { u"Einstellungen", NoTab, u"", u"" },
+    { u"Seite(n) hinzufügen", 0, u"Seiten sammeln", u"-" },
+    { u"&Stop", 0, u"Seiten sammeln", u"-" },
+    { u"&Alle auswählen", 0, u"Seitenliste", u"-" },
+    { u"&Keine auswählen", 0, u"Seitenliste", u"-" },
+    { u"&lösche\r\nmarkierte", 0, u"Seitenliste", u"-" },
+    { u"Zum Seitenmanager", 1, u"Navigation", u"-" },
+    { u"Alle Markieren", 2, u"Auswahl", u"-" },
+    { u"Alle Unmarkieren", 2, u"Auswahl", u"-" },
+    { u"Alle Deutschen", 2, u"Länder", u"-" },
+    { u"Alle Österreicher", 2, u"Länder", u"-" },
+    { u"Alle Schweizer", 2, u"Länder", u"-" },
+    { u"Alle Englischsprachigen", 2, u"Länder", u"-" },
+    { u"Alle markieren", 3, u"Seiten", u"-" },
+    { u"Alle unmarkieren", 3, u"Seiten", u"-" },
+    { u"Filter anwenden", 3, u"Seiten", u"-" },
+    { u"Erstanmeldung", 3, u"Anmeldung", u"-" },
+    { u"Abbrechen", 3, u"Anmeldung", u"-" },
+    { u"Proaktive Wiederanmeldung", 3, u"Anmeldung", u"-" },
+    { u"Anmeldebericht", 3, u"Berichte", u"Berichte" },
+    { u"Resultatseiten der Suchmaschinen", 3, u"Berichte", u"-" },
+    { u"Resultatseiten", NoTab, u"", u"Berichte" },
+    { u"Anmeldung starten", 4, u"Anmeldung", u"-" },
+    { u"Gesamtbericht als PDF", 4, u"Anmeldung", u"-" },
+    { u"hinzufügen/verwalten", 4, u"Eigene Suchmaschinen", u"-" },
+    { u"eigene Suchmaschine hinzufügen", 4, u"Eigene Suchmaschinen", u"-" },
+    { u"Onsite Analyse", 5, u"Seitenanalysen", u"-" },
+    { u"Offsite Analyse", 5, u"Seitenanalysen", u"-" },
+    { u"Seitenvergleich", 5, u"Seitenanalysen", u"-" },
+    { u"Ladezeit Analyse", 5, u"Seitenanalysen", u"-" },
+    { u"Spider Vorschau", 5, u"Seitenanalysen", u"-" },
+    { u"Text zu Code Verhältnis", 5, u"Seitenanalysen", u"-" },
+    { u"Metatag-Analyse", 5, u"Website-Analysen", u"-" },
+    { u"Wettbewerber Analyse", 5, u"Website-Analysen", u"-" },
+    { u"Verwaiste Links (broken links)  ermitteln", 5, u"Website-Analysen", u"-" },
+    { u"Ausgehende Links ermitteln", 5, u"Website-Analysen", u"-" },
+    { u"Fehlende Tags ermittlen", 5, u"Website-Analysen", u"-" },
+    { u"Ranking Analyse", 5, u"Ranking", u"-" },
+    { u"Ranking-Analyse-Bericht", 5, u"Ranking", u"Berichte" },
+    { u"Analyse Ergebnis", 5, u"Bericht", u"-" },
+    { u"vorige Ansicht", 5, u"Bericht", u"-" },
+    { u"Bericht als PDF exportieren", 5, u"Bericht", u"-" },
+    { u"Metatag-Generator starten", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
+    { u"Sitemap Generator", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
+    { u"robots.txt Generator", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
+    { u"Suchbegriff Vorschlags Tool", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
+    { u"Multisuche", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
+    { u"Hilfe anzeigen", 6, u"Hilfe", u"-" },
+    { u"Jetzt auf Update überprüfen", 6, u"Update", u"Hilfe" },
+    { u"bei jedem Programmstart auf Update prüfen", 6, u"Update", u"Hilfe" },
+    { u"Hilfe", NoTab, u"", u"" },
+    { u"Beenden", NoTab, u"", u"" },
+    { u"Programm beenden", NoTab, u"", u"" },
 };
 
 // Commands a page switch turns off until their feature has something to show again.
-const char16_t *const disabledOnSwitch[] = {u"Resultatseiten", u"Anmeldebericht", u"Abbrechen"};
+const char16_t *const disabledOnSwitch[] = { u"Resultatseiten", u"Anmeldebericht", u"Abbrechen" };
 
 QString lookupKey(const QString &caption)
 {
@@ -226,8 +227,8 @@ TMainForm::TMainForm(const DataPaths &paths, QWidget *parent)
     });
 
     if (m_log->isActive())
-        m_log->writeLogEntry(u" "_s + programTitle() + u' ' + productLabel() + u" V "_s + m_versionText
-                             + u" started"_s);
+        m_log->writeLogEntry(
+            u" "_s + programTitle() + u' ' + productLabel() + u" V "_s + m_versionText + u" started"_s);
 
     QDir().mkpath(m_paths.reportsFolder());
 
@@ -243,8 +244,7 @@ TMainForm::TMainForm(const DataPaths &paths, QWidget *parent)
         if (!m_recent->save(m_paths.program(u"ribbon_settings.txt"_s), &error))
             qCWarning(lcMainForm) << "recent projects not saved:" << error;
     });
-    addCloseSaveStep(CloseSequence::Stage::TemporaryFiles,
-                     [this] { QFile::remove(m_paths.temp(u"quorbit.bin"_s)); });
+    addCloseSaveStep(CloseSequence::Stage::TemporaryFiles, [this] { QFile::remove(m_paths.temp(u"quorbit.bin"_s)); });
     addCloseSaveStep(CloseSequence::Stage::ProgramSettings, [this] { saveProgramSettings(); });
     addCloseSaveStep(CloseSequence::Stage::AnalysisFile, [this] { QFile::remove(m_paths.temp(u"analyse.html"_s)); });
     addCloseSaveStep(CloseSequence::Stage::FinalLogEntry, [this] {
@@ -378,7 +378,7 @@ void TMainForm::buildCommands()
     }
     // Sub-menus after the project commands, the ending commands last.
     QAction *before = command(u"Beenden"_s);
-    for (const QString &name : {u"Zusatzprogramme"_s, u"Berichte"_s, u"Hilfe"_s}) {
+    for (const QString &name : { u"Zusatzprogramme"_s, u"Berichte"_s, u"Hilfe"_s }) {
         if (QMenu *sub = submenus.value(name)) {
             // "Hilfe" is a command and a sub-menu caption; the sub-menu gets the update commands.
             sub->setTitle(name == u"Hilfe"_s ? u"Hilfe und Update"_s : name);
@@ -393,7 +393,7 @@ void TMainForm::buildCommands()
     // Start panel buttons are further views of the two project commands, with the caption
     // on one line (a tool button would take the ribbon's two-line form).
     if (auto *buttons = m_startPanel->findChild<QHBoxLayout *>(u"StartButtons"_s)) {
-        for (const QString &caption : {u"Neues Projekt anlegen"_s, u"Projekt öffnen"_s}) {
+        for (const QString &caption : { u"Neues Projekt anlegen"_s, u"Projekt öffnen"_s }) {
             QAction *action = command(caption);
             auto *button = new QPushButton(action->text(), m_startPanel);
             button->setObjectName(action->objectName());
@@ -410,7 +410,7 @@ void TMainForm::buildCommands()
     QAction *settings = command(u"Einstellungen"_s);
     settings->setEnabled(true);
     connect(settings, &QAction::triggered, this, &TMainForm::showSettingsPage);
-    for (const QString &caption : {u"Hilfe"_s, u"Hilfe anzeigen"_s}) {
+    for (const QString &caption : { u"Hilfe"_s, u"Hilfe anzeigen"_s }) {
         QAction *help = command(caption);
         help->setEnabled(true);
         connect(help, &QAction::triggered, this, &TMainForm::showHelp);
@@ -429,10 +429,10 @@ void TMainForm::buildCommands()
         if (m_log->isActive())
             m_log->writeLogEntry(u" Checked for Update online"_s);
         MessageBox::information(this,
-                                programTitle(),
-                                programTitle()
-                                    + u" wird über die Paketverwaltung Ihres Systems aktualisiert. "
-                                      u"Eine Aktualisierung aus dem Programm heraus gibt es in dieser Version nicht."_s);
+            programTitle(),
+            programTitle()
+                + u" wird über die Paketverwaltung Ihres Systems aktualisiert. "
+                  u"Eine Aktualisierung aus dem Programm heraus gibt es in dieser Version nicht."_s);
     });
     QAction *toPages = command(u"Zum Seitenmanager"_s);
     toPages->setEnabled(true);
@@ -501,8 +501,7 @@ bool TMainForm::switchToPage(int index)
 
     if (!runSwitchHooks(SwitchStage::Leave, index) || !runSwitchHooks(SwitchStage::Prepare, index))
         return false;
-    const bool needsContactData
-        = index == PageSuchmaschinen || index == PageAnmeldung || index == PageHalbautomatisch;
+    const bool needsContactData = index == PageSuchmaschinen || index == PageAnmeldung || index == PageHalbautomatisch;
     if (needsContactData && !runSwitchHooks(SwitchStage::Check, index))
         return false;
     if (!runSwitchHooks(SwitchStage::Load, index))
@@ -615,10 +614,8 @@ bool TMainForm::restoreWindowPosition()
     const WindowPositionStore store(windowPositionFile());
     WindowPlacement current;
     current.normal = geometry();
-    const auto placement = store.load(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
-                                      objectName(),
-                                      screen->size(),
-                                      current);
+    const auto placement = store.load(
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(), objectName(), screen->size(), current);
     if (!placement)
         return false;
     setGeometry(WindowPositionStore::fitToScreen(placement->normal, screen->availableGeometry()));
@@ -640,10 +637,10 @@ void TMainForm::saveWindowPosition() const
     QString error;
     if (!WindowPositionStore(windowPositionFile())
              .save(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
-                   objectName(),
-                   screen->size(),
-                   placement,
-                   &error))
+                 objectName(),
+                 screen->size(),
+                 placement,
+                 &error))
         qCWarning(lcMainForm) << "window position not saved:" << error;
 }
 
@@ -816,7 +813,7 @@ void TMainForm::showStartTips()
 void TMainForm::checkDrive()
 {
     MessageBox::information(this,
-                            programTitle(),
-                            u"Achtung! Sie starten "_s + programTitle()
-                                + u" von einem Laufwerk, das nich NTFS formatiert ist! Das kann zum Problemen beim speichern der Reporte führen!"_s);
+        programTitle(),
+        u"Achtung! Sie starten "_s + programTitle()
+            + u" von einem Laufwerk, das nich NTFS formatiert ist! Das kann zum Problemen beim speichern der Reporte führen!"_s);
 }

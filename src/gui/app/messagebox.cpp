@@ -18,11 +18,11 @@ bool takeAnswer(int *answer)
 } // namespace
 
 int MessageBox::show(QWidget *parent,
-                     QMessageBox::Icon icon,
-                     const QString &caption,
-                     const QString &text,
-                     QMessageBox::StandardButtons buttons,
-                     QMessageBox::StandardButton defaultButton)
+    QMessageBox::Icon icon,
+    const QString &caption,
+    const QString &text,
+    QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton defaultButton)
 {
     g_shown.append(text);
     QMessageBox box(icon, caption, text, buttons, parent);
@@ -60,11 +60,11 @@ void MessageBox::critical(QWidget *parent, const QString &caption, const QString
 }
 
 QMessageBox::StandardButton MessageBox::question(QWidget *parent,
-                                                 const QString &caption,
-                                                 const QString &text,
-                                                 QMessageBox::StandardButtons buttons,
-                                                 QMessageBox::StandardButton defaultButton,
-                                                 QMessageBox::Icon icon)
+    const QString &caption,
+    const QString &text,
+    QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton defaultButton,
+    QMessageBox::Icon icon)
 {
     int answer = 0;
     if (takeAnswer(&answer)) {
@@ -75,11 +75,11 @@ QMessageBox::StandardButton MessageBox::question(QWidget *parent,
 }
 
 int MessageBox::choose(QWidget *parent,
-                       QMessageBox::Icon icon,
-                       const QString &caption,
-                       const QString &text,
-                       const QStringList &buttonTexts,
-                       int defaultIndex)
+    QMessageBox::Icon icon,
+    const QString &caption,
+    const QString &text,
+    const QStringList &buttonTexts,
+    int defaultIndex)
 {
     g_shown.append(text);
     int answer = 0;

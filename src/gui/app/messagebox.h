@@ -16,20 +16,19 @@ public:
     static void critical(QWidget *parent, const QString &caption, const QString &text);
     /// Returns the button clicked (the queued test answer when one is set).
     static QMessageBox::StandardButton question(QWidget *parent,
-                                                const QString &caption,
-                                                const QString &text,
-                                                QMessageBox::StandardButtons buttons = QMessageBox::Yes
-                                                                                       | QMessageBox::No,
-                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
-                                                QMessageBox::Icon icon = QMessageBox::Question);
+        const QString &caption,
+        const QString &text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+        QMessageBox::Icon icon = QMessageBox::Question);
     /// A box with buttons of our own texts; returns the index of the button clicked, or -1
     /// when the box was closed otherwise.
     static int choose(QWidget *parent,
-                      QMessageBox::Icon icon,
-                      const QString &caption,
-                      const QString &text,
-                      const QStringList &buttonTexts,
-                      int defaultIndex = 0);
+        QMessageBox::Icon icon,
+        const QString &caption,
+        const QString &text,
+        const QStringList &buttonTexts,
+        int defaultIndex = 0);
 
     /// Test seam: the next boxes are not shown but answered with these values in order
     /// (a StandardButton for question(), an index for choose(); ignored by the plain boxes,
@@ -46,9 +45,9 @@ public:
 
 private:
     static int show(QWidget *parent,
-                    QMessageBox::Icon icon,
-                    const QString &caption,
-                    const QString &text,
-                    QMessageBox::StandardButtons buttons,
-                    QMessageBox::StandardButton defaultButton);
+        QMessageBox::Icon icon,
+        const QString &caption,
+        const QString &text,
+        QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton);
 };

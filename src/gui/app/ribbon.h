@@ -65,7 +65,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct Group {
+    struct Group
+    {
         QString title;
         QWidget *box = nullptr;
         QHBoxLayout *buttons = nullptr;
@@ -74,7 +75,8 @@ private:
         QToolButton *collapsed = nullptr;
         QList<QAction *> actions;
     };
-    struct Tab {
+    struct Tab
+    {
         QWidget *panel = nullptr;
         QHBoxLayout *layout = nullptr;
         QList<Group> groups;

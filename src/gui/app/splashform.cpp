@@ -35,10 +35,9 @@ TSplashForm::TSplashForm(const QString &programFolder, QWidget *parent)
     m_busy->setTextVisible(false);
     m_busy->setMaximumHeight(10);
 
-    m_line = new QLabel(programTitle() + u' ' + productLabel()
-                            + u" – Suchmaschineneintrag und Webseitenanalyse © "_s
-                            + QString::number(QDate::currentDate().year()),
-                        this);
+    m_line = new QLabel(programTitle() + u' ' + productLabel() + u" – Suchmaschineneintrag und Webseitenanalyse © "_s
+            + QString::number(QDate::currentDate().year()),
+        this);
     m_line->setAlignment(Qt::AlignCenter);
 
     auto *layout = new QVBoxLayout(this);

@@ -25,18 +25,18 @@ QPixmap drawFlag(CountryGroup group)
 {
     switch (group) {
     case CountryGroup::Germany:
-        return stripes({QColor(0, 0, 0), QColor(221, 0, 0), QColor(255, 206, 0)}, false);
+        return stripes({ QColor(0, 0, 0), QColor(221, 0, 0), QColor(255, 206, 0) }, false);
     case CountryGroup::Austria:
-        return stripes({QColor(200, 16, 46), Qt::white, QColor(200, 16, 46)}, false);
+        return stripes({ QColor(200, 16, 46), Qt::white, QColor(200, 16, 46) }, false);
     case CountryGroup::Switzerland: {
-        QPixmap pixmap = stripes({QColor(218, 41, 28)}, false);
+        QPixmap pixmap = stripes({ QColor(218, 41, 28) }, false);
         QPainter painter(&pixmap);
         painter.fillRect(QRect(10, 3, 4, 10), Qt::white);
         painter.fillRect(QRect(7, 6, 10, 4), Qt::white);
         return pixmap;
     }
     case CountryGroup::International: {
-        QPixmap pixmap = stripes({QColor(0, 82, 165)}, false);
+        QPixmap pixmap = stripes({ QColor(0, 82, 165) }, false);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Qt::white, 1.2));
@@ -48,7 +48,7 @@ QPixmap drawFlag(CountryGroup group)
     case CountryGroup::Other:
         break;
     }
-    return stripes({QColor(200, 200, 200)}, false);
+    return stripes({ QColor(200, 200, 200) }, false);
 }
 
 } // namespace

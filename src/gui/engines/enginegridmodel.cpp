@@ -14,7 +14,7 @@ EngineGridModel::EngineGridModel(EngineCatalog *catalog, QObject *parent)
         endResetModel();
     });
     connect(catalog, &EngineCatalog::checkChanged, this, [this](int row) {
-        Q_EMIT dataChanged(index(row, CheckColumn), index(row, CheckColumn), {Qt::CheckStateRole});
+        Q_EMIT dataChanged(index(row, CheckColumn), index(row, CheckColumn), { Qt::CheckStateRole });
     });
 }
 

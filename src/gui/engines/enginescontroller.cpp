@@ -5,9 +5,9 @@
 #include "app/messagebox.h"
 #include "app/programinfo.h"
 #include "app/programsettings.h"
-#include "enginespage.h"
 #include "engines/enginecatalog.h"
 #include "engines/enginetemplate.h"
+#include "enginespage.h"
 #include "projects/projectcontroller.h"
 #include "submission/pagelistwidget.h"
 #include "submission/recordset.h"
@@ -28,8 +28,7 @@ EnginesController::EnginesController(const DataPaths &paths, QObject *parent)
     , m_paths(paths)
     , m_catalog(new EngineCatalog(this))
     , m_records(new RecordSet(this))
-{
-}
+{ }
 
 EnginesController::~EnginesController()
 {
@@ -57,7 +56,10 @@ void EnginesController::install(TMainForm *form)
 
     if (ProgramSettings *settings = form->settings()) {
         m_submissionGrid->model()->setReSubmitDays(settings->reSubmitDays());
-        connect(settings, &ProgramSettings::reSubmitDaysChanged, m_submissionGrid->model(), &RecordSetModel::setReSubmitDays);
+        connect(settings,
+            &ProgramSettings::reSubmitDaysChanged,
+            m_submissionGrid->model(),
+            &RecordSetModel::setReSubmitDays);
     }
     connect(m_records, &RecordSet::statusMessage, form, &TMainForm::setStatusText);
     connect(m_records, &RecordSet::logEntry, this, [this](const QString &text) {
@@ -199,8 +201,8 @@ void EnginesController::unselectAllPages()
 
 void EnginesController::applyFilter()
 {
-    const QMessageBox::StandardButton answer = MessageBox::question(
-        m_form, programTitle(), u"Sollen vorher alle anderen markierten unmarkiert werden?"_s);
+    const QMessageBox::StandardButton answer
+        = MessageBox::question(m_form, programTitle(), u"Sollen vorher alle anderen markierten unmarkiert werden?"_s);
     m_records->applyFilter(m_submissionGrid->searchEdit()->text(), answer == QMessageBox::Yes);
 }
 

@@ -91,23 +91,23 @@ ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, Act
     auto *columns = new QHBoxLayout;
     auto *leftColumn = new QVBoxLayout;
     auto *rightColumn = new QVBoxLayout;
-    const QList<ContactField> left{ContactField::Company,
-                                   ContactField::LastName,
-                                   ContactField::FirstName,
-                                   ContactField::Street,
-                                   ContactField::Postcode,
-                                   ContactField::Town,
-                                   ContactField::Country,
-                                   ContactField::Telephone,
-                                   ContactField::Fax,
-                                   ContactField::Email,
-                                   ContactField::Password};
-    const QList<ContactField> right{ContactField::PageTitle,
-                                    ContactField::ShortDescription,
-                                    ContactField::LongDescription,
-                                    ContactField::Keywords,
-                                    ContactField::ExtendedDescription,
-                                    ContactField::TextPool};
+    const QList<ContactField> left { ContactField::Company,
+        ContactField::LastName,
+        ContactField::FirstName,
+        ContactField::Street,
+        ContactField::Postcode,
+        ContactField::Town,
+        ContactField::Country,
+        ContactField::Telephone,
+        ContactField::Fax,
+        ContactField::Email,
+        ContactField::Password };
+    const QList<ContactField> right { ContactField::PageTitle,
+        ContactField::ShortDescription,
+        ContactField::LongDescription,
+        ContactField::Keywords,
+        ContactField::ExtendedDescription,
+        ContactField::TextPool };
     for (ContactField f : left) {
         auto *label = new QLabel(ContactData::label(f), content);
         QWidget *editor = makeEditor(f);
@@ -141,9 +141,10 @@ ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, Act
     columns->addLayout(rightColumn, 2);
     layout->addLayout(columns);
 
-    m_pageData = new QCheckBox(u"Seitenangaben immer dieser Seite statt realer Metatags benutzen (ansonsten werde diese "
-                               "nur benutzt wenn Seiten keine enthalten)"_s,
-                               content);
+    m_pageData
+        = new QCheckBox(u"Seitenangaben immer dieser Seite statt realer Metatags benutzen (ansonsten werde diese "
+                        "nur benutzt wenn Seiten keine enthalten)"_s,
+            content);
     m_pageData->setObjectName(u"MetaignoCheck"_s);
     connect(m_pageData, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_showing)
@@ -276,19 +277,19 @@ void ContactPage::convertUmlauts()
     if (MessageBox::question(this, programTitle(), u"Möchten Sie die Umlaute in allen Feldern konvertieren?"_s)
         != QMessageBox::Yes)
         return;
-    const QList<ContactField> fields{ContactField::PageTitle,
-                                     ContactField::ShortDescription,
-                                     ContactField::Keywords,
-                                     ContactField::LongDescription,
-                                     ContactField::ExtendedDescription,
-                                     ContactField::TextPool,
-                                     ContactField::Company,
-                                     ContactField::LastName,
-                                     ContactField::FirstName,
-                                     ContactField::Street,
-                                     ContactField::Postcode,
-                                     ContactField::Town,
-                                     ContactField::Country};
+    const QList<ContactField> fields { ContactField::PageTitle,
+        ContactField::ShortDescription,
+        ContactField::Keywords,
+        ContactField::LongDescription,
+        ContactField::ExtendedDescription,
+        ContactField::TextPool,
+        ContactField::Company,
+        ContactField::LastName,
+        ContactField::FirstName,
+        ContactField::Street,
+        ContactField::Postcode,
+        ContactField::Town,
+        ContactField::Country };
     for (ContactField f : fields)
         setEditorText(f, TransliterateUmlauts(editorText(f)));
 }

@@ -2,9 +2,9 @@
 
 #include "projects/contactdata.h"
 
-#include <array>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 
 class ActivityLog;
 class CurrentProject;
@@ -60,7 +60,7 @@ private:
     CurrentProject *m_project;
     const ProjectStore &m_store;
     ActivityLog *m_log;
-    std::array<QWidget *, ContactFieldCount> m_editors{};
+    std::array<QWidget *, ContactFieldCount> m_editors {};
     QLineEdit *m_nameEdit = nullptr;
     QCheckBox *m_pageData = nullptr;
     QComboBox *m_importCombo = nullptr;

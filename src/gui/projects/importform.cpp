@@ -26,8 +26,8 @@ QString defaultChooser(QWidget *parent, bool save, const QString &proposedPath)
 {
     const QString filter = u"Quorbit Backup (*.qvb)"_s;
     if (save) {
-        return QFileDialog::getSaveFileName(parent, QString(), proposedPath, filter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
+        return QFileDialog::getSaveFileName(
+            parent, QString(), proposedPath, filter, nullptr, QFileDialog::DontConfirmOverwrite);
     }
     return QFileDialog::getOpenFileName(parent, QString(), proposedPath, filter);
 }
@@ -63,10 +63,11 @@ TImportForm::TImportForm(const DataPaths &paths, QWidget *parent)
 
     auto *exportBox = new QGroupBox(u"Projekt(e) sichern (Export) "_s, this);
     auto *exportLayout = new QVBoxLayout(exportBox);
-    exportLayout->addWidget(note(u"Wählen Sie ein Einzelnes oder alle Projekte aus, die Sie sichern möchten und klicken "
-                                 "Sie danach den Button \"Projekt sichern\".\n\nDen Speicherort der Sicherungsdatei "
-                                 "können Sie im Anschluss selbst festlegen."_s,
-                                 exportBox));
+    exportLayout->addWidget(
+        note(u"Wählen Sie ein Einzelnes oder alle Projekte aus, die Sie sichern möchten und klicken "
+             "Sie danach den Button \"Projekt sichern\".\n\nDen Speicherort der Sicherungsdatei "
+             "können Sie im Anschluss selbst festlegen."_s,
+            exportBox));
     auto *exportRow = new QHBoxLayout;
     m_combo = new QComboBox(exportBox);
     m_combo->setObjectName(u"BackupCombo"_s);
@@ -167,8 +168,8 @@ void TImportForm::exportBackup()
         MessageBox::critical(this, u"Fehler"_s, error);
         return;
     }
-    MessageBox::information(this, programTitle(),
-                            u"Fertig! Die Sicherung des Projektes \""_s + text + u"\" wurde gespeichert!"_s);
+    MessageBox::information(
+        this, programTitle(), u"Fertig! Die Sicherung des Projektes \""_s + text + u"\" wurde gespeichert!"_s);
 }
 
 void TImportForm::importBackup()
@@ -192,9 +193,10 @@ void TImportForm::importBackup()
         return;
     }
     case ProjectBackup::Kind::Complete: {
-        if (MessageBox::question(this, programTitle(),
-                                 u"Sie haben eine Komplettsicherung ausgewählt, wenn diese eingespielt werden soll, "
-                                 "werden zuvor ALLE Ihre jetzigen Projekte gelöscht! Möchten Sie fortfahren? "_s)
+        if (MessageBox::question(this,
+                programTitle(),
+                u"Sie haben eine Komplettsicherung ausgewählt, wenn diese eingespielt werden soll, "
+                "werden zuvor ALLE Ihre jetzigen Projekte gelöscht! Möchten Sie fortfahren? "_s)
             != QMessageBox::Yes)
             return;
         if (m_beforeCompleteRestore)
@@ -208,8 +210,8 @@ void TImportForm::importBackup()
             MessageBox::critical(this, u"Fehler"_s, error);
             return;
         }
-        MessageBox::information(
-            this, programTitle(),
+        MessageBox::information(this,
+            programTitle(),
             u"Alte Projekte wurden gelöscht und die Projekte der Vollsicherung wurden wieder hergestellt!!"_s);
         break;
     }

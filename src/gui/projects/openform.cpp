@@ -31,7 +31,7 @@ TOpenForm::TOpenForm(const ProjectStore &store, QWidget *parent)
     m_list = new QTreeWidget(this);
     m_list->setObjectName(u"NextGrid1"_s);
     m_list->setColumnCount(2);
-    m_list->setHeaderLabels({u"Nummer:"_s, u"Projektname:"_s});
+    m_list->setHeaderLabels({ u"Nummer:"_s, u"Projektname:"_s });
     m_list->setRootIsDecorated(false);
     m_list->setAllColumnsShowFocus(true);
     m_list->header()->setStretchLastSection(true);
@@ -92,7 +92,7 @@ void TOpenForm::rebuild()
     m_list->clear();
     const QList<ProjectEntry> projects = m_store.projects();
     for (const ProjectEntry &p : projects)
-        m_list->addTopLevelItem(new QTreeWidgetItem(QStringList{p.folder, p.name}));
+        m_list->addTopLevelItem(new QTreeWidgetItem(QStringList { p.folder, p.name }));
     m_list->resizeColumnToContents(0);
 }
 
@@ -102,7 +102,7 @@ QList<ProjectEntry> TOpenForm::selectedProjects() const
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = m_list->topLevelItem(i);
         if (item->isSelected())
-            selected.append(ProjectEntry{item->text(0), item->text(1)});
+            selected.append(ProjectEntry { item->text(0), item->text(1) });
     }
     return selected;
 }

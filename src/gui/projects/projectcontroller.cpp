@@ -24,8 +24,7 @@ ProjectController::ProjectController(const DataPaths &paths, QObject *parent)
     , m_paths(paths)
     , m_store(paths.projectsFolder())
     , m_project(new CurrentProject(this))
-{
-}
+{ }
 
 ProjectController::~ProjectController() = default;
 
@@ -173,7 +172,8 @@ void ProjectController::newProject()
 void ProjectController::openProject()
 {
     if (!m_store.AnyProjectExists()) {
-        MessageBox::critical(m_form, u"Fehler"_s, u"Kein Projekt vorhanden! Bitte erstellen Sie zuerst ein neues Projekt!"_s);
+        MessageBox::critical(
+            m_form, u"Fehler"_s, u"Kein Projekt vorhanden! Bitte erstellen Sie zuerst ein neues Projekt!"_s);
         return;
     }
     m_openForm->setMode(TOpenForm::Mode::Open);

@@ -28,7 +28,7 @@ void RecordSetModel::setReSubmitDays(int days)
         return;
     m_reSubmitDays = days;
     if (rowCount() > 0)
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), { Qt::ForegroundRole });
 }
 
 QColor RecordSetModel::dueColour()

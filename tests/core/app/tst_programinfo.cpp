@@ -80,13 +80,8 @@ void TestProgramInfo::closeStepsRunInStageOrder()
     sequence.add(CloseSequence::Stage::RecentProjects, [&] { order << u"recent"_s; });
     QCOMPARE(sequence.run(), 0);
     QCOMPARE(order,
-             (QStringList{u"records 1"_s,
-                          u"records 2"_s,
-                          u"recent"_s,
-                          u"project"_s,
-                          u"settings"_s,
-                          u"log"_s,
-                          u"position"_s}));
+        (QStringList {
+            u"records 1"_s, u"records 2"_s, u"recent"_s, u"project"_s, u"settings"_s, u"log"_s, u"position"_s }));
 }
 
 void TestProgramInfo::failingCloseStepDoesNotStopTheRest()
@@ -97,7 +92,7 @@ void TestProgramInfo::failingCloseStepDoesNotStopTheRest()
     sequence.add(CloseSequence::Stage::Project, [&] { order << u"project"_s; });
     sequence.add(CloseSequence::Stage::FinalLogEntry, [&] { order << u"log"_s; });
     QCOMPARE(sequence.run(), 1);
-    QCOMPARE(order, (QStringList{u"project"_s, u"log"_s}));
+    QCOMPARE(order, (QStringList { u"project"_s, u"log"_s }));
 }
 
 QTEST_GUILESS_MAIN(TestProgramInfo)

@@ -27,12 +27,16 @@ void TestRecentProjects::load_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("one name a line") << QByteArray("Shop\r\nBlog\r\n") << QStringList{u"Shop"_s, u"Blog"_s};
+    QTest::newRow("one name a line") << QByteArray("Shop\r\nBlog\r\n") << QStringList { u"Shop"_s, u"Blog"_s };
     QTest::newRow("blank lines are skipped, order kept")
-        << QByteArray("\r\nShop\r\n   \r\n\r\nBlog\r\n\t\r\nVerein\r\n") << QStringList{u"Shop"_s, u"Blog"_s, u"Verein"_s};
-    QTest::newRow("LF line ends and no final break") << QByteArray("Shop\n\nBlog") << QStringList{u"Shop"_s, u"Blog"_s};
-    QTest::newRow("Windows-1252 umlauts") << QByteArray("B\xE4""ckerei M\xFC""ller\r\n")
-                                          << QStringList{u"Bäckerei Müller"_s};
+        << QByteArray("\r\nShop\r\n   \r\n\r\nBlog\r\n\t\r\nVerein\r\n")
+        << QStringList { u"Shop"_s, u"Blog"_s, u"Verein"_s };
+    QTest::newRow("LF line ends and no final break")
+        << QByteArray("Shop\n\nBlog") << QStringList { u"Shop"_s, u"Blog"_s };
+    QTest::newRow("Windows-1252 umlauts") << QByteArray("B\xE4"
+                                                        "ckerei M\xFC"
+                                                        "ller\r\n")
+                                          << QStringList { u"Bäckerei Müller"_s };
     QTest::newRow("only blank lines") << QByteArray("\r\n \r\n") << QStringList();
 }
 
@@ -49,7 +53,7 @@ void TestRecentProjects::load()
     file.close();
 
     RecentProjects recent;
-    recent.setEntries({u"old entry"_s});
+    recent.setEntries({ u"old entry"_s });
     QVERIFY(recent.load(path));
     QCOMPARE(recent.entries(), expected);
 }
@@ -58,9 +62,9 @@ void TestRecentProjects::missingFileKeepsList()
 {
     QTemporaryDir dir;
     RecentProjects recent;
-    recent.setEntries({u"Shop"_s});
+    recent.setEntries({ u"Shop"_s });
     QVERIFY(!recent.load(dir.filePath(u"ribbon_settings.txt"_s)));
-    QCOMPARE(recent.entries(), QStringList{u"Shop"_s});
+    QCOMPARE(recent.entries(), QStringList { u"Shop"_s });
 }
 
 void TestRecentProjects::saveSkipsBlankEntries()
@@ -68,7 +72,7 @@ void TestRecentProjects::saveSkipsBlankEntries()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"ribbon_settings.txt"_s);
     RecentProjects recent;
-    recent.setEntries({u"Bäckerei"_s, u"  "_s, QString(), u"Blog"_s});
+    recent.setEntries({ u"Bäckerei"_s, u"  "_s, QString(), u"Blog"_s });
     QVERIFY(recent.save(path));
 
     QFile file(path);
@@ -77,7 +81,7 @@ void TestRecentProjects::saveSkipsBlankEntries()
 
     RecentProjects again;
     QVERIFY(again.load(path));
-    QCOMPARE(again.entries(), (QStringList{u"Bäckerei"_s, u"Blog"_s}));
+    QCOMPARE(again.entries(), (QStringList { u"Bäckerei"_s, u"Blog"_s }));
 }
 
 void TestRecentProjects::moveToTop_data()
@@ -86,13 +90,14 @@ void TestRecentProjects::moveToTop_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("after");
 
-    QTest::newRow("new name on top") << QStringList{u"A"_s, u"B"_s} << u"C"_s << QStringList{u"C"_s, u"A"_s, u"B"_s};
+    QTest::newRow("new name on top") << QStringList { u"A"_s, u"B"_s } << u"C"_s
+                                     << QStringList { u"C"_s, u"A"_s, u"B"_s };
     QTest::newRow("existing name moves, not doubled")
-        << QStringList{u"A"_s, u"B"_s, u"C"_s} << u"B"_s << QStringList{u"B"_s, u"A"_s, u"C"_s};
-    QTest::newRow("already on top") << QStringList{u"A"_s, u"B"_s} << u"A"_s << QStringList{u"A"_s, u"B"_s};
-    QTest::newRow("blank name ignored") << QStringList{u"A"_s} << u"  "_s << QStringList{u"A"_s};
+        << QStringList { u"A"_s, u"B"_s, u"C"_s } << u"B"_s << QStringList { u"B"_s, u"A"_s, u"C"_s };
+    QTest::newRow("already on top") << QStringList { u"A"_s, u"B"_s } << u"A"_s << QStringList { u"A"_s, u"B"_s };
+    QTest::newRow("blank name ignored") << QStringList { u"A"_s } << u"  "_s << QStringList { u"A"_s };
     QTest::newRow("names differing in case are different projects")
-        << QStringList{u"shop"_s} << u"Shop"_s << QStringList{u"Shop"_s, u"shop"_s};
+        << QStringList { u"shop"_s } << u"Shop"_s << QStringList { u"Shop"_s, u"shop"_s };
 }
 
 void TestRecentProjects::moveToTop()
@@ -112,9 +117,9 @@ void TestRecentProjects::moveToTop()
 void TestRecentProjects::removeComparesInUpperCase()
 {
     RecentProjects recent;
-    recent.setEntries({u"Shop"_s, u" blog "_s, u"Verein"_s, u"SHOP"_s});
-    recent.remove({u"shop"_s, u"Blog"_s});
-    QCOMPARE(recent.entries(), QStringList{u"Verein"_s});
+    recent.setEntries({ u"Shop"_s, u" blog "_s, u"Verein"_s, u"SHOP"_s });
+    recent.remove({ u"shop"_s, u"Blog"_s });
+    QCOMPARE(recent.entries(), QStringList { u"Verein"_s });
 }
 
 QTEST_GUILESS_MAIN(TestRecentProjects)

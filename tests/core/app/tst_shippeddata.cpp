@@ -27,7 +27,7 @@ FileMap readTree(const QString &root)
 {
     FileMap files;
     const QDir base(root);
-    QList<QString> stack{root};
+    QList<QString> stack { root };
     while (!stack.isEmpty()) {
         const QDir dir(stack.takeLast());
         for (const QFileInfo &info : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
@@ -63,50 +63,51 @@ void TestShippedData::installs_data()
     QTest::addColumn<FileMap>("expected");
     QTest::addColumn<QStringList>("copied");
 
-    const FileMap shipped{
-        {u"ver.ini"_s, "Version 0.1.0\r\n"},
-        {u"help/help.html"_s, "<html>shipped help</html>"},
-        {u"Projects/Templates/Suchdienst.ini"_s, "[SETTINGS]\r\nURL=x\r\n"},
-        {u"recom/vt_program.png"_s, QByteArray("\x89PNG\r\n\x1a\n", 8)},
+    const FileMap shipped {
+        { u"ver.ini"_s, "Version 0.1.0\r\n" },
+        { u"help/help.html"_s, "<html>shipped help</html>" },
+        { u"Projects/Templates/Suchdienst.ini"_s, "[SETTINGS]\r\nURL=x\r\n" },
+        { u"recom/vt_program.png"_s, QByteArray("\x89PNG\r\n\x1a\n", 8) },
     };
 
-    QTest::newRow("empty data root gets everything") << shipped << FileMap() << shipped
-                                                     << QStringList{u"Projects/Templates/Suchdienst.ini"_s,
-                                                                    u"help/help.html"_s,
-                                                                    u"recom/vt_program.png"_s,
-                                                                    u"ver.ini"_s};
+    QTest::newRow("empty data root gets everything")
+        << shipped << FileMap() << shipped
+        << QStringList {
+               u"Projects/Templates/Suchdienst.ini"_s, u"help/help.html"_s, u"recom/vt_program.png"_s, u"ver.ini"_s
+           };
 
     FileMap userChanged = shipped;
     userChanged[u"Projects/Templates/Suchdienst.ini"_s] = "[SETTINGS]\r\nURL=changed by the user\r\n";
     userChanged[u"help/help.html"_s] = "";
     QTest::newRow("user's files are never replaced")
         << shipped
-        << FileMap{{u"Projects/Templates/Suchdienst.ini"_s, "[SETTINGS]\r\nURL=changed by the user\r\n"},
-                   {u"help/help.html"_s, ""}}
-        << userChanged << QStringList{u"recom/vt_program.png"_s, u"ver.ini"_s};
+        << FileMap { { u"Projects/Templates/Suchdienst.ini"_s, "[SETTINGS]\r\nURL=changed by the user\r\n" },
+               { u"help/help.html"_s, "" } }
+        << userChanged << QStringList { u"recom/vt_program.png"_s, u"ver.ini"_s };
 
-    FileMap lowerCase{
-        {u"projects/templates/Suchdienst.ini"_s, "own"},
-        {u"projects/hatemplates/x.hat"_s, "own form"},
+    FileMap lowerCase {
+        { u"projects/templates/Suchdienst.ini"_s, "own" },
+        { u"projects/hatemplates/x.hat"_s, "own form" },
     };
     FileMap lowerExpected = lowerCase;
     lowerExpected.insert(u"projects/templates/Other.ini"_s, "other");
     lowerExpected.insert(u"projects/hatemplates/y.hat"_s, "form");
     QTest::newRow("folders and files matched without regard to case")
-        << FileMap{{u"Projects/Templates/Suchdienst.ini"_s, "shipped"},
-                   {u"Projects/Templates/Other.ini"_s, "other"},
-                   {u"Projects/hatemplates/X.HAT"_s, "shipped form"},
-                   {u"Projects/hatemplates/y.hat"_s, "form"}}
+        << FileMap { { u"Projects/Templates/Suchdienst.ini"_s, "shipped" },
+               { u"Projects/Templates/Other.ini"_s, "other" },
+               { u"Projects/hatemplates/X.HAT"_s, "shipped form" },
+               { u"Projects/hatemplates/y.hat"_s, "form" } }
         << lowerCase << lowerExpected
-        << QStringList{u"projects/hatemplates/y.hat"_s, u"projects/templates/Other.ini"_s};
+        << QStringList { u"projects/hatemplates/y.hat"_s, u"projects/templates/Other.ini"_s };
 
     QTest::newRow("user's own files stay beside the shipped ones")
-        << FileMap{{u"ver.ini"_s, "Version 2"}}
-        << FileMap{{u"Program.ini"_s, "[SETTINGS]\r\nLogFile=1\r\n"}, {u"Projects/Project_0001/Project.ini"_s, "p"}}
-        << FileMap{{u"ver.ini"_s, "Version 2"},
-                   {u"Program.ini"_s, "[SETTINGS]\r\nLogFile=1\r\n"},
-                   {u"Projects/Project_0001/Project.ini"_s, "p"}}
-        << QStringList{u"ver.ini"_s};
+        << FileMap { { u"ver.ini"_s, "Version 2" } }
+        << FileMap { { u"Program.ini"_s, "[SETTINGS]\r\nLogFile=1\r\n" },
+               { u"Projects/Project_0001/Project.ini"_s, "p" } }
+        << FileMap { { u"ver.ini"_s, "Version 2" },
+               { u"Program.ini"_s, "[SETTINGS]\r\nLogFile=1\r\n" },
+               { u"Projects/Project_0001/Project.ini"_s, "p" } }
+        << QStringList { u"ver.ini"_s };
 }
 
 void TestShippedData::installs()

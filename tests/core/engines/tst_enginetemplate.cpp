@@ -68,8 +68,8 @@ private Q_SLOTS:
         // The folder spelled in lower case on disk must still be found.
         const QString folder = root.path() + u"/Projects/templates/"_s;
         writeFile(folder + u"Full_DE.ini"_s,
-                  "[settings]\r\nbasicurl=http://e.test/add?u=KTQURL\r\nReplaceSlashInURL=%2F\r\n"
-                  "ReplaceDoppelpunktInURL=%3A\r\nReplacePunktInURL=\r\nPost=true\r\nReferer=http://e.test/\r\n");
+            "[settings]\r\nbasicurl=http://e.test/add?u=KTQURL\r\nReplaceSlashInURL=%2F\r\n"
+            "ReplaceDoppelpunktInURL=%3A\r\nReplacePunktInURL=\r\nPost=true\r\nReferer=http://e.test/\r\n");
         writeFile(folder + u"Empty_DE.ini"_s, "[SETTINGS]\r\n");
         QCOMPARE(engineTemplateFolder(root.path() + u'/'), folder);
 
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(full.isPost());
         QCOMPARE(full.referer, u"http://e.test/"_s);
 
-        for (const QString &engine : {u"Empty_DE"_s, u"Missing_DE"_s}) {
+        for (const QString &engine : { u"Empty_DE"_s, u"Missing_DE"_s }) {
             const EngineTemplate tpl = ReadEngineTemplate(folder, engine);
             QVERIFY(tpl.basicUrl.isEmpty());
             QCOMPARE(tpl.replaceSlashInUrl, u"/"_s);
@@ -96,25 +96,26 @@ private Q_SLOTS:
     {
         QTemporaryDir root;
         const QString folder = root.path() + u"/Templates/"_s;
-        for (const char *name : {"b_AT.INI", "A_DE.ini", "c.d_CH.ini", "World_COM.ini", "Mix_AT_DE.ini", "ranking.ran"})
+        for (const char *name :
+            { "b_AT.INI", "A_DE.ini", "c.d_CH.ini", "World_COM.ini", "Mix_AT_DE.ini", "ranking.ran" })
             writeFile(folder + QString::fromLatin1(name), "[SETTINGS]\r\n");
 
         EngineCatalog catalog;
         QSignalSpy reset(&catalog, &EngineCatalog::listChanged);
         catalog.ListEngines(folder);
         QCOMPARE(reset.count(), 1);
-        QCOMPARE(catalog.engineNames(), (QStringList{u"A_DE"_s, u"b_AT"_s, u"c"_s, u"Mix_AT_DE"_s, u"World_COM"_s}));
+        QCOMPARE(catalog.engineNames(), (QStringList { u"A_DE"_s, u"b_AT"_s, u"c"_s, u"Mix_AT_DE"_s, u"World_COM"_s }));
         QCOMPARE(catalog.checkedCount(), 0);
         QCOMPARE(catalog.countryGroup(1), CountryGroup::Austria);
         // The group comes from the file name, the marker test of the commands from the name.
         QCOMPARE(catalog.countryGroup(2), CountryGroup::Switzerland);
 
         QCOMPARE(catalog.markByCountryMarker(u"_AT"_s), 2);
-        QCOMPARE(catalog.checkedEngines(), (QStringList{u"b_AT"_s, u"Mix_AT_DE"_s}));
+        QCOMPARE(catalog.checkedEngines(), (QStringList { u"b_AT"_s, u"Mix_AT_DE"_s }));
         QCOMPARE(catalog.markByCountryMarker(u"_DE"_s), 2);
-        QCOMPARE(catalog.checkedEngines(), (QStringList{u"A_DE"_s, u"Mix_AT_DE"_s}));
+        QCOMPARE(catalog.checkedEngines(), (QStringList { u"A_DE"_s, u"Mix_AT_DE"_s }));
         QCOMPARE(catalog.markByCountryMarker(u"_COM"_s), 1);
-        QCOMPARE(catalog.checkedEngines(), QStringList{u"World_COM"_s});
+        QCOMPARE(catalog.checkedEngines(), QStringList { u"World_COM"_s });
         QCOMPARE(catalog.markByCountryMarker(u"_CH"_s), 0);
         QCOMPARE(catalog.checkedCount(), 0);
 
@@ -139,7 +140,7 @@ private Q_SLOTS:
     {
         QTemporaryDir root;
         const QString folder = root.path() + u"/Templates/"_s;
-        for (const char *name : {"A_DE.ini", "c.d_CH.ini", "Old_AT.ini"})
+        for (const char *name : { "A_DE.ini", "c.d_CH.ini", "Old_AT.ini" })
             writeFile(folder + QString::fromLatin1(name), "[SETTINGS]\r\n");
         const QString project = root.path() + u"/Projects/Project_0001/"_s;
         writeFile(project + u"Old_AT.ser"_s, "01.02.24 | http://a.test/ | FALSE\r\n");
@@ -147,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(createEngineRecordFiles(folder, project));
         QCOMPARE(QFileInfo(project + u"A_DE.ser"_s).size(), 0);
         QVERIFY(QFileInfo::exists(project + u"c.ser"_s));
-        QCOMPARE(readLineFile(project + u"Old_AT.ser"_s), QStringList{u"01.02.24 | http://a.test/ | FALSE"_s});
+        QCOMPARE(readLineFile(project + u"Old_AT.ser"_s), QStringList { u"01.02.24 | http://a.test/ | FALSE"_s });
     }
 };
 

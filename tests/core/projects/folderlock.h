@@ -14,8 +14,8 @@
 inline bool setFolderLocked(const QString &path, bool locked)
 {
     if (geteuid() != 0) {
-        const auto perms = locked ? (QFile::ReadOwner | QFile::ExeOwner)
-                                  : (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const auto perms
+            = locked ? (QFile::ReadOwner | QFile::ExeOwner) : (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return QFile::setPermissions(path, perms);
     }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);

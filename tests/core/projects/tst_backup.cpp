@@ -15,7 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ZipEntry {
+struct ZipEntry
+{
     QByteArray name;
     QByteArray data;
     bool symlink = false;
@@ -81,8 +82,8 @@ QByteArray readFile(const QString &path)
 QStringList snapshot(const QString &root, const QString &skip)
 {
     QStringList all;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString p = it.next();
         if (!p.startsWith(skip))
@@ -132,7 +133,7 @@ void TestBackup::init()
 void TestBackup::proposedName()
 {
     QCOMPARE(ProjectBackup::proposedFileName(u"Alle Projekte"_s, QDate(2026, 2, 1)),
-             u"Alle Projekte_sicherung_01.02.2026.qvb"_s);
+        u"Alle Projekte_sicherung_01.02.2026.qvb"_s);
 }
 
 void TestBackup::exportSingle()
@@ -145,7 +146,7 @@ void TestBackup::exportSingle()
     const QString archive = m_base + u"eins.qvb"_s;
     QString error;
     QVERIFY2(backup.exportBackup(u"Project_0001"_s, archive, &error), qPrintable(error));
-    QCOMPARE(zipEntries(archive), (QStringList{u"General.ser"_s, u"Project.ini"_s, u"sub/Über.txt"_s}));
+    QCOMPARE(zipEntries(archive), (QStringList { u"General.ser"_s, u"Project.ini"_s, u"sub/Über.txt"_s }));
     QCOMPARE(backup.inspect(archive), ProjectBackup::Kind::Single);
 }
 
@@ -165,18 +166,18 @@ void TestBackup::exportComplete()
     QString error;
     QVERIFY2(backup.exportBackup(QString(), archive, &error), qPrintable(error));
     QCOMPARE(zipEntries(archive),
-             (QStringList{u"Project_0001/General.ser"_s,
-                          u"Project_0001/Project.ini"_s,
-                          u"Project_0007DEL/Project.ini"_s,
-                          u"Templates/"_s,
-                          u"notes.txt"_s}));
+        (QStringList { u"Project_0001/General.ser"_s,
+            u"Project_0001/Project.ini"_s,
+            u"Project_0007DEL/Project.ini"_s,
+            u"Templates/"_s,
+            u"notes.txt"_s }));
     QCOMPARE(backup.inspect(archive), ProjectBackup::Kind::Complete);
 
     // Without any project (and without a template folder) the archive still says "complete".
     QVERIFY(QDir(m_projects).removeRecursively());
     QVERIFY(QDir().mkpath(m_projects));
     QVERIFY(backup.exportBackup(QString(), archive, &error));
-    QCOMPARE(zipEntries(archive), QStringList{u"templates/"_s});
+    QCOMPARE(zipEntries(archive), QStringList { u"templates/"_s });
     QCOMPARE(backup.inspect(archive), ProjectBackup::Kind::Complete);
 }
 
@@ -187,24 +188,24 @@ void TestBackup::exportReplacesExistingFile()
     writeFile(archive, "no zip at all");
     const ProjectBackup backup(m_projects, m_temp);
     QVERIFY(backup.exportBackup(u"Project_0001"_s, archive));
-    QCOMPARE(zipEntries(archive), QStringList{u"Project.ini"_s});
+    QCOMPARE(zipEntries(archive), QStringList { u"Project.ini"_s });
 }
 
 void TestBackup::inspectKinds()
 {
     const ProjectBackup backup(m_projects, m_temp);
     const QString both = m_base + u"both.qvb"_s;
-    QVERIFY(writeZip(both, {{"Project.ini", "x"}, {"templates/", {}}}));
+    QVERIFY(writeZip(both, { { "Project.ini", "x" }, { "templates/", {} } }));
     QCOMPARE(backup.inspect(both), ProjectBackup::Kind::Complete);
 
     const QString nested = m_base + u"nested.qvb"_s;
-    QVERIFY(writeZip(nested, {{"Project_0001/Project.ini", "x"}}));
+    QVERIFY(writeZip(nested, { { "Project_0001/Project.ini", "x" } }));
     QString error;
     QCOMPARE(backup.inspect(nested, &error), ProjectBackup::Kind::Invalid);
     QVERIFY(error.isEmpty());
 
     const QString implicitFolder = m_base + u"implicit.qvb"_s;
-    QVERIFY(writeZip(implicitFolder, {{"TEMPLATES/x.ini", "x"}}));
+    QVERIFY(writeZip(implicitFolder, { { "TEMPLATES/x.ini", "x" } }));
     QCOMPARE(backup.inspect(implicitFolder), ProjectBackup::Kind::Complete);
 
     const QString garbage = m_base + u"garbage.qvb"_s;
@@ -217,10 +218,10 @@ void TestBackup::inspectKinds()
 
 void TestBackup::importSingleTwice()
 {
-    for (const QString &f : {u"Project_0001"_s, u"Project_0002"_s, u"Project_0004"_s, u"Project_0012DEL"_s})
+    for (const QString &f : { u"Project_0001"_s, u"Project_0002"_s, u"Project_0004"_s, u"Project_0012DEL"_s })
         writeFile(m_projects + f + u"/Project.ini"_s, "[SETTINGS]\r\nTitel=" + f.toLatin1() + "\r\n");
     const QString archive = m_base + u"single.qvb"_s;
-    QVERIFY(writeZip(archive, {{"Project.ini", "[SETTINGS]\r\nTitel=Gesichert\r\n"}, {"Google.ser", "g"}}));
+    QVERIFY(writeZip(archive, { { "Project.ini", "[SETTINGS]\r\nTitel=Gesichert\r\n" }, { "Google.ser", "g" } }));
     const ProjectBackup backup(m_projects, m_temp);
     QString folder;
     QString error;
@@ -245,7 +246,7 @@ void TestBackup::restoreComplete()
     const QString archive = m_base + u"alle.qvb"_s;
     QVERIFY(ProjectBackup(otherProjects, m_temp).exportBackup(QString(), archive));
 
-    for (const QString &f : {u"Project_0001"_s, u"Project_0002"_s, u"Project_0003"_s, u"Project_0007DEL"_s})
+    for (const QString &f : { u"Project_0001"_s, u"Project_0002"_s, u"Project_0003"_s, u"Project_0007DEL"_s })
         writeFile(m_projects + f + u"/Project.ini"_s, "[SETTINGS]\r\nTitel=" + f.toLatin1() + "\r\n");
     writeFile(m_projects + u"Project_0001/Old.ser"_s, "alt");
     writeFile(m_projects + u"Templates/engine.ini"_s, "eigene Vorlage");
@@ -257,9 +258,9 @@ void TestBackup::restoreComplete()
     QVERIFY2(backup.restoreComplete(archive, &error), qPrintable(error));
 
     QCOMPARE(QDir(m_projects).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
-             (QStringList{u"General.ser"_s, u"Project_0001"_s, u"Project_0007DEL"_s, u"Templates"_s}));
+        (QStringList { u"General.ser"_s, u"Project_0001"_s, u"Project_0007DEL"_s, u"Templates"_s }));
     QCOMPARE(QDir(m_projects + u"Project_0001"_s).entryList(QDir::Files, QDir::Name),
-             (QStringList{u"Google.ser"_s, u"Project.ini"_s}));
+        (QStringList { u"Google.ser"_s, u"Project.ini"_s }));
     QCOMPARE(ProjectStore(m_projects).LoadProject(u"Project_0001"_s)->name, u"Aus Sicherung"_s);
     QCOMPARE(readFile(m_projects + u"Templates/engine.ini"_s), QByteArray("eigene Vorlage"));
     QCOMPARE(readFile(m_projects + u"General.ser"_s), QByteArray("bleibt"));
@@ -270,9 +271,10 @@ void TestBackup::restoreFailureKeepsProjects()
 {
     writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Eins\r\n");
     const QString archive = m_base + u"alle.qvb"_s;
-    QVERIFY(writeZip(archive, {{"templates/", {}}, {"Project_0001/Project.ini", "neu"}, {"big.bin", QByteArray(4096, 'a')}}));
+    QVERIFY(writeZip(archive,
+        { { "templates/", {} }, { "Project_0001/Project.ini", "neu" }, { "big.bin", QByteArray(4096, 'a') } }));
     ProjectBackup backup(m_projects, m_temp);
-    backup.setLimits({100, 1024});
+    backup.setLimits({ 100, 1024 });
     QString error;
     QVERIFY(!backup.restoreComplete(archive, &error));
     QVERIFY(!error.isEmpty());
@@ -289,14 +291,14 @@ void TestBackup::hostileArchives_data()
 
     const int entries = 100;
     const int bytes = 1 << 20;
-    QTest::newRow("parent folder") << QList<QByteArray>{"../evil.txt"} << false << entries << bytes;
-    QTest::newRow("parent folder deeper") << QList<QByteArray>{"a/../../evil.txt"} << false << entries << bytes;
-    QTest::newRow("backslash parent") << QList<QByteArray>{"..\\evil.txt"} << false << entries << bytes;
-    QTest::newRow("absolute path") << QList<QByteArray>{"/ABSOLUTE/evil.txt"} << false << entries << bytes;
-    QTest::newRow("drive letter") << QList<QByteArray>{"C:/evil.txt"} << false << entries << bytes;
-    QTest::newRow("symbolic link") << QList<QByteArray>{"link"} << true << entries << bytes;
-    QTest::newRow("too many entries") << QList<QByteArray>{"a.txt", "b.txt", "c.txt"} << false << 3 << bytes;
-    QTest::newRow("too large") << QList<QByteArray>{"big.bin"} << false << entries << 10000;
+    QTest::newRow("parent folder") << QList<QByteArray> { "../evil.txt" } << false << entries << bytes;
+    QTest::newRow("parent folder deeper") << QList<QByteArray> { "a/../../evil.txt" } << false << entries << bytes;
+    QTest::newRow("backslash parent") << QList<QByteArray> { "..\\evil.txt" } << false << entries << bytes;
+    QTest::newRow("absolute path") << QList<QByteArray> { "/ABSOLUTE/evil.txt" } << false << entries << bytes;
+    QTest::newRow("drive letter") << QList<QByteArray> { "C:/evil.txt" } << false << entries << bytes;
+    QTest::newRow("symbolic link") << QList<QByteArray> { "link" } << true << entries << bytes;
+    QTest::newRow("too many entries") << QList<QByteArray> { "a.txt", "b.txt", "c.txt" } << false << 3 << bytes;
+    QTest::newRow("too large") << QList<QByteArray> { "big.bin" } << false << entries << 10000;
 }
 
 void TestBackup::hostileArchives()
@@ -307,19 +309,19 @@ void TestBackup::hostileArchives()
     QFETCH(int, maxBytes);
 
     writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Eins\r\n");
-    QList<ZipEntry> entries{{"Project.ini", "[SETTINGS]\r\nTitel=x\r\n"}, {"templates/", {}}};
+    QList<ZipEntry> entries { { "Project.ini", "[SETTINGS]\r\nTitel=x\r\n" }, { "templates/", {} } };
     for (QByteArray name : names) {
         // An absolute entry pointing into this test's own folder, so a fault stays contained.
         if (name.startsWith("/ABSOLUTE"))
             name.replace("/ABSOLUTE", QFile::encodeName(m_base + u"outside"_s));
-        entries.append({name, symlink ? QFile::encodeName(m_base) : QByteArray(20000, 'z'), symlink});
+        entries.append({ name, symlink ? QFile::encodeName(m_base) : QByteArray(20000, 'z'), symlink });
     }
     const QString archive = m_base + u"hostile.qvb"_s;
     QVERIFY(writeZip(archive, entries));
     const QStringList before = snapshot(m_base, m_temp);
 
     ProjectBackup backup(m_projects, m_temp);
-    backup.setLimits({maxEntries, maxBytes});
+    backup.setLimits({ maxEntries, maxBytes });
     QString error;
     QCOMPARE(backup.inspect(archive, &error), ProjectBackup::Kind::Invalid);
     QVERIFY(!error.isEmpty());

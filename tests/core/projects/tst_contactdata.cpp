@@ -32,15 +32,14 @@ void TestContactData::normalize_data()
     QTest::newRow("company keeps &") << ContactField::Company << u" A & B "_s << u"A & B"_s;
     QTest::newRow("password & -> und") << ContactField::Password << u" a&b&c "_s << u"aundbundc"_s;
     QTest::newRow("page title & -> und") << ContactField::PageTitle << u"Haus & Hof"_s << u"Haus und Hof"_s;
-    QTest::newRow("short description & -> und") << ContactField::ShortDescription << u"Brot&Butter"_s
-                                                << u"BrotundButter"_s;
+    QTest::newRow("short description & -> und")
+        << ContactField::ShortDescription << u"Brot&Butter"_s << u"BrotundButter"_s;
     QTest::newRow("keywords & -> und") << ContactField::Keywords << u" a, b & c "_s << u"a, b und c"_s;
     QTest::newRow("long description three lines")
         << ContactField::LongDescription << u" erste \nzweite\r\n dritte "_s << u"erste zweite dritte"_s;
     QTest::newRow("long description final break") << ContactField::LongDescription << u"eins\n"_s << u"eins"_s;
     QTest::newRow("long description empty") << ContactField::LongDescription << QString() << QString();
-    QTest::newRow("extended description ~") << ContactField::ExtendedDescription << u" a\nb\r\nc "_s
-                                            << u"a~b~c"_s;
+    QTest::newRow("extended description ~") << ContactField::ExtendedDescription << u" a\nb\r\nc "_s << u"a~b~c"_s;
     QTest::newRow("text pool trailing break trimmed off") << ContactField::TextPool << u"x\ny\n"_s << u"x~y~"_s;
 }
 
@@ -59,9 +58,9 @@ void TestContactData::memoEditText()
     QCOMPARE(ContactData::editText(ContactField::Keywords, u"a~b"_s), u"a~b"_s);
     // Shown and read back, a value with "~" stays the same.
     const QString stored = u"Zeile eins~Zeile zwei"_s;
-    QCOMPARE(ContactData::normalize(ContactField::ExtendedDescription,
-                                    ContactData::editText(ContactField::ExtendedDescription, stored)),
-             stored);
+    QCOMPARE(ContactData::normalize(
+                 ContactField::ExtendedDescription, ContactData::editText(ContactField::ExtendedDescription, stored)),
+        stored);
 }
 
 namespace {
@@ -124,8 +123,8 @@ void TestContactData::checkMessage()
     QString message;
     QVERIFY(!CheckContactData(data, &message));
     QCOMPARE(message,
-             u"Sie haben folgende Felder noch nicht oder fehlerhaft ausgefüllt!\r\r"_s + names
-                 + u"\rBitte korrigieren Sie diese!"_s);
+        u"Sie haben folgende Felder noch nicht oder fehlerhaft ausgefüllt!\r\r"_s + names
+            + u"\rBitte korrigieren Sie diese!"_s);
 }
 
 QTEST_GUILESS_MAIN(TestContactData)

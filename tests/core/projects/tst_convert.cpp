@@ -36,7 +36,10 @@ void TestConvert::repairUmlautsBytes_data()
     QTest::newRow("C3 FB") << QByteArray("\xC3\xFB") << QByteArray("\xD6");
     QTest::newRow("C3 96") << QByteArray("\xC3\x96") << QByteArray("\xD6");
     QTest::newRow("C3 B6") << QByteArray("\xC3\xB6") << QByteArray("\xF6");
-    QTest::newRow("C3 9F") << QByteArray("Stra\xC3\x9F" "e") << QByteArray("Stra\xDF" "e");
+    QTest::newRow("C3 9F") << QByteArray("Stra\xC3\x9F"
+                                         "e")
+                           << QByteArray("Stra\xDF"
+                                         "e");
     QTest::newRow("80") << QByteArray("5 \x80") << QByteArray("5 Euro");
     QTest::newRow("E2 82 AC keeps AC") << QByteArray("\xE2\x82\xAC") << QByteArray("Euro\xAC");
     QTest::newRow("E9 BC") << QByteArray("\xE9\xBC") << QByteArray("\xFC");
@@ -139,11 +142,11 @@ void TestConvert::splitText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("three parts") << u"aæbæc"_s << u"æ"_s << QStringList{u"a"_s, u"b"_s, u"c"_s};
-    QTest::newRow("no separator") << u"abc"_s << u"|"_s << QStringList{u"abc"_s};
-    QTest::newRow("empty parts kept") << u"|a||"_s << u"|"_s << QStringList{QString(), u"a"_s, QString(), QString()};
-    QTest::newRow("long separator") << u"a::b"_s << u"::"_s << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("empty separator") << u"a|b"_s << QString() << QStringList{u"a|b"_s};
+    QTest::newRow("three parts") << u"aæbæc"_s << u"æ"_s << QStringList { u"a"_s, u"b"_s, u"c"_s };
+    QTest::newRow("no separator") << u"abc"_s << u"|"_s << QStringList { u"abc"_s };
+    QTest::newRow("empty parts kept") << u"|a||"_s << u"|"_s << QStringList { QString(), u"a"_s, QString(), QString() };
+    QTest::newRow("long separator") << u"a::b"_s << u"::"_s << QStringList { u"a"_s, u"b"_s };
+    QTest::newRow("empty separator") << u"a|b"_s << QString() << QStringList { u"a|b"_s };
 }
 
 void TestConvert::splitText()

@@ -60,15 +60,15 @@ void TestProjectStore::newFolderName_data()
 {
     QTest::addColumn<QStringList>("folders");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("none") << QStringList{} << u"Project_0001"_s;
-    QTest::newRow("gap and non-number")
-        << QStringList{u"Project_0001"_s, u"Project_0007"_s, u"Project_ABC"_s} << u"Project_0008"_s;
-    QTest::newRow("DEL suffix is no number") << QStringList{u"Project_0003DEL"_s, u"Project_0012DEL"_s}
-                                             << u"Project_0001"_s;
-    QTest::newRow("number up to the next underscore") << QStringList{u"Project_0012_alt"_s} << u"Project_0013"_s;
-    QTest::newRow("templates folders") << QStringList{u"templates"_s, u"hatemplates"_s, u"Templates"_s}
+    QTest::newRow("none") << QStringList {} << u"Project_0001"_s;
+    QTest::newRow("gap and non-number") << QStringList { u"Project_0001"_s, u"Project_0007"_s, u"Project_ABC"_s }
+                                        << u"Project_0008"_s;
+    QTest::newRow("DEL suffix is no number")
+        << QStringList { u"Project_0003DEL"_s, u"Project_0012DEL"_s } << u"Project_0001"_s;
+    QTest::newRow("number up to the next underscore") << QStringList { u"Project_0012_alt"_s } << u"Project_0013"_s;
+    QTest::newRow("templates folders") << QStringList { u"templates"_s, u"hatemplates"_s, u"Templates"_s }
                                        << u"Project_0001"_s;
-    QTest::newRow("more than four digits") << QStringList{u"Project_9999"_s} << u"Project_10000"_s;
+    QTest::newRow("more than four digits") << QStringList { u"Project_9999"_s } << u"Project_10000"_s;
 }
 
 void TestProjectStore::newFolderName()
@@ -150,7 +150,7 @@ void TestProjectStore::roundTrip()
     QVERIFY(!store.LoadProject(u"Project_0001"_s)->contact.useOwnPageData());
 
     QVERIFY(store.SaveProject(QString(), p)); // no project open: nothing written
-    QCOMPARE(QDir(m_projects).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{u"Project_0001"_s});
+    QCOMPARE(QDir(m_projects).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList { u"Project_0001"_s });
 }
 
 void TestProjectStore::fileLayout()
@@ -167,26 +167,26 @@ void TestProjectStore::fileLayout()
             keys.append(QString::fromLatin1(line.left(line.indexOf('='))));
     }
     QCOMPARE(keys,
-             (QStringList{u"Titel"_s,
-                          u"Name"_s,
-                          u"Email"_s,
-                          u"Surname"_s,
-                          u"Seitentitel"_s,
-                          u"Shortdesc"_s,
-                          u"Longdesc"_s,
-                          u"FerwShort"_s,
-                          u"FerwLong"_s,
-                          u"Keywords"_s,
-                          u"Street"_s,
-                          u"Passwort"_s,
-                          u"PLZ"_s,
-                          u"Ort"_s,
-                          u"Land"_s,
-                          u"Firma"_s,
-                          u"Fax"_s,
-                          u"Telefon"_s,
-                          u"URL"_s,
-                          u"Metaigno"_s}));
+        (QStringList { u"Titel"_s,
+            u"Name"_s,
+            u"Email"_s,
+            u"Surname"_s,
+            u"Seitentitel"_s,
+            u"Shortdesc"_s,
+            u"Longdesc"_s,
+            u"FerwShort"_s,
+            u"FerwLong"_s,
+            u"Keywords"_s,
+            u"Street"_s,
+            u"Passwort"_s,
+            u"PLZ"_s,
+            u"Ort"_s,
+            u"Land"_s,
+            u"Firma"_s,
+            u"Fax"_s,
+            u"Telefon"_s,
+            u"URL"_s,
+            u"Metaigno"_s }));
     QVERIFY(bytes.contains("\r\nOrt=K\xF6ln\r\n"));
     QVERIFY(bytes.contains("\r\nFerwShort=erste Zeile~zweite Zeile\r\n"));
     QVERIFY(bytes.contains("\r\nMetaigno=1\r\n"));
@@ -198,7 +198,8 @@ void TestProjectStore::readsHandWrittenFile()
     QFile f(m_projects + u"Project_0002/Project.ini"_s);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("[settings]\r\n"
-            "titel=  Gr\xFC\xDF" "e  \r\n"
+            "titel=  Gr\xFC\xDF"
+            "e  \r\n"
             "EMail= a@b.de \n"
             "Ort=M\xFCnchen\r\n"
             "FerwShort=eins~zwei\r\n"
@@ -309,7 +310,7 @@ void TestProjectStore::deleteFailureLosesNothing()
 void TestProjectStore::emptyRecordFiles()
 {
     QVERIFY(QDir().mkpath(m_projects + u"templates"_s));
-    for (const QString &f : {u"Google.ini"_s, u"Web.de.INI"_s, u"readme.txt"_s}) {
+    for (const QString &f : { u"Google.ini"_s, u"Web.de.INI"_s, u"readme.txt"_s }) {
         QFile t(m_projects + u"templates/"_s + f);
         QVERIFY(t.open(QIODevice::WriteOnly));
     }
@@ -321,7 +322,7 @@ void TestProjectStore::emptyRecordFiles()
     const ProjectStore store(m_projects);
     QVERIFY(store.createEmptyRecordFiles(u"Project_0001"_s));
     QCOMPARE(QDir(m_projects + u"Project_0001"_s).entryList(QDir::Files, QDir::Name),
-             (QStringList{u"Google.ser"_s, u"Project.ini"_s, u"Web.ser"_s}));
+        (QStringList { u"Google.ser"_s, u"Project.ini"_s, u"Web.ser"_s }));
     QCOMPARE(QFileInfo(m_projects + u"Project_0001/Google.ser"_s).size(), 8);
     QCOMPARE(QFileInfo(m_projects + u"Project_0001/Web.de.ser"_s).size(), 0);
 }
@@ -330,7 +331,7 @@ void TestProjectStore::currentProjectNormalises()
 {
     CurrentProject current;
     QVERIFY(!current.isOpen());
-    current.open(u"Project_0001"_s, Project{});
+    current.open(u"Project_0001"_s, Project {});
     QVERIFY(current.isOpen());
     QSignalSpy changed(&current, &CurrentProject::contactChanged);
     current.setContactFromEdit(ContactField::Keywords, u" a & b "_s);

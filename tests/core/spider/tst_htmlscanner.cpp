@@ -37,10 +37,22 @@ QStringList scanLinks(const QByteArray &html, const HtmlScanSettings &settings =
 QByteArray markLiterally(const QByteArray &normalized)
 {
     static const std::pair<QByteArray, char> patterns[] = {
-        {" HREF=", 4},   {" SRC=", 6},     {"<A", 14},         {"/A>", 16},   {"A/>", 16},
-        {"<FRAME", 14},  {"</FRAME", 16},  {"OPENWIN( ", 4},   {"BASE HREF=", 7},
-        {"<OPTION", 14}, {"/OPTION>", 16}, {"<APPLET", 14},    {"/APPLET>", 16},
-        {" VALUE=", 5},  {" LOCATION.REPLACE(", 11},           {"LOCATION=", 11},
+        { " HREF=", 4 },
+        { " SRC=", 6 },
+        { "<A", 14 },
+        { "/A>", 16 },
+        { "A/>", 16 },
+        { "<FRAME", 14 },
+        { "</FRAME", 16 },
+        { "OPENWIN( ", 4 },
+        { "BASE HREF=", 7 },
+        { "<OPTION", 14 },
+        { "/OPTION>", 16 },
+        { "<APPLET", 14 },
+        { "/APPLET>", 16 },
+        { " VALUE=", 5 },
+        { " LOCATION.REPLACE(", 11 },
+        { "LOCATION=", 11 },
     };
     QByteArray upper = normalized.toUpper();
     QByteArray marked = normalized;
@@ -107,49 +119,62 @@ void TstHtmlScanner::links_data()
     QTest::addColumn<QStringList>("expected");
 
     const QString base = u"http://www.example.de/dir/"_s;
-    QTest::newRow("double quotes") << QByteArray("<a href=\"a.html\">x</a>") << QStringList{u"htm|"_s + base + u"a.html"};
-    QTest::newRow("single quotes") << QByteArray("<a href='a.html'>x</a>") << QStringList{u"htm|"_s + base + u"a.html"};
-    QTest::newRow("unquoted href ignored") << QByteArray("<a href=a.html>x</a>") << QStringList{};
-    QTest::newRow("href on the next line ignored") << QByteArray("<a\nhref=\"a.html\">x</a>") << QStringList{};
-    QTest::newRow("spaces around =") << QByteArray("<a  href = \"a.html\">x</a>") << QStringList{u"htm|"_s + base + u"a.html"};
+    QTest::newRow("double quotes") << QByteArray("<a href=\"a.html\">x</a>")
+                                   << QStringList { u"htm|"_s + base + u"a.html" };
+    QTest::newRow("single quotes") << QByteArray("<a href='a.html'>x</a>")
+                                   << QStringList { u"htm|"_s + base + u"a.html" };
+    QTest::newRow("unquoted href ignored") << QByteArray("<a href=a.html>x</a>") << QStringList {};
+    QTest::newRow("href on the next line ignored") << QByteArray("<a\nhref=\"a.html\">x</a>") << QStringList {};
+    QTest::newRow("spaces around =") << QByteArray("<a  href = \"a.html\">x</a>")
+                                     << QStringList { u"htm|"_s + base + u"a.html" };
     QTest::newRow("empty href takes the next quoted text")
-        << QByteArray("<a href=\"\" title=\"Impressum\">x</a>") << QStringList{u"htm|"_s + base + u"Impressum"};
-    QTest::newRow("fragment cut") << QByteArray("<a href=\"a.html#teil2\">x</a>") << QStringList{u"htm|"_s + base + u"a.html"};
-    QTest::newRow("mail link with subject")
-        << QByteArray("<a href=\"mailto:info@example.de?subject=Hallo\">m</a>") << QStringList{u"mail|info@example.de"_s};
-    QTest::newRow("call link") << QByteArray("<a href=\"callto:0123456\">c</a>") << QStringList{u"call|0123456"_s};
+        << QByteArray("<a href=\"\" title=\"Impressum\">x</a>") << QStringList { u"htm|"_s + base + u"Impressum" };
+    QTest::newRow("fragment cut") << QByteArray("<a href=\"a.html#teil2\">x</a>")
+                                  << QStringList { u"htm|"_s + base + u"a.html" };
+    QTest::newRow("mail link with subject") << QByteArray("<a href=\"mailto:info@example.de?subject=Hallo\">m</a>")
+                                            << QStringList { u"mail|info@example.de"_s };
+    QTest::newRow("call link") << QByteArray("<a href=\"callto:0123456\">c</a>") << QStringList { u"call|0123456"_s };
     QTest::newRow("two absolute addresses")
         << QByteArray("<a href=\"http://a.example.de/x.html,http://b.example.de/y.html\">x</a>")
-        << QStringList{u"htm|http://a.example.de/x.html"_s, u"htm|http://b.example.de/y.html"_s};
+        << QStringList { u"htm|http://a.example.de/x.html"_s, u"htm|http://b.example.de/y.html"_s };
     QTest::newRow("two relative addresses: only the second")
-        << QByteArray("<a href=\"x.html,y.html\">x</a>") << QStringList{u"htm|"_s + base + u"y.html"};
-    QTest::newRow("relative address and true") << QByteArray("<a href=\"x.html,true\">x</a>") << QStringList{};
-    QTest::newRow("pdf typed") << QByteArray("<a href=\"doc/preise.pdf\">p</a>") << QStringList{u"pdf|"_s + base + u"doc/preise.pdf"};
-    QTest::newRow("php is a page") << QByteArray("<a href=\"/shop.php\">p</a>") << QStringList{u"htm|http://www.example.de/shop.php"_s};
-    QTest::newRow("jpeg reported as jpg") << QByteArray("<img src=\"b.JPEG\">") << QStringList{u"jpg|"_s + base + u"b.JPEG"};
+        << QByteArray("<a href=\"x.html,y.html\">x</a>") << QStringList { u"htm|"_s + base + u"y.html" };
+    QTest::newRow("relative address and true") << QByteArray("<a href=\"x.html,true\">x</a>") << QStringList {};
+    QTest::newRow("pdf typed") << QByteArray("<a href=\"doc/preise.pdf\">p</a>")
+                               << QStringList { u"pdf|"_s + base + u"doc/preise.pdf" };
+    QTest::newRow("php is a page") << QByteArray("<a href=\"/shop.php\">p</a>")
+                                   << QStringList { u"htm|http://www.example.de/shop.php"_s };
+    QTest::newRow("jpeg reported as jpg")
+        << QByteArray("<img src=\"b.JPEG\">") << QStringList { u"jpg|"_s + base + u"b.JPEG" };
     QTest::newRow("host without a dot has no type")
-        << QByteArray("<a href=\"http://intranet/\">i</a><a href=\"http://intranet\">j</a>") << QStringList{};
+        << QByteArray("<a href=\"http://intranet/\">i</a><a href=\"http://intranet\">j</a>") << QStringList {};
     QTest::newRow("query is a page") << QByteArray("<a href=\"a.pdf?x=1&amp;y=2\">q</a>")
-                                     << QStringList{u"htm|"_s + base + u"a.pdf?x=1&y=2"};
-    QTest::newRow("words that are never links") << QByteArray("<img src=\"middle\"><a href=\" Top \">t</a>") << QStringList{};
-    QTest::newRow("top.window dropped") << QByteArray("<a href=\"top.window.x\">t</a>") << QStringList{};
+                                     << QStringList { u"htm|"_s + base + u"a.pdf?x=1&y=2" };
+    QTest::newRow("words that are never links")
+        << QByteArray("<img src=\"middle\"><a href=\" Top \">t</a>") << QStringList {};
+    QTest::newRow("top.window dropped") << QByteArray("<a href=\"top.window.x\">t</a>") << QStringList {};
     QTest::newRow("script call keeps its argument")
         << QByteArray("<a href=\"#\" onclick=\"x\">a</a><a href=\"javascript:openwin('p.html')\">b</a>")
-        << QStringList{u"htm|"_s + kPage, u"htm|"_s + kPage};
-    QTest::newRow("openwin") << QByteArray("<span onclick=\"openwin( 'pop.html','n')\">") << QStringList{u"htm|"_s + base + u"pop.html"};
-    QTest::newRow("brackets and plus dropped") << QByteArray("<a href=\"a[1].html\">x</a><a href=\"a+b.html\">y</a>") << QStringList{};
-    QTest::newRow("value with a path") << QByteArray("<option value=\"/kat/a.html\">") << QStringList{u"htm|http://www.example.de/kat/a.html"_s};
+        << QStringList { u"htm|"_s + kPage, u"htm|"_s + kPage };
+    QTest::newRow("openwin") << QByteArray("<span onclick=\"openwin( 'pop.html','n')\">")
+                             << QStringList { u"htm|"_s + base + u"pop.html" };
+    QTest::newRow("brackets and plus dropped")
+        << QByteArray("<a href=\"a[1].html\">x</a><a href=\"a+b.html\">y</a>") << QStringList {};
+    QTest::newRow("value with a path") << QByteArray("<option value=\"/kat/a.html\">")
+                                       << QStringList { u"htm|http://www.example.de/kat/a.html"_s };
     QTest::newRow("value without a path or with a space")
-        << QByteArray("<input value=\"abc\"><input value=\"a b/c\"><input value=\"a;/b\">") << QStringList{};
-    QTest::newRow("location") << QByteArray("<script>location=\"neu.html\";</script>") << QStringList{u"htm|"_s + base + u"neu.html"};
+        << QByteArray("<input value=\"abc\"><input value=\"a b/c\"><input value=\"a;/b\">") << QStringList {};
+    QTest::newRow("location") << QByteArray("<script>location=\"neu.html\";</script>")
+                              << QStringList { u"htm|"_s + base + u"neu.html" };
     QTest::newRow("location.replace") << QByteArray("<script> location.replace(\"neu.html\")</script>")
-                                      << QStringList{u"htm|"_s + base + u"neu.html"};
-    QTest::newRow("cut at <") << QByteArray("<a href=\"a.html<b\">x</a>") << QStringList{u"htm|"_s + base + u"a.html"};
+                                      << QStringList { u"htm|"_s + base + u"neu.html" };
+    QTest::newRow("cut at <") << QByteArray("<a href=\"a.html<b\">x</a>")
+                              << QStringList { u"htm|"_s + base + u"a.html" };
     QTest::newRow("upper-case scheme kept") << QByteArray("<a HREF=\"HTTP://www.example.de/X.HTML\">x</a>")
-                                            << QStringList{u"htm|HTTP://www.example.de/X.HTML"_s};
+                                            << QStringList { u"htm|HTTP://www.example.de/X.HTML"_s };
     QTest::newRow("umlaut in UTF-8") << QByteArray("<a href=\"m\xc3\xbcnchen.html\">x</a>")
-                                     << QStringList{u"htm|"_s + base + u"münchen.html"};
-    QTest::newRow("no markers at all") << QByteArray("just text") << QStringList{};
+                                     << QStringList { u"htm|"_s + base + u"münchen.html" };
+    QTest::newRow("no markers at all") << QByteArray("just text") << QStringList {};
 }
 
 void TstHtmlScanner::links()
@@ -163,8 +188,8 @@ void TstHtmlScanner::linkArguments()
 {
     const auto links = HtmlScanner(defaultSettings())
                            .scan(kPage,
-                                 "<a href=\"http://www.example.de:8080/kat/sub/a.html?x=1\">a</a>"
-                                 "<img src=\"bild.gif\"><a href=\"mailto:a@b.de\">m</a>")
+                               "<a href=\"http://www.example.de:8080/kat/sub/a.html?x=1\">a</a>"
+                               "<img src=\"bild.gif\"><a href=\"mailto:a@b.de\">m</a>")
                            .links;
     QCOMPARE(links.size(), 3);
     const HtmlScanLink &a = links.at(0);
@@ -199,13 +224,13 @@ void TstHtmlScanner::baseHrefChangesCurrentUrl()
 {
     const auto links = HtmlScanner(defaultSettings())
                            .scan(kPage,
-                                 "<a href=\"vorher.html\">v</a><base href=\"http://cdn.example.de/basis/\">"
-                                 "<a href=\"nachher.html\">n</a>")
+                               "<a href=\"vorher.html\">v</a><base href=\"http://cdn.example.de/basis/\">"
+                               "<a href=\"nachher.html\">n</a>")
                            .links;
     QCOMPARE(describe(links),
-             (QStringList{u"htm|http://www.example.de/dir/vorher.html"_s,
-                          u"htm|http://cdn.example.de/basis/"_s,
-                          u"htm|http://cdn.example.de/basis/nachher.html"_s}));
+        (QStringList { u"htm|http://www.example.de/dir/vorher.html"_s,
+            u"htm|http://cdn.example.de/basis/"_s,
+            u"htm|http://cdn.example.de/basis/nachher.html"_s }));
     QCOMPARE(links.at(0).fromUrl, kPage);
     QCOMPARE(links.at(1).marker, quint8(7));
     QCOMPARE(links.at(1).hrefOrSrc, u' ');
@@ -226,10 +251,13 @@ void TstHtmlScanner::decisions_data()
     QTest::newRow("all/all other site") << int(scanAllLinks) << int(reportAllLinks) << otherSite << true << true;
     QTest::newRow("site/all other site") << int(scanInitialSite) << int(reportAllLinks) << otherSite << false << true;
     QTest::newRow("site/all same site") << int(scanInitialSite) << int(reportAllLinks) << otherPath << true << true;
-    QTest::newRow("path/site other path") << int(scanInitialPath) << int(reportCurrentSiteLinks) << otherPath << false << true;
+    QTest::newRow("path/site other path")
+        << int(scanInitialPath) << int(reportCurrentSiteLinks) << otherPath << false << true;
     QTest::newRow("path/site in path") << int(scanInitialPath) << int(reportCurrentSiteLinks) << inPath << true << true;
-    QTest::newRow("all/site other site") << int(scanAllLinks) << int(reportCurrentSiteLinks) << otherSite << true << false;
-    QTest::newRow("all/path other path") << int(scanAllLinks) << int(reportCurrentPathLinks) << otherPath << true << false;
+    QTest::newRow("all/site other site") << int(scanAllLinks) << int(reportCurrentSiteLinks) << otherSite << true
+                                         << false;
+    QTest::newRow("all/path other path") << int(scanAllLinks) << int(reportCurrentPathLinks) << otherPath << true
+                                         << false;
     QTest::newRow("all/path in path") << int(scanAllLinks) << int(reportCurrentPathLinks) << inPath << true << true;
     QTest::newRow("host compared exactly") << int(scanInitialSite) << int(reportCurrentSiteLinks)
                                            << u"http://WWW.example.de/dir/b.html"_s << false << false;
@@ -256,7 +284,7 @@ void TstHtmlScanner::typeFilterDecidesTheEvent()
 {
     HtmlScanSettings s = defaultSettings();
     s.typeFilterEnabled = true;
-    s.typeFilter = {u"pdf"_s};
+    s.typeFilter = { u"pdf"_s };
     const auto links = HtmlScanner(s).scan(kPage, "<a href=\"a.pdf\">x</a><a href=\"b.html\">y</a>").links;
     QCOMPARE(links.size(), 2);
     QVERIFY(links.at(0).fireLinkFound);
@@ -277,10 +305,10 @@ void TstHtmlScanner::keywordFilters_data()
 
     const QString stats = u"htm|http://www.example.de/dir/Stats.html"_s;
     const QString shop = u"htm|http://www.example.de/dir/shop.html"_s;
-    QTest::newRow("off") << false << false << QStringList{} << QStringList{stats, shop};
-    QTest::newRow("filter drops stat, case ignored") << true << false << QStringList{} << QStringList{shop};
-    QTest::newRow("limiter keeps shop") << false << true << QStringList{u"shop"_s} << QStringList{shop};
-    QTest::newRow("empty limiter keeps all") << false << true << QStringList{} << QStringList{stats, shop};
+    QTest::newRow("off") << false << false << QStringList {} << QStringList { stats, shop };
+    QTest::newRow("filter drops stat, case ignored") << true << false << QStringList {} << QStringList { shop };
+    QTest::newRow("limiter keeps shop") << false << true << QStringList { u"shop"_s } << QStringList { shop };
+    QTest::newRow("empty limiter keeps all") << false << true << QStringList {} << QStringList { stats, shop };
 }
 
 void TstHtmlScanner::keywordFilters()
@@ -298,11 +326,10 @@ void TstHtmlScanner::keywordFilters()
 
 void TstHtmlScanner::robotsTxtReportsItself()
 {
-    const auto links = HtmlScanner(defaultSettings())
-                           .scan(u"http://www.example.de/ROBOTS.TXT"_s, "<a href=\"/x.html\">x</a>")
-                           .links;
+    const auto links
+        = HtmlScanner(defaultSettings()).scan(u"http://www.example.de/ROBOTS.TXT"_s, "<a href=\"/x.html\">x</a>").links;
     QCOMPARE(describe(links),
-             (QStringList{u"txt|http://www.example.de/ROBOTS.TXT"_s, u"htm|http://www.example.de/x.html"_s}));
+        (QStringList { u"txt|http://www.example.de/ROBOTS.TXT"_s, u"htm|http://www.example.de/x.html"_s }));
     QCOMPARE(links.at(0).marker, quint8(32));
 }
 
@@ -361,8 +388,8 @@ void TstHtmlScanner::metaRefresh_data()
                               << u"http://www.example.de/dir/neu/ziel.html"_s;
     QTest::newRow("absolute") << QByteArray("<META HTTP-EQUIV=Refresh CONTENT=\"5;URL=http://x.example.de/\">") << true
                               << u"http://x.example.de/"_s;
-    QTest::newRow("lower-case url is no refresh") << QByteArray("<meta http-equiv=\"refresh\" content=\"0; url=a.html\">")
-                                                  << true << QString();
+    QTest::newRow("lower-case url is no refresh")
+        << QByteArray("<meta http-equiv=\"refresh\" content=\"0; url=a.html\">") << true << QString();
     QTest::newRow("redirects off") << QByteArray("<meta http-equiv=\"refresh\" content=\"0; URL=a.html\">") << false
                                    << QString();
     QTest::newRow("content first") << QByteArray("<meta content=\"0; URL=a.html\" http-equiv=\"refresh\">") << true
@@ -428,9 +455,24 @@ void TstHtmlScanner::markingMatchesTheCharacterWalk()
     // the character walk marks, including patterns that end on the same character.
     const QByteArray alphabet = "<>/= \"'aAhHrReEfFsScCoOpPtTlLbBnNwWiIvVuU.(";
     QRandomGenerator rng(4711);
-    const QByteArray pieces[] = {" href=", " SRC=", "<a", "/a>", "a/>", "<frame", "</frame", "openwin( ",
-                                 "base href=", "<option", "/option>", "<applet", "/applet>", " value=",
-                                 " location.replace(", "location=", "\"x.html\"", "'y.pdf'"};
+    const QByteArray pieces[] = { " href=",
+        " SRC=",
+        "<a",
+        "/a>",
+        "a/>",
+        "<frame",
+        "</frame",
+        "openwin( ",
+        "base href=",
+        "<option",
+        "/option>",
+        "<applet",
+        "/applet>",
+        " value=",
+        " location.replace(",
+        "location=",
+        "\"x.html\"",
+        "'y.pdf'" };
     for (int round = 0; round < 2000; ++round) {
         QByteArray text;
         const int parts = 1 + rng.bounded(12);
@@ -452,11 +494,49 @@ void TstHtmlScanner::markingMatchesTheCharacterWalk()
 void TstHtmlScanner::randomPagesScanSafely()
 {
     // Fragments of markup in random order: every state of the scanner meets every input.
-    const QByteArray pieces[] = {"<a href=\"", "\"", "'", ">", "<", "<head>", "</head>", "<title>", "</title>",
-                                 "<meta ", "http-equiv=\"refresh\" content=\"0; URL=", " src=", "base href=",
-                                 "mailto:", "callto:", "?", "#", "&amp;", "(", ")", ",", ",true", "http://", "../",
-                                 "/", ".", "x.pdf", "\n", "\r", "\0", "\x0e", "\x10", "\x04", "\xc3", "\xbc", " value=",
-                                 "location=", " location.replace(", "openwin( ", "</a>", "<option", "=", " "};
+    const QByteArray pieces[] = { "<a href=\"",
+        "\"",
+        "'",
+        ">",
+        "<",
+        "<head>",
+        "</head>",
+        "<title>",
+        "</title>",
+        "<meta ",
+        "http-equiv=\"refresh\" content=\"0; URL=",
+        " src=",
+        "base href=",
+        "mailto:",
+        "callto:",
+        "?",
+        "#",
+        "&amp;",
+        "(",
+        ")",
+        ",",
+        ",true",
+        "http://",
+        "../",
+        "/",
+        ".",
+        "x.pdf",
+        "\n",
+        "\r",
+        "\0",
+        "\x0e",
+        "\x10",
+        "\x04",
+        "\xc3",
+        "\xbc",
+        " value=",
+        "location=",
+        " location.replace(",
+        "openwin( ",
+        "</a>",
+        "<option",
+        "=",
+        " " };
     QRandomGenerator rng(1234);
     HtmlScanSettings settings = defaultSettings();
     for (int round = 0; round < 3000; ++round) {
@@ -525,7 +605,7 @@ void TstHtmlScanner::hostilePages()
 void TstHtmlScanner::invalidUtf8FallsBackToCodePage()
 {
     const auto links = HtmlScanner(defaultSettings()).scan(kPage, "<a href=\"gr\xfc\xdf.html\">x</a>").links;
-    QCOMPARE(describe(links), QStringList{u"htm|http://www.example.de/dir/grüß.html"_s});
+    QCOMPARE(describe(links), QStringList { u"htm|http://www.example.de/dir/grüß.html"_s });
     const auto tags = HtmlScanner(defaultSettings()).scan(kPage, "<head><title>\xff\xfe\x80</title></head>").headTags;
     QCOMPARE(tags.at(0).value1, u"ÿþ€"_s);
 }
@@ -561,9 +641,9 @@ void TstHtmlScanner::linkTypes()
 void TstHtmlScanner::knownExtensions()
 {
     QCOMPARE(knownFileExtensionCount(), 553);
-    for (const char *ext : {"$$$", "@@@", "123", "bk$", "zoo", "pdf", "theme", "fits"})
+    for (const char *ext : { "$$$", "@@@", "123", "bk$", "zoo", "pdf", "theme", "fits" })
         QVERIFY2(isKnownFileExtension(QString::fromLatin1(ext)), ext);
-    for (const char *ext : {"html", "php", "asp", "jsp", "cfm", "shtml", "PDF", ""})
+    for (const char *ext : { "html", "php", "asp", "jsp", "cfm", "shtml", "PDF", "" })
         QVERIFY2(!isKnownFileExtension(QString::fromLatin1(ext)), ext);
 }
 
@@ -580,8 +660,8 @@ void TstHtmlScanner::crackUrl_data()
 
     QTest::newRow("file") << u"http://a.de/x/y.html?q=1#f"_s << true << u"a.de"_s << 80 << u"/x/y.html"_s << u"?q=1#f"_s
                           << u"y.html"_s << u"/x/"_s;
-    QTest::newRow("last segment without dot") << u"https://a.de/x/y"_s << true << u"a.de"_s << 443 << u"/x/y"_s
-                                              << QString() << u"y"_s << u"/x/y/"_s;
+    QTest::newRow("last segment without dot")
+        << u"https://a.de/x/y"_s << true << u"a.de"_s << 443 << u"/x/y"_s << QString() << u"y"_s << u"/x/y/"_s;
     QTest::newRow("folder") << u"http://a.de/x/"_s << true << u"a.de"_s << 80 << u"/x/"_s << QString() << QString()
                             << u"/x/"_s;
     QTest::newRow("no path") << u"http://a.de"_s << true << u"a.de"_s << 80 << QString() << QString() << QString()
@@ -629,46 +709,46 @@ void TstHtmlScanner::combineUrl_data()
     QTest::addColumn<QString>("expected");
     // The normal and abnormal examples of RFC 3986, section 5.4, against its base address.
     const char *const cases[][2] = {
-        {"g:h", "g:h"},
-        {"g", "http://a/b/c/g"},
-        {"./g", "http://a/b/c/g"},
-        {"g/", "http://a/b/c/g/"},
-        {"/g", "http://a/g"},
-        {"//g", "http://g"},
-        {"?y", "http://a/b/c/d;p?y"},
-        {"g?y", "http://a/b/c/g?y"},
-        {"#s", "http://a/b/c/d;p?q#s"},
-        {"g#s", "http://a/b/c/g#s"},
-        {"g?y#s", "http://a/b/c/g?y#s"},
-        {";x", "http://a/b/c/;x"},
-        {"g;x", "http://a/b/c/g;x"},
-        {"", "http://a/b/c/d;p?q"},
-        {".", "http://a/b/c/"},
-        {"./", "http://a/b/c/"},
-        {"..", "http://a/b/"},
-        {"../", "http://a/b/"},
-        {"../g", "http://a/b/g"},
-        {"../..", "http://a/"},
-        {"../../", "http://a/"},
-        {"../../g", "http://a/g"},
-        {"../../../g", "http://a/g"},
-        {"../../../../g", "http://a/g"},
-        {"/./g", "http://a/g"},
-        {"/../g", "http://a/g"},
-        {"g.", "http://a/b/c/g."},
-        {".g", "http://a/b/c/.g"},
-        {"g..", "http://a/b/c/g.."},
-        {"..g", "http://a/b/c/..g"},
-        {"./../g", "http://a/b/g"},
-        {"./g/.", "http://a/b/c/g/"},
-        {"g/./h", "http://a/b/c/g/h"},
-        {"g/../h", "http://a/b/c/h"},
-        {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
-        {"g;x=1/../y", "http://a/b/c/y"},
-        {"g?y/./x", "http://a/b/c/g?y/./x"},
-        {"g#s/../x", "http://a/b/c/g#s/../x"},
-        {"http:g", "http:g"},
-        {"a b.html", "http://a/b/c/a b.html"},
+        { "g:h", "g:h" },
+        { "g", "http://a/b/c/g" },
+        { "./g", "http://a/b/c/g" },
+        { "g/", "http://a/b/c/g/" },
+        { "/g", "http://a/g" },
+        { "//g", "http://g" },
+        { "?y", "http://a/b/c/d;p?y" },
+        { "g?y", "http://a/b/c/g?y" },
+        { "#s", "http://a/b/c/d;p?q#s" },
+        { "g#s", "http://a/b/c/g#s" },
+        { "g?y#s", "http://a/b/c/g?y#s" },
+        { ";x", "http://a/b/c/;x" },
+        { "g;x", "http://a/b/c/g;x" },
+        { "", "http://a/b/c/d;p?q" },
+        { ".", "http://a/b/c/" },
+        { "./", "http://a/b/c/" },
+        { "..", "http://a/b/" },
+        { "../", "http://a/b/" },
+        { "../g", "http://a/b/g" },
+        { "../..", "http://a/" },
+        { "../../", "http://a/" },
+        { "../../g", "http://a/g" },
+        { "../../../g", "http://a/g" },
+        { "../../../../g", "http://a/g" },
+        { "/./g", "http://a/g" },
+        { "/../g", "http://a/g" },
+        { "g.", "http://a/b/c/g." },
+        { ".g", "http://a/b/c/.g" },
+        { "g..", "http://a/b/c/g.." },
+        { "..g", "http://a/b/c/..g" },
+        { "./../g", "http://a/b/g" },
+        { "./g/.", "http://a/b/c/g/" },
+        { "g/./h", "http://a/b/c/g/h" },
+        { "g/../h", "http://a/b/c/h" },
+        { "g;x=1/./y", "http://a/b/c/g;x=1/y" },
+        { "g;x=1/../y", "http://a/b/c/y" },
+        { "g?y/./x", "http://a/b/c/g?y/./x" },
+        { "g#s/../x", "http://a/b/c/g#s/../x" },
+        { "http:g", "http:g" },
+        { "a b.html", "http://a/b/c/a b.html" },
     };
     for (const auto &c : cases)
         QTest::newRow(c[0]) << QString::fromUtf8(c[0]) << QString::fromUtf8(c[1]);

@@ -21,7 +21,8 @@ namespace {
 class Site
 {
 public:
-    struct Answer {
+    struct Answer
+    {
         int status = 200;
         std::string type = "text/html";
         std::string body;
@@ -94,11 +95,14 @@ public:
     explicit Recorder(THttpScan *scan)
         : m_scan(scan)
     {
-        QObject::connect(scan, &THttpScan::OnPageReceived, scan, [this](const QString &, const QString &url, const QString &head, const QString &body) {
-            events << u"page "_s + url;
-            heads[url] = head;
-            bodies[url] = body;
-        });
+        QObject::connect(scan,
+            &THttpScan::OnPageReceived,
+            scan,
+            [this](const QString &, const QString &url, const QString &head, const QString &body) {
+                events << u"page "_s + url;
+                heads[url] = head;
+                bodies[url] = body;
+            });
         QObject::connect(scan, &THttpScan::OnError, scan, [this](const QString &url, quint32 code, const QString &msg) {
             events << u"error "_s + url + u' ' + QString::number(code) + u' ' + msg;
         });
@@ -108,7 +112,7 @@ public:
                 ++runsEnded;
         });
         QObject::connect(scan, &THttpScan::OnUpdatedStats, scan, [this](int q, int d, int a, int done, int r, int e) {
-            stats << QList<int>{q, d, a, done, r, e};
+            stats << QList<int> { q, d, a, done, r, e };
             maxInQueue = qMax(maxInQueue, q);
         });
         QObject::connect(scan, &THttpScan::OnStartMessage, scan, [this](const QString &m) { messages << m; });
@@ -179,8 +183,8 @@ private Q_SLOTS:
         QCOMPARE(scan.ProxyType(), PROXY_DEFAULT);
         QCOMPARE(scan.LinkScan(), scanAllLinks);
         QCOMPARE(scan.LinkReport(), reportAllLinks);
-        QCOMPARE(scan.keywordsFilter(), (QStringList{u"count"_s, u"hitbox"_s, u"referer"_s, u"stat"_s, u"track"_s}));
-        QCOMPARE(scan.typeFilter(), QStringList{u"gif"_s});
+        QCOMPARE(scan.keywordsFilter(), (QStringList { u"count"_s, u"hitbox"_s, u"referer"_s, u"stat"_s, u"track"_s }));
+        QCOMPARE(scan.typeFilter(), QStringList { u"gif"_s });
         QCOMPARE(scan.Version(), u"THttpScan v4.7 build 112, October 29, 2007"_s);
         // Values below the limits leave the previous value.
         scan.setRetries(0);
@@ -195,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(scan.MaxQueueSize(), 5000);
         QCOMPARE(scan.TimeOut(), 300);
         scan.SetTypeFilter(u"PDF\r\n\r\nzip\nDoc"_s);
-        QCOMPARE(scan.typeFilter(), (QStringList{u"doc"_s, u"pdf"_s, u"zip"_s}));
+        QCOMPARE(scan.typeFilter(), (QStringList { u"doc"_s, u"pdf"_s, u"zip"_s }));
     }
 
     void startingUrl_data()
@@ -241,15 +245,16 @@ private Q_SLOTS:
         scan.setStartingUrl(url);
         QVERIFY(!scan.Start());
         QVERIFY(!scan.Working());
-        QCOMPARE(rec.messages, QStringList{badFile ? message + badPath : message});
+        QCOMPARE(rec.messages, QStringList { badFile ? message + badPath : message });
         QVERIFY(rec.events.isEmpty());
     }
 
     void runOfOneSite()
     {
         Site site;
-        site.set("/", link(u"/a.html"_s) + link(u"/A.HTML"_s) + link(u"b.html#frag"_s) + link(u"/plain"_s)
-                          + link(u"/missing.html"_s) + link(u"/doc.pdf"_s) + "<title>Start</title>");
+        site.set("/",
+            link(u"/a.html"_s) + link(u"/A.HTML"_s) + link(u"b.html#frag"_s) + link(u"/plain"_s)
+                + link(u"/missing.html"_s) + link(u"/doc.pdf"_s) + "<title>Start</title>");
         site.set("/a.html", "<html>a</html>");
         site.set("/b.html", "<html>b " + link(u"/a.html"_s) + "</html>");
         site.set("/plain", "just text", 200, "text/plain");
@@ -259,19 +264,18 @@ private Q_SLOTS:
         QVERIFY(scan.Start(site.url(u"/"_s)));
         QVERIFY(scan.Working());
         // Both while Start ran: zeros, then working.
-        QCOMPARE(rec.events, (QStringList{u"working 1"_s}));
-        QCOMPARE(rec.stats.first(), (QList<int>{0, 0, 0, 0, 0, 0}));
+        QCOMPARE(rec.events, (QStringList { u"working 1"_s }));
+        QCOMPARE(rec.stats.first(), (QList<int> { 0, 0, 0, 0, 0, 0 }));
         QVERIFY(!scan.Start(site.url(u"/"_s)));
         QVERIFY(rec.waitEnd());
 
         QStringList pages = rec.pages();
         pages.sort();
-        QCOMPARE(pages,
-                 (QStringList{site.url(u"/"_s), site.url(u"/a.html"_s), site.url(u"/b.html"_s)}));
+        QCOMPARE(pages, (QStringList { site.url(u"/"_s), site.url(u"/a.html"_s), site.url(u"/b.html"_s) }));
         QCOMPARE(site.hits("/a.html"), 1);
         QCOMPARE(site.hits("/plain"), 1);
         QCOMPARE(site.hits("/doc.pdf"), 0);
-        QCOMPARE(rec.errors(), QStringList{site.url(u"/missing.html"_s) + u" 404 ERROR"_s});
+        QCOMPARE(rec.errors(), QStringList { site.url(u"/missing.html"_s) + u" 404 ERROR"_s });
         QCOMPARE(site.hits("/missing.html"), 1);
         QCOMPARE(rec.events.last(), u"working 0"_s);
         QCOMPARE(rec.stats.last().at(3), 3);
@@ -303,7 +307,7 @@ private Q_SLOTS:
         QVERIFY(scan.Start(bare + u"\r\n"_s));
         QCOMPARE(scan.StartingUrl(), site.url(u"/"_s));
         QVERIFY(rec.waitEnd());
-        QCOMPARE(rec.pages(), QStringList{site.url(u"/"_s)});
+        QCOMPARE(rec.pages(), QStringList { site.url(u"/"_s) });
     }
 
     void failuresAndRetries_data()
@@ -334,10 +338,10 @@ private Q_SLOTS:
         QVERIFY(scan.Start(site.url(u"/"_s)));
         QVERIFY(rec.waitEnd());
         QCOMPARE(site.hits("/bad.html"), expectedHits);
-        QCOMPARE(rec.errors(), QStringList{site.url(u"/bad.html"_s) + expectedError});
+        QCOMPARE(rec.errors(), QStringList { site.url(u"/bad.html"_s) + expectedError });
         QCOMPARE(rec.stats.last().at(4), expectedHits - 1); // Retries statistic
         QCOMPARE(rec.stats.last().at(5), 1);
-        QCOMPARE(rec.pages(), QStringList{site.url(u"/"_s)});
+        QCOMPARE(rec.pages(), QStringList { site.url(u"/"_s) });
     }
 
     void redirect302()
@@ -383,7 +387,7 @@ private Q_SLOTS:
         QVERIFY(scan.Start(site.url(u"/"_s)));
         QVERIFY(rec.waitEnd());
         QCOMPARE(site.hits("/loop.html"), 4);
-        QCOMPARE(rec.errors(), QStringList{site.url(u"/loop.html"_s) + u" 302 "_s});
+        QCOMPARE(rec.errors(), QStringList { site.url(u"/loop.html"_s) + u" 302 "_s });
     }
 
     void stopEndsQuietly_data()
@@ -533,7 +537,7 @@ private Q_SLOTS:
         QVERIFY(scan.Start(server.url(u"/"_s)));
         QVERIFY(rec.waitEnd(1, 15000));
         QCOMPARE(server.requests().size(), 2);
-        QCOMPARE(rec.errors(), QStringList{server.url(u"/"_s) + u" 0 "_s});
+        QCOMPARE(rec.errors(), QStringList { server.url(u"/"_s) + u" 0 "_s });
     }
 
     void headIsTheRequestAsSent()
@@ -550,7 +554,7 @@ private Q_SLOTS:
         QVERIFY(scan.Start(server.url(u"/dir/page.html?q=1"_s)));
         QVERIFY(rec.waitEnd());
         const QString url = server.url(u"/dir/page.html?q=1"_s);
-        QCOMPARE(rec.pages(), QStringList{url});
+        QCOMPARE(rec.pages(), QStringList { url });
         QCOMPARE(rec.heads.value(url), QString::fromLatin1(server.requests().value(0)));
         QCOMPARE(rec.bodies.value(url), u"<html></html>"_s);
     }
@@ -560,18 +564,21 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<bool>("close");
         QTest::addColumn<QString>("body");
-        QTest::newRow("length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 5\r\n\r\nabcde")
+        QTest::newRow("length") << QByteArray(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 5\r\n\r\nabcde")
                                 << false << u"abcde"_s;
-        QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                                               "Transfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\n4\r\n\xc3\xa4\xc3\xb6\r\n0\r\n\r\n")
+        QTest::newRow("chunked") << QByteArray(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+            "Transfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\n4\r\n\xc3\xa4\xc3\xb6\r\n0\r\n\r\n")
                                  << false << u"abcäö"_s;
         QTest::newRow("until close") << QByteArray("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<p>x</p>") << true
                                      << u"<p>x</p>"_s;
         QTest::newRow("continue first") << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Type: "
                                                       "text/html\r\nContent-Length: 2\r\n\r\nok")
                                         << false << u"ok"_s;
-        QTest::newRow("windows-1252") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=windows-1252\r\n"
-                                                    "Content-Length: 3\r\n\r\n\xe4\x80x")
+        QTest::newRow("windows-1252") << QByteArray(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=windows-1252\r\n"
+            "Content-Length: 3\r\n\r\n\xe4\x80x")
                                       << false << u"ä€x"_s;
     }
     void responseFraming()
@@ -655,10 +662,10 @@ private Q_SLOTS:
     {
         Site site;
         site.set("/",
-                 "<html><head><title>Home</title>\n<meta name=\"description\" content=\"about\">\n"
-                 "<meta http-equiv=\"refresh\" content=\"5; URL=refreshed.html\"></head><body>"
-                     + link(u"/one.html"_s) + link(u"/custom.html"_s) + link(u"/silent.html"_s)
-                     + link(u"/nofollow.html"_s) + link(u"mailto:info@example.de?subject=Hi"_s) + "</body></html>");
+            "<html><head><title>Home</title>\n<meta name=\"description\" content=\"about\">\n"
+            "<meta http-equiv=\"refresh\" content=\"5; URL=refreshed.html\"></head><body>"
+                + link(u"/one.html"_s) + link(u"/custom.html"_s) + link(u"/silent.html"_s) + link(u"/nofollow.html"_s)
+                + link(u"mailto:info@example.de?subject=Hi"_s) + "</body></html>");
         site.set("/one.html", "<html>" + link(u"/two.html"_s) + "</html>");
         site.set("/two.html", "<html>two</html>");
         site.set("/refreshed.html", "<html>" + link(u"/from-refresh.html"_s) + "</html>");
@@ -676,36 +683,36 @@ private Q_SLOTS:
         QStringList logs;
         connect(&scan, &THttpScan::OnLog, this, [&](const QString &text) { logs << text; });
         connect(&scan,
-                &THttpScan::OnMetaTag,
-                this,
-                [&](const QString &url, const QString &from, const QString &type, const QString &a1, const QString &v1) {
-                    rec.events << u"meta "_s + url.section(u'/', 3) + u' ' + from.section(u'/', 3) + u' ' + type + u' '
-                            + a1 + u'=' + v1;
-                });
+            &THttpScan::OnMetaTag,
+            this,
+            [&](const QString &url, const QString &from, const QString &type, const QString &a1, const QString &v1) {
+                rec.events << u"meta "_s + url.section(u'/', 3) + u' ' + from.section(u'/', 3) + u' ' + type + u' ' + a1
+                        + u'=' + v1;
+            });
         connect(&scan,
-                &THttpScan::OnLinkFound,
-                this,
-                [&](const QString &url,
-                    const QString &type,
-                    const QString &,
-                    const QString &,
-                    const QString &,
-                    const QString &,
-                    const QString &,
-                    const QString &,
-                    int,
-                    QString &writeToFile,
-                    QChar,
-                    int,
-                    bool &follow) {
-                    rec.events << u"link "_s + type + u' ' + url.section(u'/', 3);
-                    if (url.endsWith(u"/custom.html"_s))
-                        writeToFile = u"my own line"_s;
-                    if (url.endsWith(u"/silent.html"_s))
-                        writeToFile.clear();
-                    if (url.endsWith(u"/nofollow.html"_s))
-                        follow = false;
-                });
+            &THttpScan::OnLinkFound,
+            this,
+            [&](const QString &url,
+                const QString &type,
+                const QString &,
+                const QString &,
+                const QString &,
+                const QString &,
+                const QString &,
+                const QString &,
+                int,
+                QString &writeToFile,
+                QChar,
+                int,
+                bool &follow) {
+                rec.events << u"link "_s + type + u' ' + url.section(u'/', 3);
+                if (url.endsWith(u"/custom.html"_s))
+                    writeToFile = u"my own line"_s;
+                if (url.endsWith(u"/silent.html"_s))
+                    writeToFile.clear();
+                if (url.endsWith(u"/nofollow.html"_s))
+                    follow = false;
+            });
         QVERIFY(scan.Start(site.url(u"/"_s)));
         QVERIFY(rec.waitEnd());
 
@@ -713,10 +720,10 @@ private Q_SLOTS:
         const int first = rec.events.indexOf(u"page "_s + start);
         QVERIFY(first > 0);
         QCOMPARE(rec.events.mid(first, 4),
-                 (QStringList{u"page "_s + start,
-                              u"meta   TITLE TITLE=Home"_s,
-                              u"meta   META NAME=description"_s,
-                              u"meta   META HTTP-EQUIV=refresh"_s}));
+            (QStringList { u"page "_s + start,
+                u"meta   TITLE TITLE=Home"_s,
+                u"meta   META NAME=description"_s,
+                u"meta   META HTTP-EQUIV=refresh"_s }));
         QCOMPARE(rec.events.at(first + 4), u"link htm one.html"_s);
         // The refresh target is fetched at the depth of the refreshing page, so its own
         // links are followed; links of depth-2 pages are reported but not fetched.
@@ -749,7 +756,8 @@ private Q_SLOTS:
                               "Content-Length: 0\r\n\r\n");
                 return false;
             }
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 20\r\n\r\n<html>proxied</html>");
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 20\r\n\r\n<html>proxied</html>");
             return false;
         });
         QVERIFY(proxy.start());
@@ -767,8 +775,8 @@ private Q_SLOTS:
         });
         QVERIFY(scan.Start(u"http://site.invalid/page.html"_s));
         QVERIFY(rec.waitEnd());
-        QCOMPARE(asked, QStringList{u"prox"_s});
-        QCOMPARE(rec.pages(), QStringList{u"http://site.invalid/page.html"_s});
+        QCOMPARE(asked, QStringList { u"prox"_s });
+        QCOMPARE(rec.pages(), QStringList { u"http://site.invalid/page.html"_s });
         QCOMPARE(rec.bodies.value(u"http://site.invalid/page.html"_s), u"<html>proxied</html>"_s);
         QVERIFY(proxy.requests().constFirst().startsWith("GET http://site.invalid/page.html HTTP/1.1"));
     }
@@ -799,8 +807,19 @@ private Q_SLOTS:
         if (!QFile::exists(cert)) {
             QProcess openssl;
             openssl.start(u"openssl"_s,
-                          {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-subj"_s, u"/CN=127.0.0.1"_s,
-                           u"-days"_s, u"2"_s, u"-keyout"_s, key, u"-out"_s, cert});
+                { u"req"_s,
+                    u"-x509"_s,
+                    u"-newkey"_s,
+                    u"rsa:2048"_s,
+                    u"-nodes"_s,
+                    u"-subj"_s,
+                    u"/CN=127.0.0.1"_s,
+                    u"-days"_s,
+                    u"2"_s,
+                    u"-keyout"_s,
+                    key,
+                    u"-out"_s,
+                    cert });
             if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
                 QSKIP("openssl could not make a test certificate");
         }
@@ -847,7 +866,7 @@ private Q_SLOTS:
         if (!expectedPage.isEmpty())
             QCOMPARE(rec.bodies.value(url), expectedPage);
         else
-            QCOMPARE(rec.errors(), QStringList{url + expectedError});
+            QCOMPARE(rec.errors(), QStringList { url + expectedError });
         if (!userName.isEmpty())
             QCOMPARE(requests, 0);
     }
@@ -884,22 +903,22 @@ private Q_SLOTS:
         Recorder rec(&scan);
         QStringList prompts;
         connect(&scan,
-                &THttpScan::OnHttpAuthenticate,
-                this,
-                [&](const QString &host, const QString &, QString &user, QString &pass, int, bool &cancelIt) {
-                    prompts << host + u' ' + user;
-                    pass = password;
-                    cancelIt = cancel;
-                });
+            &THttpScan::OnHttpAuthenticate,
+            this,
+            [&](const QString &host, const QString &, QString &user, QString &pass, int, bool &cancelIt) {
+                prompts << host + u' ' + user;
+                pass = password;
+                cancelIt = cancel;
+            });
         QVERIFY(scan.Start(server.url(u"/"_s)));
         QVERIFY(rec.waitEnd());
         QVERIFY(!prompts.isEmpty());
         QCOMPARE(prompts.first(), u"127.0.0.1 user"_s);
         if (expectedError.isEmpty()) {
-            QCOMPARE(rec.pages(), QStringList{server.url(u"/"_s)});
+            QCOMPARE(rec.pages(), QStringList { server.url(u"/"_s) });
             QCOMPARE(rec.bodies.value(server.url(u"/"_s)), u"<html>inside</html>"_s);
         } else {
-            QCOMPARE(rec.errors(), QStringList{server.url(u"/"_s) + expectedError});
+            QCOMPARE(rec.errors(), QStringList { server.url(u"/"_s) + expectedError });
         }
     }
 };

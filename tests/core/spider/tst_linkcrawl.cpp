@@ -109,33 +109,35 @@ void TstLinkCrawl::init()
     m_found.clear();
     m_metaTags.clear();
     connect(m_scan.get(),
-            &THttpScan::OnLinkFound,
-            this,
-            [this](const QString &url,
-                   const QString &type,
-                   const QString &,
-                   const QString &,
-                   const QString &,
-                   const QString &,
-                   const QString &,
-                   const QString &,
-                   int,
-                   QString &,
-                   QChar hrefOrSrc,
-                   int,
-                   bool &) { m_found.append({url, type, hrefOrSrc}); });
+        &THttpScan::OnLinkFound,
+        this,
+        [this](const QString &url,
+            const QString &type,
+            const QString &,
+            const QString &,
+            const QString &,
+            const QString &,
+            const QString &,
+            const QString &,
+            int,
+            QString &,
+            QChar hrefOrSrc,
+            int,
+            bool &) {
+            m_found.append({ url, type, hrefOrSrc });
+        });
     connect(m_scan.get(),
-            &THttpScan::OnMetaTag,
-            this,
-            [this](const QString &,
-                   const QString &,
-                   const QString &tagType,
-                   const QString &attrib1,
-                   const QString &value1,
-                   const QString &,
-                   const QString &,
-                   const QString &,
-                   const QString &) { m_metaTags << tagType + u' ' + attrib1 + u'=' + value1; });
+        &THttpScan::OnMetaTag,
+        this,
+        [this](const QString &,
+            const QString &,
+            const QString &tagType,
+            const QString &attrib1,
+            const QString &value1,
+            const QString &,
+            const QString &,
+            const QString &,
+            const QString &) { m_metaTags << tagType + u' ' + attrib1 + u'=' + value1; });
 }
 
 void TstLinkCrawl::cleanup()
@@ -161,7 +163,7 @@ void TstLinkCrawl::depthOneFetchesOnlyTheStartPage()
     m_site->addPage(u"/a.html"_s, "<a href=\"/c.html\">c</a>");
     m_site->addPage(u"/b/"_s, "b");
     crawl(1);
-    QCOMPARE(m_site->paths(), QStringList{u"/"_s});
+    QCOMPARE(m_site->paths(), QStringList { u"/"_s });
     QCOMPARE(m_found.size(), 2);
     QCOMPARE(m_found.at(0).url, m_site->url(u"/a.html"_s));
     QCOMPARE(m_found.at(1).url, m_site->url(u"/b/"_s));
@@ -170,22 +172,22 @@ void TstLinkCrawl::depthOneFetchesOnlyTheStartPage()
 void TstLinkCrawl::filesAreReportedButNeverFetched()
 {
     m_site->addPage(u"/"_s,
-                    "<a href=\"preise.pdf\">p</a><img src=\"bild.gif\"><a href=\"/shop.php?id=1#oben\">s</a>"
-                    "<a href=\"mailto:info@example.de?subject=Frage\">m</a>");
+        "<a href=\"preise.pdf\">p</a><img src=\"bild.gif\"><a href=\"/shop.php?id=1#oben\">s</a>"
+        "<a href=\"mailto:info@example.de?subject=Frage\">m</a>");
     m_site->addPage(u"/shop.php"_s, "<a href=\"preise.pdf\">wieder</a>");
     m_site->addPage(u"/preise.pdf"_s, "<a href=\"/nie.html\">n</a>");
     crawl(3);
     QStringList paths = m_site->paths();
     paths.sort();
-    QCOMPARE(paths, (QStringList{u"/"_s, u"/shop.php"_s}));
+    QCOMPARE(paths, (QStringList { u"/"_s, u"/shop.php"_s }));
     QStringList found;
     for (const FoundLink &l : m_found)
         found << l.type + u' ' + l.url;
     QCOMPARE(found,
-             (QStringList{u"pdf "_s + m_site->url(u"/preise.pdf"_s),
-                          u"gif "_s + m_site->url(u"/bild.gif"_s),
-                          u"htm "_s + m_site->url(u"/shop.php?id=1"_s),
-                          u"mail info@example.de"_s}));
+        (QStringList { u"pdf "_s + m_site->url(u"/preise.pdf"_s),
+            u"gif "_s + m_site->url(u"/bild.gif"_s),
+            u"htm "_s + m_site->url(u"/shop.php?id=1"_s),
+            u"mail info@example.de"_s }));
     QCOMPARE(m_found.at(1).hrefOrSrc, u'S');
 }
 
@@ -198,68 +200,68 @@ void TstLinkCrawl::hostWithoutDotIsNeverFollowed()
     m_site->addPage(u"/ohne-punkt"_s, "x");
     m_scan->setLinkScan(scanAllLinks);
     crawl(3);
-    QCOMPARE(m_site->paths(), QStringList{u"/"_s});
+    QCOMPARE(m_site->paths(), QStringList { u"/"_s });
     QVERIFY(m_found.isEmpty());
 }
 
 void TstLinkCrawl::metaRefreshKeepsTheDepth()
 {
     m_site->addPage(u"/"_s,
-                    "<html><head><meta http-equiv=\"refresh\" content=\"0; URL=weiter/ziel.html\"></head>"
-                    "<body><a href=\"/a.html\">a</a></body></html>");
+        "<html><head><meta http-equiv=\"refresh\" content=\"0; URL=weiter/ziel.html\"></head>"
+        "<body><a href=\"/a.html\">a</a></body></html>");
     m_site->addPage(u"/weiter/ziel.html"_s, "<a href=\"/b.html\">b</a>");
     crawl(1);
     QStringList paths = m_site->paths();
     paths.sort();
     // Depth 1 stops every link, but the refresh target comes at the refreshing page's depth.
-    QCOMPARE(paths, (QStringList{u"/"_s, u"/weiter/ziel.html"_s}));
+    QCOMPARE(paths, (QStringList { u"/"_s, u"/weiter/ziel.html"_s }));
 }
 
 void TstLinkCrawl::sixAttributeMetaTagFiresNothing()
 {
     m_site->addPage(u"/"_s,
-                    "<html><head><title>Start</title>"
-                    "<meta name=\"robots\" content=\"index\">"
-                    "<meta a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\">"
-                    "</head><body></body></html>");
+        "<html><head><title>Start</title>"
+        "<meta name=\"robots\" content=\"index\">"
+        "<meta a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\">"
+        "</head><body></body></html>");
     crawl(1);
-    QCOMPARE(m_metaTags, (QStringList{u"TITLE TITLE=Start"_s, u"META NAME=robots"_s}));
+    QCOMPARE(m_metaTags, (QStringList { u"TITLE TITLE=Start"_s, u"META NAME=robots"_s }));
 }
 
 void TstLinkCrawl::resultsFileLines()
 {
     m_site->addPage(u"/"_s, "<a href=\"a.zip\">z</a><a href=\"b.html\">b</a><a href=\"c.html\">c</a>");
     connect(m_scan.get(),
-            &THttpScan::OnLinkFound,
-            this,
-            [](const QString &url,
-               const QString &,
-               const QString &,
-               const QString &,
-               const QString &,
-               const QString &,
-               const QString &,
-               const QString &,
-               int,
-               QString &writeToFile,
-               QChar,
-               int,
-               bool &follow) {
-                if (url.endsWith(u"b.html"))
-                    writeToFile = u"eigene Zeile für b"_s;
-                if (url.endsWith(u"c.html")) {
-                    writeToFile.clear();
-                    follow = false;
-                }
-            });
+        &THttpScan::OnLinkFound,
+        this,
+        [](const QString &url,
+            const QString &,
+            const QString &,
+            const QString &,
+            const QString &,
+            const QString &,
+            const QString &,
+            const QString &,
+            int,
+            QString &writeToFile,
+            QChar,
+            int,
+            bool &follow) {
+            if (url.endsWith(u"b.html"))
+                writeToFile = u"eigene Zeile für b"_s;
+            if (url.endsWith(u"c.html")) {
+                writeToFile.clear();
+                follow = false;
+            }
+        });
     crawl(2);
     QStringList paths = m_site->paths();
     paths.sort();
-    QCOMPARE(paths, (QStringList{u"/"_s, u"/b.html"_s}));
+    QCOMPARE(paths, (QStringList { u"/"_s, u"/b.html"_s }));
     bool ok = false;
     const QStringList lines = readLineFile(m_dir->filePath(u"quorbit.bin"_s), &ok);
     QVERIFY(ok);
-    QCOMPARE(lines, (QStringList{u"\"zip\";\""_s + m_site->url(u"/a.zip"_s) + u'"', u"eigene Zeile für b"_s}));
+    QCOMPARE(lines, (QStringList { u"\"zip\";\""_s + m_site->url(u"/a.zip"_s) + u'"', u"eigene Zeile für b"_s }));
 }
 
 QTEST_GUILESS_MAIN(TstLinkCrawl)

@@ -41,13 +41,14 @@ void TstPunycode::rfcSamples_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("encoded");
     // Samples of RFC 3492, section 7.1 (without case annotation).
-    QTest::newRow("B chinese") << fromCodePoints({0x4ED6, 0x4EEC, 0x4E3A, 0x4EC0, 0x4E48, 0x4E0D, 0x8BF4, 0x4E2D, 0x6587})
+    QTest::newRow("B chinese") << fromCodePoints(
+        { 0x4ED6, 0x4EEC, 0x4E3A, 0x4EC0, 0x4E48, 0x4E0D, 0x8BF4, 0x4E2D, 0x6587 })
                                << u"ihqwcrb4cv8a8dqg056pqjye"_s;
-    QTest::newRow("L mixed") << fromCodePoints({0x0033, 0x5E74, 0x0042, 0x7D44, 0x91D1, 0x516B, 0x5148, 0x751F})
+    QTest::newRow("L mixed") << fromCodePoints({ 0x0033, 0x5E74, 0x0042, 0x7D44, 0x91D1, 0x516B, 0x5148, 0x751F })
                              << u"3B-ww4c5e180e575a65lsy2b"_s;
-    QTest::newRow("P") << fromCodePoints({0x30D1, 0x30D5, 0x30A3, 0x30FC, 0x0064, 0x0065, 0x30EB, 0x30F3, 0x30D0})
+    QTest::newRow("P") << fromCodePoints({ 0x30D1, 0x30D5, 0x30A3, 0x30FC, 0x0064, 0x0065, 0x30EB, 0x30F3, 0x30D0 })
                        << u"de-jg4avhby1noc0d"_s;
-    QTest::newRow("R") << fromCodePoints({0x305D, 0x306E, 0x30B9, 0x30D4, 0x30FC, 0x30C9, 0x3067})
+    QTest::newRow("R") << fromCodePoints({ 0x305D, 0x306E, 0x30B9, 0x30D4, 0x30FC, 0x30C9, 0x3067 })
                        << u"d9juau41awczczp"_s;
     QTest::newRow("S ascii only") << u"-> $1.00 <-"_s << u"-> $1.00 <--"_s;
     QTest::newRow("empty") << QString() << QString();
@@ -133,7 +134,7 @@ void TstPunycode::addressToAscii()
 void TstPunycode::overflowLeavesLabelUnchanged()
 {
     // Thousands of basic characters before the highest code point push the delta past 32 bits.
-    const QString label = QString(5000, u'a') + fromCodePoints({0x10FFFF});
+    const QString label = QString(5000, u'a') + fromCodePoints({ 0x10FFFF });
     QString out;
     QVERIFY(!punycodeEncode(label, &out));
     const QString address = u"a."_s + label + u".b"_s;
@@ -148,9 +149,17 @@ void TstPunycode::agreesWithLibidn2()
     // Labels of lower-case letters and code points that IDNA2008 allows in lookups, so
     // that libidn2 (without TR46 mapping) hands back the plain Punycode form.
     const QList<QPair<char32_t, char32_t>> ranges = {
-        {0x00DF, 0x00F6}, {0x00F8, 0x00FF}, {0x0101, 0x0101}, {0x0107, 0x0107}, {0x0119, 0x0119},
-        {0x03B1, 0x03C9}, {0x0430, 0x044F}, {0x3041, 0x3096}, {0x4E00, 0x9FA5}, {0xAC00, 0xD7A3},
-        {0x20000, 0x2A6D6},
+        { 0x00DF, 0x00F6 },
+        { 0x00F8, 0x00FF },
+        { 0x0101, 0x0101 },
+        { 0x0107, 0x0107 },
+        { 0x0119, 0x0119 },
+        { 0x03B1, 0x03C9 },
+        { 0x0430, 0x044F },
+        { 0x3041, 0x3096 },
+        { 0x4E00, 0x9FA5 },
+        { 0xAC00, 0xD7A3 },
+        { 0x20000, 0x2A6D6 },
     };
     QRandomGenerator rng(20261212);
     int compared = 0;
@@ -173,9 +182,8 @@ void TstPunycode::agreesWithLibidn2()
 
         char *lookup = nullptr;
         const QByteArray utf8 = label.toUtf8();
-        const int rc = idn2_lookup_u8(reinterpret_cast<const uint8_t *>(utf8.constData()),
-                                      reinterpret_cast<uint8_t **>(&lookup),
-                                      IDN2_NO_TR46);
+        const int rc = idn2_lookup_u8(
+            reinterpret_cast<const uint8_t *>(utf8.constData()), reinterpret_cast<uint8_t **>(&lookup), IDN2_NO_TR46);
         if (rc != IDN2_OK)
             continue; // refused by IDNA2008 rules (e.g. too long); nothing to compare
         const QString expected = QString::fromLatin1(lookup);

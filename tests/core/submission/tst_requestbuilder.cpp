@@ -68,16 +68,14 @@ private Q_SLOTS:
         QTest::newRow("Post in lower case")
             << u"http://e.test/p?u=KTQURL"_s << QString() << QString() << QString() << u"true"_s << QString()
             << QString() << u"http://e.test/p?u="_s + page + u"|post"_s;
-        QTest::newRow("post with referer")
-            << u"http://e.test/p?u=KTQURL"_s << QString() << QString() << QString() << u"TRUE"_s
-            << u"http://e.test/form.html"_s << QString()
-            << u"http://e.test/p?u="_s + page + u"|post|http://e.test/form.html"_s;
+        QTest::newRow("post with referer") << u"http://e.test/p?u=KTQURL"_s << QString() << QString() << QString()
+                                           << u"TRUE"_s << u"http://e.test/form.html"_s << QString()
+                                           << u"http://e.test/p?u="_s + page + u"|post|http://e.test/form.html"_s;
         QTest::newRow("a referer without Post is a GET")
-            << u"http://e.test/g?u=KTQURL"_s << QString() << QString() << QString() << QString()
-            << u"http://e.test/"_s << QString() << u"http://e.test/g?u="_s + page;
-        QTest::newRow("an unknown Post value is a GET")
-            << u"http://e.test/g"_s << QString() << QString() << QString() << u"ja"_s << QString() << QString()
-            << u"http://e.test/g"_s;
+            << u"http://e.test/g?u=KTQURL"_s << QString() << QString() << QString() << QString() << u"http://e.test/"_s
+            << QString() << u"http://e.test/g?u="_s + page;
+        QTest::newRow("an unknown Post value is a GET") << u"http://e.test/g"_s << QString() << QString() << QString()
+                                                        << u"ja"_s << QString() << QString() << u"http://e.test/g"_s;
         QTest::newRow("no BasicURL gives an empty request")
             << QString() << QString() << QString() << QString() << QString() << QString() << QString() << QString();
     }
@@ -98,12 +96,12 @@ private Q_SLOTS:
         IniFile ini(folder + u"Engine_DE.ini"_s);
         const QString section = u"SETTINGS"_s;
         ini.writeString(section, u"Dummy"_s, u"1"_s);
-        const QList<QPair<QString, QString>> keys = {{u"BasicURL"_s, basicUrl},
-                                                     {u"ReplaceSlashInURL"_s, slash},
-                                                     {u"ReplaceDoppelpunktInURL"_s, colon},
-                                                     {u"ReplacePunktInURL"_s, dot},
-                                                     {u"Post"_s, post},
-                                                     {u"Referer"_s, referer}};
+        const QList<QPair<QString, QString>> keys = { { u"BasicURL"_s, basicUrl },
+            { u"ReplaceSlashInURL"_s, slash },
+            { u"ReplaceDoppelpunktInURL"_s, colon },
+            { u"ReplacePunktInURL"_s, dot },
+            { u"Post"_s, post },
+            { u"Referer"_s, referer } };
         for (const auto &[key, value] : keys) {
             if (!value.isNull())
                 ini.writeString(section, key, value);
@@ -114,13 +112,13 @@ private Q_SLOTS:
         if (!company.isNull())
             c.company = company;
         const QString request = BuildSubmissionRequest(folder,
-                                                       u"Engine_DE"_s,
-                                                       c,
-                                                       u"http://www.beispiel.test/a/b.html"_s,
-                                                       u"Titel & mehr"_s,
-                                                       u"Kurz"_s,
-                                                       u"Lang"_s,
-                                                       u"a, b"_s);
+            u"Engine_DE"_s,
+            c,
+            u"http://www.beispiel.test/a/b.html"_s,
+            u"Titel & mehr"_s,
+            u"Kurz"_s,
+            u"Lang"_s,
+            u"a, b"_s);
         QCOMPARE(request, expected);
     }
 
@@ -129,8 +127,8 @@ private Q_SLOTS:
         EngineTemplate tpl;
         tpl.basicUrl = u"KTQSEITENTITEL|KTQSHORTDESC|KTQLONGDESC|KTQKEYS"_s;
         const QString text(200, u'x');
-        const QStringList parts =
-            BuildSubmissionRequest(tpl, {}, u"http://a.test/"_s, text, text, text, text).split(u'|');
+        const QStringList parts
+            = BuildSubmissionRequest(tpl, {}, u"http://a.test/"_s, text, text, text, text).split(u'|');
         QCOMPARE(parts.size(), 4);
         QCOMPARE(parts.at(0).size(), 80);
         QCOMPARE(parts.at(1).size(), 80);

@@ -16,10 +16,12 @@ namespace {
 
 // Runs the blocking fetch on a worker thread, as the submission run does, while this thread
 // keeps delivering the queued progress signals.
-QString fetchOnWorker(const QString &address, bool post, const QString &referer, const SubmissionFetchOptions &options = {})
+QString fetchOnWorker(
+    const QString &address, bool post, const QString &referer, const SubmissionFetchOptions &options = {})
 {
     QString answer;
-    std::unique_ptr<QThread> worker(QThread::create([&] { answer = FetchSubmissionUrl(address, post, referer, options); }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { answer = FetchSubmissionUrl(address, post, referer, options); }));
     worker->start();
     while (!worker->wait(10))
         QCoreApplication::processEvents();
@@ -37,7 +39,8 @@ QString closedPortUrl(const QString &path)
 }
 
 // What the fake engine saw of the last request.
-struct Seen {
+struct Seen
+{
     QMutex mutex;
     QByteArray method, body, contentType, referer, agent;
     bool hasReferer = false;
@@ -73,7 +76,8 @@ private Q_SLOTS:
         SubmissionFetchOptions options;
         options.progress = &progress;
 
-        const QString answer = fetchOnWorker(engine.url(u"/add?url=http://www.beispiel.test/"_s), false, QString(), options);
+        const QString answer
+            = fetchOnWorker(engine.url(u"/add?url=http://www.beispiel.test/"_s), false, QString(), options);
         QCOMPARE(answer, QString(2999, u'a') + u"ä"_s);
         QCOMPARE(seen.agent, QByteArray("Browser"));
         QCOMPARE(starts, 1);
@@ -219,7 +223,8 @@ private Q_SLOTS:
         const QList<QByteArray> requests = proxy.requests();
         QVERIFY(!requests.isEmpty());
         QVERIFY(requests.last().startsWith("POST http://engine.test/submit HTTP/1.1\r\n"));
-        QVERIFY(requests.last().contains(QByteArray(QByteArray("Proxy-Authorization: Basic ") + QByteArray("nutzer:passwort").toBase64())));
+        QVERIFY(requests.last().contains(
+            QByteArray(QByteArray("Proxy-Authorization: Basic ") + QByteArray("nutzer:passwort").toBase64())));
         QVERIFY(requests.last().endsWith("\r\n\r\na=1"));
     }
 
@@ -234,7 +239,8 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<QThread>> workers;
         for (int i = 0; i < 10; ++i) {
             const QString address = engine.url(u"/echo?n="_s + QString::number(i));
-            workers.emplace_back(QThread::create([&answers, i, address] { answers[i] = FetchSubmissionUrl(address, false, QString()); }));
+            workers.emplace_back(QThread::create(
+                [&answers, i, address] { answers[i] = FetchSubmissionUrl(address, false, QString()); }));
             workers.back()->start();
         }
         for (auto &worker : workers)

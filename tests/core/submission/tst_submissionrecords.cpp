@@ -20,8 +20,7 @@ class Project
 public:
     Project()
         : m_folder(m_dir.path() + u'/')
-    {
-    }
+    { }
     QString folder() const { return m_folder; }
     void write(const QString &file, const QByteArray &bytes) const
     {
@@ -63,12 +62,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("selected");
-        QTest::newRow("full line") << u"01.02.24 | http://a.test/ | TRUE"_s << u"01.02.24"_s << u"http://a.test/"_s << true;
-        QTest::newRow("no spaces") << u"01.02.24|http://a.test/|FALSE"_s << u"01.02.24"_s << u"http://a.test/"_s << false;
+        QTest::newRow("full line") << u"01.02.24 | http://a.test/ | TRUE"_s << u"01.02.24"_s << u"http://a.test/"_s
+                                   << true;
+        QTest::newRow("no spaces") << u"01.02.24|http://a.test/|FALSE"_s << u"01.02.24"_s << u"http://a.test/"_s
+                                   << false;
         QTest::newRow("address only") << u"  http://a.test/x  "_s << u"00.00.00"_s << u"http://a.test/x"_s << true;
-        QTest::newRow("flag missing") << u"01.02.24 | http://a.test/"_s << u"01.02.24"_s << u"http://a.test/"_s << false;
-        QTest::newRow("unreadable date kept") << u"gestern | http://a.test/ | TRUE"_s << u"gestern"_s << u"http://a.test/"_s
-                                              << true;
+        QTest::newRow("flag missing") << u"01.02.24 | http://a.test/"_s << u"01.02.24"_s << u"http://a.test/"_s
+                                      << false;
+        QTest::newRow("unreadable date kept")
+            << u"gestern | http://a.test/ | TRUE"_s << u"gestern"_s << u"http://a.test/"_s << true;
     }
     void parseLine()
     {
@@ -134,34 +136,39 @@ private Q_SLOTS:
     {
         Project project;
         project.write(u"General.ser"_s,
-                      "01.02.24 | http://b.test/ | FALSE\r\n\r\n   \r\n"
-                      "gestern | http://c.test/ | TRUE\r\n"
-                      "01.02.24 | http://A.test/ | FALSE\r\n"
-                      "03.02.24 | http://b.test/ | FALSE\n"
-                      "http://d.test/\r\n");
+            "01.02.24 | http://b.test/ | FALSE\r\n\r\n   \r\n"
+            "gestern | http://c.test/ | TRUE\r\n"
+            "01.02.24 | http://A.test/ | FALSE\r\n"
+            "03.02.24 | http://b.test/ | FALSE\n"
+            "http://d.test/\r\n");
         project.write(u"X_DE.ser"_s, "01.02.24 | http://b.test/ | FALSE\r\n05.05.25 | http://e.test/ | FALSE\r\n");
         RecordSet set;
         openSet(set, project, u"X_DE"_s);
         QStringList addresses;
         for (const RecordSet::Row &row : set.rows())
             addresses.append(row.address);
-        QCOMPARE(addresses, (QStringList{u"http://A.test/"_s, u"http://b.test/"_s, u"http://c.test/"_s, u"http://d.test/"_s, u"http://e.test/"_s}));
+        QCOMPARE(addresses,
+            (QStringList { u"http://A.test/"_s,
+                u"http://b.test/"_s,
+                u"http://c.test/"_s,
+                u"http://d.test/"_s,
+                u"http://e.test/"_s }));
         QCOMPARE(set.row(1).generalDate, u"03.02.24"_s);
         QCOMPARE(set.row(1).engineDate, u"01.02.24"_s);
 
         QVERIFY(set.SaveSubmissionRecords());
         QCOMPARE(project.lines(u"General.ser"_s),
-                 (QStringList{u"01.02.24 | http://A.test/ | FALSE"_s,
-                              u"03.02.24 | http://b.test/ | FALSE"_s,
-                              u"gestern | http://c.test/ | TRUE"_s,
-                              u"00.00.00 | http://d.test/ | TRUE"_s,
-                              u"05.05.25 | http://e.test/ | FALSE"_s}));
+            (QStringList { u"01.02.24 | http://A.test/ | FALSE"_s,
+                u"03.02.24 | http://b.test/ | FALSE"_s,
+                u"gestern | http://c.test/ | TRUE"_s,
+                u"00.00.00 | http://d.test/ | TRUE"_s,
+                u"05.05.25 | http://e.test/ | FALSE"_s }));
         QCOMPARE(project.lines(u"X_DE.ser"_s),
-                 (QStringList{u"00.00.00 | http://A.test/ | FALSE"_s,
-                              u"01.02.24 | http://b.test/ | FALSE"_s,
-                              u"00.00.00 | http://c.test/ | TRUE"_s,
-                              u"00.00.00 | http://d.test/ | TRUE"_s,
-                              u"05.05.25 | http://e.test/ | FALSE"_s}));
+            (QStringList { u"00.00.00 | http://A.test/ | FALSE"_s,
+                u"01.02.24 | http://b.test/ | FALSE"_s,
+                u"00.00.00 | http://c.test/ | TRUE"_s,
+                u"00.00.00 | http://d.test/ | TRUE"_s,
+                u"05.05.25 | http://e.test/ | FALSE"_s }));
     }
 
     void saveMergesTheLaterDate_data()
@@ -186,8 +193,8 @@ private Q_SLOTS:
         openSet(set, project, u"X_DE"_s);
         set.setSelected(0, false);
         QVERIFY(set.SaveSubmissionRecords());
-        QCOMPARE(project.lines(u"General.ser"_s), QStringList{merged + u" | http://a.test/ | FALSE"_s});
-        QCOMPARE(project.lines(u"X_DE.ser"_s), QStringList{engine + u" | http://a.test/ | FALSE"_s});
+        QCOMPARE(project.lines(u"General.ser"_s), QStringList { merged + u" | http://a.test/ | FALSE"_s });
+        QCOMPARE(project.lines(u"X_DE.ser"_s), QStringList { engine + u" | http://a.test/ | FALSE"_s });
     }
 
     void missingEngineFileLeavesTheFilesAlone()
@@ -200,8 +207,8 @@ private Q_SLOTS:
         QVERIFY(!set.LoadSubmissionRecords());
         QCOMPARE(set.rowCount(), 0);
         QVERIFY(!set.SaveSubmissionRecords());
-        QVERIFY(!set.WriteAllRecordFiles({u"Neu_DE"_s}));
-        QCOMPARE(project.lines(u"General.ser"_s), QStringList{u"01.02.24 | http://a.test/ | TRUE"_s});
+        QVERIFY(!set.WriteAllRecordFiles({ u"Neu_DE"_s }));
+        QCOMPARE(project.lines(u"General.ser"_s), QStringList { u"01.02.24 | http://a.test/ | TRUE"_s });
         QVERIFY(!project.exists(u"Neu_DE.ser"_s));
     }
 
@@ -213,21 +220,21 @@ private Q_SLOTS:
         project.write(u"Y_DE.ser"_s, "01.01.24 | http://p.test/ | TRUE\r\n01.01.24 | http://q.test/ | TRUE\r\n");
         RecordSet set;
         openSet(set, project, u"X_DE"_s);
-        set.RecordSuccessfulSubmissions({u"Angemeldete Seiten:"_s,
-                                         u"X_DE ---> http://p.test/ ---> Seite angemeldet!"_s,
-                                         u"Y_DE ---> http://p.test/ ---> Seite nicht erreichbar!"_s,
-                                         u"Z_DE ---> http://q.test/ ---> Seite angemeldet!"_s});
+        set.RecordSuccessfulSubmissions({ u"Angemeldete Seiten:"_s,
+            u"X_DE ---> http://p.test/ ---> Seite angemeldet!"_s,
+            u"Y_DE ---> http://p.test/ ---> Seite nicht erreichbar!"_s,
+            u"Z_DE ---> http://q.test/ ---> Seite angemeldet!"_s });
         QCOMPARE(project.lines(u"X_DE.ser"_s),
-                 (QStringList{u"12.12.26 | http://p.test/ | FALSE"_s, u"00.00.00 | http://q.test/ | TRUE"_s}));
+            (QStringList { u"12.12.26 | http://p.test/ | FALSE"_s, u"00.00.00 | http://q.test/ | TRUE"_s }));
         QCOMPARE(project.lines(u"General.ser"_s),
-                 (QStringList{u"12.12.26 | http://p.test/ | FALSE"_s, u"01.01.24 | http://q.test/ | TRUE"_s}));
+            (QStringList { u"12.12.26 | http://p.test/ | FALSE"_s, u"01.01.24 | http://q.test/ | TRUE"_s }));
         QCOMPARE(project.lines(u"Y_DE.ser"_s),
-                 (QStringList{u"01.01.24 | http://p.test/ | TRUE"_s, u"01.01.24 | http://q.test/ | TRUE"_s}));
+            (QStringList { u"01.01.24 | http://p.test/ | TRUE"_s, u"01.01.24 | http://q.test/ | TRUE"_s }));
         QVERIFY(!set.row(0).selected);
         QCOMPARE(set.row(0).generalDate, u"12.12.26"_s);
         QVERIFY(set.row(1).selected);
         QVERIFY(set.LoadSubmissionRecords());
-        QCOMPARE(set.selectedAddresses(), QStringList{u"http://q.test/"_s});
+        QCOMPARE(set.selectedAddresses(), QStringList { u"http://q.test/"_s });
     }
 
     void addsUnknownPagesToEveryFile()
@@ -239,21 +246,23 @@ private Q_SLOTS:
         RecordSet set;
         openSet(set, project, u"X_DE"_s);
         QSignalSpy status(&set, &RecordSet::statusMessage);
-        set.AddPagesToRecords({u"  http://p.test/ "_s, u"http://only.test/"_s, u"http://neu.test/"_s, u"http://neu.test/"_s, u""_s});
+        set.AddPagesToRecords(
+            { u"  http://p.test/ "_s, u"http://only.test/"_s, u"http://neu.test/"_s, u"http://neu.test/"_s, u""_s });
         QCOMPARE(project.lines(u"Y_AT.SER"_s),
-                 (QStringList{u"03.03.24 | http://p.test/ | FALSE"_s,
-                              u"00.00.00 | http://only.test/ | FALSE"_s,
-                              u"00.00.00 | http://neu.test/ | FALSE"_s}));
+            (QStringList { u"03.03.24 | http://p.test/ | FALSE"_s,
+                u"00.00.00 | http://only.test/ | FALSE"_s,
+                u"00.00.00 | http://neu.test/ | FALSE"_s }));
         QCOMPARE(project.lines(u"General.ser"_s).count(u"00.00.00 | http://neu.test/ | FALSE"_s), 1);
         QCOMPARE(project.lines(u"X_DE.ser"_s).size(), 3);
         QCOMPARE(set.rowCount(), 3);
         QVERIFY(status.count() >= 4);
-        QCOMPARE(status.first().first().toString(), u"Add: "_s + project.folder() + u"General.ser | http://neu.test/"_s);
+        QCOMPARE(
+            status.first().first().toString(), u"Add: "_s + project.folder() + u"General.ser | http://neu.test/"_s);
         QVERIFY(status.last().first().toString().isEmpty());
 
         QVERIFY(set.SaveSubmissionRecords());
         const QByteArray before = project.bytes(u"X_DE.ser"_s);
-        set.AddPagesToRecords({u"http://p.test/"_s});
+        set.AddPagesToRecords({ u"http://p.test/"_s });
         QCOMPARE(project.bytes(u"X_DE.ser"_s), before);
     }
 
@@ -262,7 +271,7 @@ private Q_SLOTS:
         Project project;
         const QByteArray lines = "01.01.24 | http://www.a.test | TRUE\r\n01.01.24 | a.test | TRUE\r\n"
                                  "01.01.24 | http://b.test/ | TRUE\r\n";
-        for (const QString &file : {u"General.ser"_s, u"X_DE.ser"_s, u"Y_DE.ser"_s})
+        for (const QString &file : { u"General.ser"_s, u"X_DE.ser"_s, u"Y_DE.ser"_s })
             project.write(file, lines);
         project.write(u"Z_DE.ser"_s, "a.test\r\n01.01.24 | http://b.test/ | TRUE\r\n");
         RecordSet set;
@@ -270,19 +279,19 @@ private Q_SLOTS:
         set.setAllMarked(true);
         set.setMarked(set.indexOf(u"http://www.a.test"_s), false);
         set.setMarked(set.indexOf(u"http://b.test/"_s), false);
-        QCOMPARE(set.markedAddresses(), QStringList{u"a.test"_s});
+        QCOMPARE(set.markedAddresses(), QStringList { u"a.test"_s });
         QSignalSpy log(&set, &RecordSet::logEntry);
         set.removePages(set.markedAddresses());
 
         // The open engine's file and "General.ser" are saved again in address order, the
         // other files only lose the page.
-        for (const QString &file : {u"General.ser"_s, u"X_DE.ser"_s}) {
+        for (const QString &file : { u"General.ser"_s, u"X_DE.ser"_s }) {
             QCOMPARE(project.lines(file),
-                     (QStringList{u"01.01.24 | http://b.test/ | TRUE"_s, u"01.01.24 | http://www.a.test | TRUE"_s}));
+                (QStringList { u"01.01.24 | http://b.test/ | TRUE"_s, u"01.01.24 | http://www.a.test | TRUE"_s }));
         }
         QCOMPARE(project.lines(u"Y_DE.ser"_s),
-                 (QStringList{u"01.01.24 | http://www.a.test | TRUE"_s, u"01.01.24 | http://b.test/ | TRUE"_s}));
-        QCOMPARE(project.lines(u"Z_DE.ser"_s), QStringList{u"01.01.24 | http://b.test/ | TRUE"_s});
+            (QStringList { u"01.01.24 | http://www.a.test | TRUE"_s, u"01.01.24 | http://b.test/ | TRUE"_s }));
+        QCOMPARE(project.lines(u"Z_DE.ser"_s), QStringList { u"01.01.24 | http://b.test/ | TRUE"_s });
         QCOMPARE(log.count(), 4);
         QCOMPARE(log.first().first().toString(), u"  Project deleted: a.test"_s);
         QCOMPARE(set.rowCount(), 2);
@@ -297,15 +306,15 @@ private Q_SLOTS:
         RecordSet set;
         openSet(set, project, u"X_DE"_s);
         set.setSelected(1, true);
-        QVERIFY(set.WriteAllRecordFiles({u"X_DE"_s, u"Y_DE"_s, u"New_AT"_s}));
+        QVERIFY(set.WriteAllRecordFiles({ u"X_DE"_s, u"Y_DE"_s, u"New_AT"_s }));
         QCOMPARE(project.lines(u"General.ser"_s),
-                 (QStringList{u"05.05.24 | http://p.test/ | TRUE"_s, u"05.05.24 | http://q.test/ | TRUE"_s}));
+            (QStringList { u"05.05.24 | http://p.test/ | TRUE"_s, u"05.05.24 | http://q.test/ | TRUE"_s }));
         QCOMPARE(project.lines(u"Y_DE.ser"_s),
-                 (QStringList{u"00.00.00 | http://p.test/ | TRUE"_s,
-                              u"04.04.24 | http://q.test/ | TRUE"_s,
-                              u"09.09.23 | http://extra.test/ | FALSE"_s}));
+            (QStringList { u"00.00.00 | http://p.test/ | TRUE"_s,
+                u"04.04.24 | http://q.test/ | TRUE"_s,
+                u"09.09.23 | http://extra.test/ | FALSE"_s }));
         QCOMPARE(project.lines(u"New_AT.ser"_s),
-                 (QStringList{u"00.00.00 | http://p.test/ | TRUE"_s, u"00.00.00 | http://q.test/ | TRUE"_s}));
+            (QStringList { u"00.00.00 | http://p.test/ | TRUE"_s, u"00.00.00 | http://q.test/ | TRUE"_s }));
     }
 
     void filterSelectsByTerm_data()
@@ -313,9 +322,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("term");
         QTest::addColumn<bool>("unselectFirst");
         QTest::addColumn<QStringList>("selected");
-        QTest::newRow("term, keep others") << u"SHOP"_s << false
-                                           << QStringList{u"http://a.test/"_s, u"http://b.test/shop"_s};
-        QTest::newRow("term, others first unselected") << u"shop"_s << true << QStringList{u"http://b.test/shop"_s};
+        QTest::newRow("term, keep others")
+            << u"SHOP"_s << false << QStringList { u"http://a.test/"_s, u"http://b.test/shop"_s };
+        QTest::newRow("term, others first unselected") << u"shop"_s << true << QStringList { u"http://b.test/shop"_s };
         QTest::newRow("empty term selects none") << QString() << true << QStringList();
     }
     void filterSelectsByTerm()
@@ -347,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(set.currentEngine(), u"Y_DE"_s);
         QVERIFY(set.row(0).selected);
         QCOMPARE(set.row(0).engineDate, u"07.07.24"_s);
-        QCOMPARE(project.lines(u"X_DE.ser"_s), QStringList{u"00.00.00 | http://a.test/ | TRUE"_s});
+        QCOMPARE(project.lines(u"X_DE.ser"_s), QStringList { u"00.00.00 | http://a.test/ | TRUE"_s });
     }
 };
 

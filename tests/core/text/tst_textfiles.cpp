@@ -52,11 +52,11 @@ void TestTextFiles::lineEndings_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("lf, no final break") << QByteArray("a\nb") << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("blank lines kept") << QByteArray("a\r\n\r\nb\r\n") << QStringList{u"a"_s, QString(), u"b"_s};
-    QTest::newRow("lone cr") << QByteArray("a\rb") << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("empty") << QByteArray() << QStringList{};
+    QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QStringList { u"a"_s, u"b"_s };
+    QTest::newRow("lf, no final break") << QByteArray("a\nb") << QStringList { u"a"_s, u"b"_s };
+    QTest::newRow("blank lines kept") << QByteArray("a\r\n\r\nb\r\n") << QStringList { u"a"_s, QString(), u"b"_s };
+    QTest::newRow("lone cr") << QByteArray("a\rb") << QStringList { u"a"_s, u"b"_s };
+    QTest::newRow("empty") << QByteArray() << QStringList {};
 }
 
 void TestTextFiles::lineEndings()
@@ -70,12 +70,14 @@ void TestTextFiles::writesCrLfAndCp1252()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"f.txt"_s);
-    QVERIFY(writeLineFile(path, {u"Grüße"_s, u""_s, u"x"_s}));
+    QVERIFY(writeLineFile(path, { u"Grüße"_s, u""_s, u"x"_s }));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("Gr\xFC\xDF" "e\r\n\r\nx\r\n"));
+    QCOMPARE(f.readAll(),
+        QByteArray("Gr\xFC\xDF"
+                   "e\r\n\r\nx\r\n"));
     bool ok = false;
-    QCOMPARE(readLineFile(path, &ok), (QStringList{u"Grüße"_s, QString(), u"x"_s}));
+    QCOMPARE(readLineFile(path, &ok), (QStringList { u"Grüße"_s, QString(), u"x"_s }));
     QVERIFY(ok);
     readLineFile(dir.filePath(u"missing"_s), &ok);
     QVERIFY(!ok);
@@ -87,7 +89,7 @@ void TestTextFiles::iniReadsCaseInsensitivelyAndKeepsOrder()
     ini.parse("; comment\r\n[Settings]\r\nName = M\xFCller \r\nEMail=a@b.de\r\nemail=second\r\n[other]\r\nx=1\r\n");
     QCOMPARE(ini.readString(u"SETTINGS"_s, u"name"_s), u"Müller"_s);
     QCOMPARE(ini.readString(u"settings"_s, u"Email"_s), u"a@b.de"_s);
-    QCOMPARE(ini.keys(u"SETTINGS"_s), (QStringList{u"Name"_s, u"EMail"_s}));
+    QCOMPARE(ini.keys(u"SETTINGS"_s), (QStringList { u"Name"_s, u"EMail"_s }));
     QCOMPARE(ini.readString(u"SETTINGS"_s, u"missing"_s, u"def"_s), u"def"_s);
     QVERIFY(!ini.hasKey(u"nope"_s, u"x"_s));
 }

@@ -131,7 +131,8 @@ class TestMainForm : public QObject
 
 private:
     // A fresh data root and main window that never ends the test process.
-    struct Fixture {
+    struct Fixture
+    {
         QTemporaryDir dir;
         DataPaths paths;
         std::unique_ptr<TMainForm> form;
@@ -212,13 +213,13 @@ void TestMainForm::startUp()
         QVERIFY2(form.command(caption), qPrintable(caption));
     QCOMPARE(form.command(u"lösche markierte"_s), form.command(u"&lösche\r\nmarkierte"_s));
 
-    const QStringList enabled = {u"Einstellungen"_s,
-                                 u"Beenden"_s,
-                                 u"Programm beenden"_s,
-                                 u"Hilfe"_s,
-                                 u"Hilfe anzeigen"_s,
-                                 u"Zum Seitenmanager"_s,
-                                 u"Jetzt auf Update überprüfen"_s};
+    const QStringList enabled = { u"Einstellungen"_s,
+        u"Beenden"_s,
+        u"Programm beenden"_s,
+        u"Hilfe"_s,
+        u"Hilfe anzeigen"_s,
+        u"Zum Seitenmanager"_s,
+        u"Jetzt auf Update überprüfen"_s };
     for (const QString &caption : allCommandCaptions)
         QCOMPARE(form.command(caption)->isEnabled(), enabled.contains(caption));
 
@@ -259,7 +260,7 @@ void TestMainForm::fullCloseSavesInOrder()
     TMainForm &form = *f->form;
     writeFile(f->paths.temp(u"quorbit.bin"_s), "crawl");
     writeFile(f->paths.temp(u"analyse.html"_s), "<html>");
-    form.recentProjects()->setEntries({u"Shop"_s, u" "_s, u"Bäckerei"_s});
+    form.recentProjects()->setEntries({ u"Shop"_s, u" "_s, u"Bäckerei"_s });
 
     QStringList order;
     bool closedLoggedBeforePosition = false;
@@ -285,8 +286,7 @@ void TestMainForm::fullCloseSavesInOrder()
     QCOMPARE(f->ended, 1);
     QCOMPARE(query.count(), 1);
     QVERIFY(form.isEnding());
-    QCOMPARE(order,
-             (QStringList{u"records"_s, u"layouts"_s, u"webmaster"_s, u"project"_s, u"position"_s}));
+    QCOMPARE(order, (QStringList { u"records"_s, u"layouts"_s, u"webmaster"_s, u"project"_s, u"position"_s }));
     QVERIFY(closedLoggedBeforePosition);
 
     const IniFile ini(f->paths.program(u"Program.ini"_s));
@@ -340,11 +340,11 @@ void TestMainForm::quickExit()
     TMainForm &form = *f->form;
     writeFile(f->paths.temp(u"quorbit.bin"_s), "crawl");
     writeFile(f->paths.temp(u"analyse.html"_s), "<html>");
-    form.recentProjects()->setEntries({u"Shop"_s});
+    form.recentProjects()->setEntries({ u"Shop"_s });
     int otherSteps = 0;
-    for (auto stage : {CloseSequence::Stage::SubmissionRecords,
-                       CloseSequence::Stage::Project,
-                       CloseSequence::Stage::WindowPosition})
+    for (auto stage : { CloseSequence::Stage::SubmissionRecords,
+             CloseSequence::Stage::Project,
+             CloseSequence::Stage::WindowPosition })
         form.addCloseSaveStep(stage, [&] { ++otherSteps; });
     const int logLines = readLineFile(f->paths.program(u"qv.log"_s)).size();
 
@@ -425,7 +425,7 @@ void TestMainForm::startTips()
     for (const QString &tip : TTipsForm::tipTexts())
         QVERIFY2(texts.contains(u"• "_s + tip), qPrintable(tip));
     QCOMPARE(TTipsForm::tipTexts().at(1),
-             u"nur Quorbit ermittelt vollautomatisch die Unterseiten Ihrer Webseite zum Anmelden! Mehr Seiten in den Suchmaschinen! "_s);
+        u"nur Quorbit ermittelt vollautomatisch die Unterseiten Ihrer Webseite zum Anmelden! Mehr Seiten in den Suchmaschinen! "_s);
     QCOMPARE(QFile::exists(f->paths.program(u"NoTip.ini"_s)), noTipWritten);
     if (noTipWritten)
         QCOMPARE(QFileInfo(f->paths.program(u"NoTip.ini"_s)).size(), 0);
@@ -475,7 +475,7 @@ void TestMainForm::driveWarningAtEveryActivation()
     });
     form.handleActivation();
     form.handleActivation();
-    QCOMPARE(MessageBox::shownTexts(), (QStringList{warning, warning}));
+    QCOMPARE(MessageBox::shownTexts(), (QStringList { warning, warning }));
     QCOMPARE(checked, f->paths.programFolder);
 }
 
@@ -486,8 +486,10 @@ void TestMainForm::pageSwitchRunsHooksInOrder()
     form.setWorkPagesVisible(true);
     QStringList calls;
     using Stage = TMainForm::SwitchStage;
-    const QList<std::pair<Stage, QString>> stages
-        = {{Stage::Load, u"load"_s}, {Stage::Check, u"check"_s}, {Stage::Prepare, u"prepare"_s}, {Stage::Leave, u"leave"_s}};
+    const QList<std::pair<Stage, QString>> stages = { { Stage::Load, u"load"_s },
+        { Stage::Check, u"check"_s },
+        { Stage::Prepare, u"prepare"_s },
+        { Stage::Leave, u"leave"_s } };
     for (const auto &[stage, name] : stages) {
         form.addPageSwitchHook(stage, [&calls, name](int page) {
             calls << name + QString::number(page);
@@ -495,21 +497,21 @@ void TestMainForm::pageSwitchRunsHooksInOrder()
         });
     }
     QSignalSpy switched(&form, &TMainForm::pageSwitched);
-    for (const QString &caption : {u"Resultatseiten"_s, u"Anmeldebericht"_s, u"Abbrechen"_s})
+    for (const QString &caption : { u"Resultatseiten"_s, u"Anmeldebericht"_s, u"Abbrechen"_s })
         form.command(caption)->setEnabled(true);
 
     QVERIFY(form.switchToPage(TMainForm::PageAnalyse));
-    QCOMPARE(calls, (QStringList{u"leave5"_s, u"prepare5"_s, u"load5"_s}));
+    QCOMPARE(calls, (QStringList { u"leave5"_s, u"prepare5"_s, u"load5"_s }));
     QCOMPARE(form.currentPage(), 5);
     QCOMPARE(form.ribbon()->currentTab(), 5);
-    for (const QString &caption : {u"Resultatseiten"_s, u"Anmeldebericht"_s, u"Abbrechen"_s})
+    for (const QString &caption : { u"Resultatseiten"_s, u"Anmeldebericht"_s, u"Abbrechen"_s })
         QVERIFY(!form.command(caption)->isEnabled());
 
-    for (int page : {2, 3, 4}) {
+    for (int page : { 2, 3, 4 }) {
         calls.clear();
         QVERIFY(form.switchToPage(page));
         const QString n = QString::number(page);
-        QCOMPARE(calls, (QStringList{u"leave"_s + n, u"prepare"_s + n, u"check"_s + n, u"load"_s + n}));
+        QCOMPARE(calls, (QStringList { u"leave"_s + n, u"prepare"_s + n, u"check"_s + n, u"load"_s + n }));
     }
     QCOMPARE(switched.count(), 4);
     QCOMPARE(switched.last().at(0).toInt(), 4);
@@ -588,10 +590,10 @@ void TestMainForm::recentProjectsRestoredOnShow()
     auto f = makeForm();
     TMainForm &form = *f->form;
     writeFile(f->paths.program(u"ribbon_settings.txt"_s), toCp1252(u"\r\nBäckerei\r\n  \r\nShop\r\n\r\n"_s));
-    form.recentProjects()->setEntries({u"stale"_s});
+    form.recentProjects()->setEntries({ u"stale"_s });
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.recentProjects()->entries(), (QStringList{u"Bäckerei"_s, u"Shop"_s}));
+    QCOMPARE(form.recentProjects()->entries(), (QStringList { u"Bäckerei"_s, u"Shop"_s }));
 
     QListWidget *view = form.ribbon()->recentProjectsView();
     QCOMPARE(view->count(), 2);
@@ -611,7 +613,7 @@ void TestMainForm::helpOpensHelpDocument()
     f->form->command(u"Hilfe anzeigen"_s)->trigger();
     QDesktopServices::unsetUrlHandler(u"file"_s);
     const QUrl expected = QUrl::fromLocalFile(f->paths.program(u"help/help.html"_s));
-    QCOMPARE(catcher.urls, (QList<QUrl>{expected, expected}));
+    QCOMPARE(catcher.urls, (QList<QUrl> { expected, expected }));
 }
 
 void TestMainForm::updateCheckIsLogged()

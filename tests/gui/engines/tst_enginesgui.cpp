@@ -33,11 +33,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-const QStringList FourEngines = {u"Alpha_DE"_s, u"Berg_AT"_s, u"Chalet_CH"_s, u"Delta_COM"_s};
+const QStringList FourEngines = { u"Alpha_DE"_s, u"Berg_AT"_s, u"Chalet_CH"_s, u"Delta_COM"_s };
 
 // A data root with engine templates (pointing at the machine itself; nothing is sent here),
 // one project with record files, and the main window with the engine binder installed.
-struct Fixture {
+struct Fixture
+{
     QTemporaryDir dir;
     DataPaths paths;
     std::unique_ptr<TMainForm> form;
@@ -50,11 +51,12 @@ struct Fixture {
         writeFile(paths.program(u"NoTip.ini"_s), QByteArray());
         for (const QString &engine : templates) {
             writeFile(paths.program(u"Projects/Templates/"_s + engine + u".ini"_s),
-                      "[SETTINGS]\r\nBasicURL=http://127.0.0.1:9/add?url=KTQURL\r\n");
+                "[SETTINGS]\r\nBasicURL=http://127.0.0.1:9/add?url=KTQURL\r\n");
         }
         project = paths.projectsFolder() + u"Project_0001/"_s;
         writeFile(project + u"Project.ini"_s, "[SETTINGS]\r\nTitel=Laden\r\n");
-        const QByteArray records = "00.00.00 | http://laden.test/ | FALSE\r\n01.01.24 | http://laden.test/shop | FALSE\r\n";
+        const QByteArray records
+            = "00.00.00 | http://laden.test/ | FALSE\r\n01.01.24 | http://laden.test/shop | FALSE\r\n";
         writeFile(project + u"General.ser"_s, records);
         for (const QString &engine : templates)
             writeFile(project + engine + u".ser"_s, records);
@@ -103,7 +105,7 @@ private Q_SLOTS:
         Fixture f(FourEngines);
         EngineCatalog *catalog = f.engines->catalog();
         QCOMPARE(catalog->engineNames(), FourEngines);
-        QCOMPARE(catalog->checkedEngines(), QStringList{u"Berg_AT"_s});
+        QCOMPARE(catalog->checkedEngines(), QStringList { u"Berg_AT"_s });
         QVERIFY(MessageBox::shownTexts().isEmpty());
         QCOMPARE(f.engines->enginesPage()->grid()->model()->rowCount(), 4);
         QCOMPARE(f.engines->records()->currentEngine(), u"Alpha_DE"_s);
@@ -115,10 +117,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QStringList>("checked");
-        QTest::newRow("Alle Deutschen") << u"Alle Deutschen"_s << QStringList{u"Alpha_DE"_s};
-        QTest::newRow("Alle Österreicher") << u"Alle Österreicher"_s << QStringList{u"Berg_AT"_s};
-        QTest::newRow("Alle Schweizer") << u"Alle Schweizer"_s << QStringList{u"Chalet_CH"_s};
-        QTest::newRow("Alle Englischsprachigen") << u"Alle Englischsprachigen"_s << QStringList{u"Delta_COM"_s};
+        QTest::newRow("Alle Deutschen") << u"Alle Deutschen"_s << QStringList { u"Alpha_DE"_s };
+        QTest::newRow("Alle Österreicher") << u"Alle Österreicher"_s << QStringList { u"Berg_AT"_s };
+        QTest::newRow("Alle Schweizer") << u"Alle Schweizer"_s << QStringList { u"Chalet_CH"_s };
+        QTest::newRow("Alle Englischsprachigen") << u"Alle Englischsprachigen"_s << QStringList { u"Delta_COM"_s };
         QTest::newRow("Alle Markieren") << u"Alle Markieren"_s << FourEngines;
         QTest::newRow("Alle Unmarkieren") << u"Alle Unmarkieren"_s << QStringList();
     }
@@ -141,14 +143,14 @@ private Q_SLOTS:
 
     void missingCountriesAreReported()
     {
-        Fixture f({u"Alpha_DE"_s, u"Delta_COM"_s});
+        Fixture f({ u"Alpha_DE"_s, u"Delta_COM"_s });
         QCOMPARE(MessageBox::shownTexts(),
-                 QStringList{u"Aktuell gibt es keine österreichische, vollautomatische Suchmaschine im Programm!"_s});
+            QStringList { u"Aktuell gibt es keine österreichische, vollautomatische Suchmaschine im Programm!"_s });
         f.trigger(u"Alle Markieren"_s);
         f.trigger(u"Alle Schweizer"_s);
         QCOMPARE(f.engines->catalog()->checkedCount(), 0);
         QCOMPARE(MessageBox::shownTexts().last(),
-                 u"Aktuell gibt es keine schweizer, vollautomatische Suchmaschine im Programm!"_s);
+            u"Aktuell gibt es keine schweizer, vollautomatische Suchmaschine im Programm!"_s);
     }
 
     void clickAndSpaceToggleEngines()
@@ -177,30 +179,31 @@ private Q_SLOTS:
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel->window()));
         clickCell(panel->grid(), 1, 2);
-        QCOMPARE(f.engines->records()->selectedAddresses(), QStringList{u"http://laden.test/shop"_s});
+        QCOMPARE(f.engines->records()->selectedAddresses(), QStringList { u"http://laden.test/shop"_s });
 
         QComboBox *chooser = f.engines->enginesPage()->engineChooser();
         chooser->setCurrentIndex(2);
         QCOMPARE(f.engines->records()->currentEngine(), u"Chalet_CH"_s);
-        const QStringList expected = {u"00.00.00 | http://laden.test/ | FALSE"_s, u"01.01.24 | http://laden.test/shop | TRUE"_s};
+        const QStringList expected
+            = { u"00.00.00 | http://laden.test/ | FALSE"_s, u"01.01.24 | http://laden.test/shop | TRUE"_s };
         QCOMPARE(f.lines(u"Alpha_DE.ser"_s), expected);
         QCOMPARE(f.lines(u"General.ser"_s), expected);
-        QCOMPARE(f.engines->records()->selectedAddresses(), QStringList{u"http://laden.test/shop"_s});
+        QCOMPARE(f.engines->records()->selectedAddresses(), QStringList { u"http://laden.test/shop"_s });
 
         clickCell(panel->grid(), 0, 1);
         f.trigger(u"Alle unmarkieren"_s);
         f.trigger(u"Alle markieren"_s);
         chooser->setCurrentIndex(0);
         QCOMPARE(f.lines(u"Chalet_CH.ser"_s),
-                 (QStringList{u"00.00.00 | http://laden.test/ | TRUE"_s, u"01.01.24 | http://laden.test/shop | TRUE"_s}));
+            (QStringList { u"00.00.00 | http://laden.test/ | TRUE"_s, u"01.01.24 | http://laden.test/shop | TRUE"_s }));
         QCOMPARE(f.engines->records()->selectedCount(), 2);
 
         // The filter, answered "yes": only the matching page stays ticked, and it is stored.
         panel->searchEdit()->setText(u"SHOP"_s);
-        MessageBox::setNextAnswers({QMessageBox::Yes});
+        MessageBox::setNextAnswers({ QMessageBox::Yes });
         f.trigger(u"Filter anwenden"_s);
         QCOMPARE(MessageBox::shownTexts().last(), u"Sollen vorher alle anderen markierten unmarkiert werden?"_s);
-        QCOMPARE(f.engines->records()->selectedAddresses(), QStringList{u"http://laden.test/shop"_s});
+        QCOMPARE(f.engines->records()->selectedAddresses(), QStringList { u"http://laden.test/shop"_s });
         QCOMPARE(f.lines(u"Alpha_DE.ser"_s).first(), u"00.00.00 | http://laden.test/ | FALSE"_s);
     }
 
@@ -209,24 +212,26 @@ private Q_SLOTS:
         Fixture f(FourEngines);
         QVERIFY(f.form->switchToPage(TMainForm::PageSeiten));
         f.trigger(u"&lösche\r\nmarkierte"_s);
-        QCOMPARE(MessageBox::shownTexts(), QStringList{u"Bitte selektieren Sie mindestens eine Seite zum Löschen!"_s});
+        QCOMPARE(
+            MessageBox::shownTexts(), QStringList { u"Bitte selektieren Sie mindestens eine Seite zum Löschen!"_s });
 
         PageListWidget *list = f.engines->pageList();
         list->show();
         QVERIFY(QTest::qWaitForWindowExposed(list->window()));
         clickCell(list->grid(), 0, 1);
-        QCOMPARE(f.engines->records()->markedAddresses(), QStringList{u"http://laden.test/"_s});
+        QCOMPARE(f.engines->records()->markedAddresses(), QStringList { u"http://laden.test/"_s });
 
-        MessageBox::setNextAnswers({QMessageBox::No});
+        MessageBox::setNextAnswers({ QMessageBox::No });
         f.trigger(u"&lösche\r\nmarkierte"_s);
         QCOMPARE(f.engines->records()->rowCount(), 2);
 
-        MessageBox::setNextAnswers({QMessageBox::Yes});
+        MessageBox::setNextAnswers({ QMessageBox::Yes });
         f.trigger(u"&lösche\r\nmarkierte"_s);
         QCOMPARE(MessageBox::shownTexts().last(), u"Markierte URL's wirklich löschen?"_s);
         QCOMPARE(f.engines->records()->rowCount(), 1);
-        for (const QString &file : {u"General.ser"_s, u"Alpha_DE.ser"_s, u"Berg_AT.ser"_s, u"Chalet_CH.ser"_s, u"Delta_COM.ser"_s})
-            QCOMPARE(f.lines(file), QStringList{u"01.01.24 | http://laden.test/shop | FALSE"_s});
+        for (const QString &file :
+            { u"General.ser"_s, u"Alpha_DE.ser"_s, u"Berg_AT.ser"_s, u"Chalet_CH.ser"_s, u"Delta_COM.ser"_s })
+            QCOMPARE(f.lines(file), QStringList { u"01.01.24 | http://laden.test/shop | FALSE"_s });
 
         f.trigger(u"&Alle auswählen"_s);
         QCOMPARE(f.engines->records()->markedAddresses().size(), 1);

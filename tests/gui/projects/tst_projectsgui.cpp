@@ -4,8 +4,8 @@
 #include "app/messagebox.h"
 #include "app/recentprojects.h"
 #include "projects/backup.h"
-#include "projects/currentproject.h"
 #include "projects/contactpage.h"
+#include "projects/currentproject.h"
 #include "projects/importform.h"
 #include "projects/newform.h"
 #include "projects/openform.h"
@@ -28,7 +28,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // What a user types into each edit, and the value the program makes of it.
-struct Typed {
+struct Typed
+{
     ContactField field;
     QString text;
     QString value;
@@ -37,23 +38,25 @@ struct Typed {
 QList<Typed> typedContact()
 {
     return {
-        {ContactField::LastName, u"Müller-Lüdenscheidt"_s, u"Müller-Lüdenscheidt"_s},
-        {ContactField::FirstName, u" Jörg "_s, u"Jörg"_s},
-        {ContactField::Password, u"salz&pfeffer"_s, u"salzundpfeffer"_s},
-        {ContactField::Email, u"info@bäckerei-süd.de"_s, u"info@bäckerei-süd.de"_s},
-        {ContactField::Street, u"Hauptstraße 5"_s, u"Hauptstraße 5"_s},
-        {ContactField::Postcode, u"50667"_s, u"50667"_s},
-        {ContactField::Town, u"Köln"_s, u"Köln"_s},
-        {ContactField::Telephone, u"+49 221 12345"_s, u"+49 221 12345"_s},
-        {ContactField::Company, u"Sonne & Söhne"_s, u"Sonne & Söhne"_s},
-        {ContactField::Fax, u"+49 221 12346"_s, u"+49 221 12346"_s},
-        {ContactField::Country, u"Deutschland"_s, u"Deutschland"_s},
-        {ContactField::PageTitle, u"Brot & Brötchen"_s, u"Brot und Brötchen"_s},
-        {ContactField::ShortDescription, u"Frisch & lecker"_s, u"Frisch und lecker"_s},
-        {ContactField::LongDescription, u"erste Zeile\n zweite Zeile \ndritte"_s, u"erste Zeile zweite Zeile dritte"_s},
-        {ContactField::Keywords, u"brot, brötchen, \"kuchen\""_s, u"brot, brötchen, \"kuchen\""_s},
-        {ContactField::ExtendedDescription, u"Absatz eins\nAbsatz zwei"_s, u"Absatz eins~Absatz zwei"_s},
-        {ContactField::TextPool, u"a/b\\c\nÄÖÜ ß"_s, u"a/b\\c~ÄÖÜ ß"_s},
+        { ContactField::LastName, u"Müller-Lüdenscheidt"_s, u"Müller-Lüdenscheidt"_s },
+        { ContactField::FirstName, u" Jörg "_s, u"Jörg"_s },
+        { ContactField::Password, u"salz&pfeffer"_s, u"salzundpfeffer"_s },
+        { ContactField::Email, u"info@bäckerei-süd.de"_s, u"info@bäckerei-süd.de"_s },
+        { ContactField::Street, u"Hauptstraße 5"_s, u"Hauptstraße 5"_s },
+        { ContactField::Postcode, u"50667"_s, u"50667"_s },
+        { ContactField::Town, u"Köln"_s, u"Köln"_s },
+        { ContactField::Telephone, u"+49 221 12345"_s, u"+49 221 12345"_s },
+        { ContactField::Company, u"Sonne & Söhne"_s, u"Sonne & Söhne"_s },
+        { ContactField::Fax, u"+49 221 12346"_s, u"+49 221 12346"_s },
+        { ContactField::Country, u"Deutschland"_s, u"Deutschland"_s },
+        { ContactField::PageTitle, u"Brot & Brötchen"_s, u"Brot und Brötchen"_s },
+        { ContactField::ShortDescription, u"Frisch & lecker"_s, u"Frisch und lecker"_s },
+        { ContactField::LongDescription,
+            u"erste Zeile\n zweite Zeile \ndritte"_s,
+            u"erste Zeile zweite Zeile dritte"_s },
+        { ContactField::Keywords, u"brot, brötchen, \"kuchen\""_s, u"brot, brötchen, \"kuchen\""_s },
+        { ContactField::ExtendedDescription, u"Absatz eins\nAbsatz zwei"_s, u"Absatz eins~Absatz zwei"_s },
+        { ContactField::TextPool, u"a/b\\c\nÄÖÜ ß"_s, u"a/b\\c~ÄÖÜ ß"_s },
     };
 }
 
@@ -217,7 +220,7 @@ void TestProjectsGui::createFillReopen()
     m_form->command(u"Projekt öffnen"_s)->trigger();
     QCOMPARE(m_form->currentProjectFolder(), u"Project_0001"_s);
     QCOMPARE(m_form->currentPage(), int(TMainForm::PageSuchmaschinen));
-    QCOMPARE(m_form->recentProjects()->entries(), (QStringList{name, u"Zweites"_s}));
+    QCOMPARE(m_form->recentProjects()->entries(), (QStringList { name, u"Zweites"_s }));
     QCOMPARE(page->projectNameEdit()->text(), name);
     QVERIFY(page->pageDataCheck()->isChecked());
     for (const Typed &t : typed) {
@@ -250,8 +253,9 @@ void TestProjectsGui::incompleteContactDataStaysOnPage1()
     QVERIFY(!m_form->switchToPage(TMainForm::PageAnmeldung));
     QCOMPARE(m_form->currentPage(), int(TMainForm::PageKontaktdaten));
     const QString text = MessageBox::shownTexts().value(0);
-    QVERIFY2(text.startsWith(u"Sie haben folgende Felder noch nicht oder fehlerhaft ausgefüllt!\n\nName oder Firma\n"_s),
-             qPrintable(text));
+    QVERIFY2(
+        text.startsWith(u"Sie haben folgende Felder noch nicht oder fehlerhaft ausgefüllt!\n\nName oder Firma\n"_s),
+        qPrintable(text));
     QVERIFY(text.endsWith(u"Telefon\n\nBitte korrigieren Sie diese!"_s));
 }
 
@@ -259,9 +263,9 @@ void TestProjectsGui::deleteAsksPerProject()
 {
     createProject(u"Erstes"_s);
     createProject(u"Zweites"_s);
-    QCOMPARE(m_form->recentProjects()->entries(), (QStringList{u"Zweites"_s, u"Erstes"_s}));
+    QCOMPARE(m_form->recentProjects()->entries(), (QStringList { u"Zweites"_s, u"Erstes"_s }));
     MessageBox::clearShown();
-    MessageBox::setNextAnswers({QMessageBox::Yes, QMessageBox::No});
+    MessageBox::setNextAnswers({ QMessageBox::Yes, QMessageBox::No });
     QTimer::singleShot(0, this, [this] {
         TOpenForm *dialog = m_controller->openForm();
         QCOMPARE(dialog->actionButton()->text(), u"Löschen"_s);
@@ -271,11 +275,11 @@ void TestProjectsGui::deleteAsksPerProject()
     });
     m_form->command(u"Projekt(e) löschen"_s)->trigger();
     QCOMPARE(MessageBox::shownTexts(),
-             (QStringList{u"Wollen Sie das Projekt \"Project_0001 Erstes\" wirklich löschen?"_s,
-                          u"Wollen Sie das Projekt \"Project_0002 Zweites\" wirklich löschen?"_s}));
+        (QStringList { u"Wollen Sie das Projekt \"Project_0001 Erstes\" wirklich löschen?"_s,
+            u"Wollen Sie das Projekt \"Project_0002 Zweites\" wirklich löschen?"_s }));
     QVERIFY(!QFileInfo::exists(m_paths.projectsFolder() + u"Project_0001"_s));
     QVERIFY(QFileInfo::exists(m_paths.projectsFolder() + u"Project_0002/Project.ini"_s));
-    QCOMPARE(m_form->recentProjects()->entries(), QStringList{u"Zweites"_s});
+    QCOMPARE(m_form->recentProjects()->entries(), QStringList { u"Zweites"_s });
     QVERIFY(!m_form->hasOpenProject());
     QVERIFY(!m_form->workPagesVisible());
     QVERIFY(m_form->windowTitle() == u"Quorbit"_s);
@@ -286,8 +290,8 @@ void TestProjectsGui::openWithoutProjects()
     m_form->command(u"Projekt öffnen"_s)->trigger();
     m_form->command(u"Projekt(e) löschen"_s)->trigger();
     QCOMPARE(MessageBox::shownTexts(),
-             (QStringList{u"Kein Projekt vorhanden! Bitte erstellen Sie zuerst ein neues Projekt!"_s,
-                          u"Kein Projekt vorhanden! Bitte legen Sie zuerst ein Projekt an!"_s}));
+        (QStringList { u"Kein Projekt vorhanden! Bitte erstellen Sie zuerst ein neues Projekt!"_s,
+            u"Kein Projekt vorhanden! Bitte legen Sie zuerst ein Projekt an!"_s }));
 }
 
 void TestProjectsGui::importFromOtherProjectKeepsTilde()
@@ -300,15 +304,15 @@ void TestProjectsGui::importFromOtherProjectKeepsTilde()
     createProject(u"Neu"_s);
     QVERIFY(m_form->switchToPage(TMainForm::PageKontaktdaten));
     ContactPage *page = m_controller->contactPage();
-    QCOMPARE(page->importFolders(), (QStringList{u"Project_0001"_s, u"Project_0002"_s}));
+    QCOMPARE(page->importFolders(), (QStringList { u"Project_0001"_s, u"Project_0002"_s }));
     page->importCombo()->setCurrentIndex(0);
-    MessageBox::setNextAnswers({QMessageBox::Ok});
+    MessageBox::setNextAnswers({ QMessageBox::Ok });
     QTest::mouseClick(page->importButton(), Qt::LeftButton);
     QCOMPARE(page->editorText(ContactField::ExtendedDescription), u"eins~zwei"_s);
     QCOMPARE(page->editorText(ContactField::Town), u"Bonn"_s);
     QCOMPARE(m_controller->currentProject()->name(), u"Neu"_s);
 
-    MessageBox::setNextAnswers({QMessageBox::Yes});
+    MessageBox::setNextAnswers({ QMessageBox::Yes });
     page->setEditorText(ContactField::Street, u"Königsallee"_s);
     QTest::mouseClick(page->convertButton(), Qt::LeftButton);
     QCOMPARE(page->editorText(ContactField::Street), u"Koenigsallee"_s);
@@ -328,12 +332,13 @@ void TestProjectsGui::backupRoundTrip()
     });
     form->rebuild();
     saveShot(form, u"importform"_s);
-    QCOMPARE(form->chooserLines(), (QStringList{u"|Alle Projekte"_s, u"Project_0001|Gesichert/Kopie"_s}));
+    QCOMPARE(form->chooserLines(), (QStringList { u"|Alle Projekte"_s, u"Project_0001|Gesichert/Kopie"_s }));
     form->backupCombo()->setCurrentIndex(1);
     MessageBox::clearShown();
     QTest::mouseClick(form->exportButton(), Qt::LeftButton);
     QVERIFY(proposed.startsWith(m_paths.documentsFolder + u"Gesichert_Kopie_sicherung_"_s));
-    QCOMPARE(MessageBox::shownTexts().value(0), u"Fertig! Die Sicherung des Projektes \"Gesichert/Kopie\" wurde gespeichert!"_s);
+    QCOMPARE(MessageBox::shownTexts().value(0),
+        u"Fertig! Die Sicherung des Projektes \"Gesichert/Kopie\" wurde gespeichert!"_s);
 
     QTest::mouseClick(form->importButton(), Qt::LeftButton);
     QCOMPARE(MessageBox::shownTexts().value(1), u"Die gewählte Sicherungsdatei würde zu Quorbit hinzugefügt!!"_s);
@@ -344,14 +349,14 @@ void TestProjectsGui::backupRoundTrip()
     QTest::mouseClick(form->exportButton(), Qt::LeftButton);
     createProject(u"Später"_s);
     QVERIFY(QFileInfo::exists(m_paths.projectsFolder() + u"Project_0003"_s));
-    MessageBox::setNextAnswers({QMessageBox::Yes});
+    MessageBox::setNextAnswers({ QMessageBox::Yes });
     QTest::mouseClick(form->importButton(), Qt::LeftButton);
     QVERIFY(!m_form->hasOpenProject());
     QVERIFY(!QFileInfo::exists(m_paths.projectsFolder() + u"Project_0003"_s));
     QVERIFY(QFileInfo::exists(m_paths.projectsFolder() + u"Project_0002/Project.ini"_s));
     QVERIFY(QFileInfo::exists(m_paths.projectsFolder() + u"Templates/Suchmaschine.ini"_s));
     QCOMPARE(MessageBox::shownTexts().constLast(),
-             u"Alte Projekte wurden gelöscht und die Projekte der Vollsicherung wurden wieder hergestellt!!"_s);
+        u"Alte Projekte wurden gelöscht und die Projekte der Vollsicherung wurden wieder hergestellt!!"_s);
 }
 
 void TestProjectsGui::logsProjectEvents()
@@ -360,7 +365,7 @@ void TestProjectsGui::logsProjectEvents()
     log->setActive(true);
     createProject(u"Protokoll"_s);
     m_form->command(u"Projekt speichern"_s)->trigger();
-    MessageBox::setNextAnswers({QMessageBox::Yes});
+    MessageBox::setNextAnswers({ QMessageBox::Yes });
     QTimer::singleShot(0, this, [this] {
         m_controller->openForm()->list()->selectAll();
         QTest::mouseClick(m_controller->openForm()->actionButton(), Qt::LeftButton);
@@ -369,10 +374,10 @@ void TestProjectsGui::logsProjectEvents()
     QStringList messages;
     for (const LogEntry &e : log->entries())
         messages.append(e.message);
-    const QStringList expected{u" Project created Protokoll"_s,
-                               u" Project opened Protokoll"_s,
-                               u" Project Protokoll saved"_s,
-                               u" Project deleted Protokoll"_s};
+    const QStringList expected { u" Project created Protokoll"_s,
+        u" Project opened Protokoll"_s,
+        u" Project Protokoll saved"_s,
+        u" Project deleted Protokoll"_s };
     QCOMPARE(messages.mid(messages.indexOf(expected.first()), 4), expected);
 }
 
@@ -383,7 +388,7 @@ void TestProjectsGui::deleteFailureKeepsProject()
     if (!setFolderLocked(folder, true))
         QSKIP("folders cannot be locked on this file system");
     MessageBox::clearShown();
-    MessageBox::setNextAnswers({QMessageBox::Yes});
+    MessageBox::setNextAnswers({ QMessageBox::Yes });
     QTimer::singleShot(0, this, [this] {
         m_controller->openForm()->list()->selectAll();
         QTest::mouseClick(m_controller->openForm()->actionButton(), Qt::LeftButton);
@@ -393,17 +398,17 @@ void TestProjectsGui::deleteFailureKeepsProject()
     QCOMPARE(MessageBox::shownTexts().constLast(), u"Projekt kann nicht gelöscht werden!"_s);
     QVERIFY(QFileInfo::exists(folder + u"/Project.ini"_s));
     QVERIFY(!m_form->hasOpenProject());
-    QCOMPARE(m_form->recentProjects()->entries(), QStringList{u"Fest"_s});
+    QCOMPARE(m_form->recentProjects()->entries(), QStringList { u"Fest"_s });
 }
 
 void TestProjectsGui::saveWithoutProjectSaysSo()
 {
     m_form->command(u"Projekt speichern"_s)->trigger();
-    QCOMPARE(MessageBox::shownTexts(), QStringList{u"Bitte öffnen Sie zuerst ein Projekt!"_s});
+    QCOMPARE(MessageBox::shownTexts(), QStringList { u"Bitte öffnen Sie zuerst ein Projekt!"_s });
     createProject(u"Erstes"_s);
     MessageBox::clearShown();
     m_form->command(u"Projekt speichern"_s)->trigger();
-    QCOMPARE(MessageBox::shownTexts(), QStringList{u"Projekt wurde gespeichert!"_s});
+    QCOMPARE(MessageBox::shownTexts(), QStringList { u"Projekt wurde gespeichert!"_s });
 }
 
 QTEST_MAIN(TestProjectsGui)

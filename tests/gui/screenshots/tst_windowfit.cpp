@@ -17,16 +17,16 @@
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QMenu>
 #include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -173,10 +173,10 @@ void TestWindowFit::ribbonKeepsEveryCommandInReach()
             const auto actions = ribbon->commands(tab, group);
             for (QAction *action : actions)
                 QVERIFY2(reachable.contains(action),
-                         qPrintable(ribbon->tabCaption(tab) + u": "_s + action->text() + u" out of reach"_s));
+                    qPrintable(ribbon->tabCaption(tab) + u": "_s + action->text() + u" out of reach"_s));
         }
         QVERIFY2(scroller->horizontalScrollBar()->maximum() == 0,
-                 qPrintable(ribbon->tabCaption(tab) + u" scrolls sideways"_s));
+            qPrintable(ribbon->tabCaption(tab) + u" scrolls sideways"_s));
     }
 }
 
