@@ -735,6 +735,7 @@ void TMainForm::quickExit()
     if (!m_mayClose || m_ending)
         return;
     m_ending = true;
+    Q_EMIT quickExitStarting();
     QFile::remove(m_paths.temp(u"quorbit.bin"_s));
     saveProgramSettings();
     endProcess();

@@ -180,6 +180,8 @@ Q_SIGNALS:
     void pageSwitched(int page);
     /// The window is about to be closed: stop work that can be stopped (the crawler).
     void closeQuery();
+    /// "Beenden" is about to end the process: busy work saves what must not be lost.
+    void quickExitStarting();
     /// An entry of the recent-projects pane was clicked.
     void recentProjectActivated(const QString &name);
     void parallelProcessesChanged(int count);

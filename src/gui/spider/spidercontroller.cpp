@@ -10,6 +10,7 @@
 #include "engines/enginescontroller.h"
 #include "listeform.h"
 #include "projects/contactpage.h"
+#include "projects/currentproject.h"
 #include "projects/projectcontroller.h"
 #include "spider/httpscan.h"
 #include "submission/recordset.h"
@@ -160,6 +161,19 @@ void SpiderController::bindContactPage()
     auto *projects = m_form->findChild<ProjectController *>();
     if (!projects || !projects->contactPage())
         return;
+    // The site address the user last entered is the project's main address: it is saved
+    // with the project and comes back when the project is opened again.
+    CurrentProject *project = projects->currentProject();
+    connect(projects, &ProjectController::projectLoaded, this, [this, project] {
+        m_collector->setCurrentSiteAddress(project->address());
+        if (!m_collector->isBusy())
+            m_collector->setCollectedList({});
+    });
+    connect(m_collector, &PageCollector::currentSiteAddressChanged, project, [project](const QString &address) {
+        if (project->isOpen())
+            project->setAddress(address);
+    });
+
     ContactPage *page = projects->contactPage();
     page->readFromPageButton()->setEnabled(true);
     connect(page->readFromPageButton(), &QPushButton::clicked, this, &SpiderController::readContactData);

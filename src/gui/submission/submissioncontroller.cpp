@@ -211,6 +211,10 @@ void SubmissionController::install()
             m_page->resetProgress();
         }
         setAbortEnabled(m_active);
+        // The switch turned the report commands off; outside a run the reports can be
+        // shown at any time, and nothing else would turn them on again until the next run.
+        if (!m_active)
+            setReportCommandsEnabled(true);
         return true;
     });
     m_main->addPageSwitchHook(TMainForm::SwitchStage::Load, [this](int page) {
@@ -221,6 +225,11 @@ void SubmissionController::install()
     connect(m_main, &TMainForm::closeQuery, this, [this]() {
         if (m_active)
             requestAbort(false);
+    });
+    // The quick exit does not wait for the run; what has been submitted so far is recorded.
+    connect(m_main, &TMainForm::quickExitStarting, this, [this]() {
+        if (m_active && m_run)
+            m_records->RecordSuccessfulSubmissions(m_run->resultLines());
     });
 }
 

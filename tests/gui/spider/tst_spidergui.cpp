@@ -215,6 +215,32 @@ private Q_SLOTS:
         });
     }
 
+    void siteAddressStaysWithItsProject()
+    {
+        Fixture f;
+        writeFile(f.paths.projectsFolder() + u"Project_0002/Project.ini"_s,
+            "[SETTINGS]\r\nTitel=Zweiter\r\nURL=http://zwei.test/\r\n");
+        writeFile(f.paths.projectsFolder() + u"Project_0002/General.ser"_s, QByteArray());
+        f.openAddUrlWindow([](TAddURLForm *window) {
+            window->addressEdit()->setText(u"http://www.laden.test"_s);
+            QTest::mouseClick(window->addPageButton(), Qt::LeftButton);
+        });
+        QVERIFY(f.projects->SaveProject());
+        QFile ini(f.project + u"Project.ini"_s);
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray stored = ini.readAll();
+        QVERIFY2(stored.contains("URL=http://www.laden.test\r\n"), stored.constData());
+
+        QVERIFY(f.projects->LoadProject(u"Project_0002"_s));
+        QCOMPARE(f.spider->collector()->currentSiteAddress(), u"http://zwei.test/"_s);
+        QVERIFY(f.projects->LoadProject(u"Project_0001"_s));
+        QCOMPARE(f.spider->collector()->currentSiteAddress(), u"http://www.laden.test"_s);
+        f.openAddUrlWindow([](TAddURLForm *window) {
+            QCOMPARE(window->addressEdit()->text(), u"http://www.laden.test"_s);
+            window->reject();
+        });
+    }
+
     void listFromFileIsTakenOver()
     {
         Fixture f;

@@ -405,6 +405,50 @@ private Q_SLOTS:
         QVERIFY(f.recordLines(u"get_de"_s).contains(TodayRecordDate() + u" | "_s + f.pageA + u" | FALSE"_s));
     }
 
+    void quickExitDuringARunKeepsTheFinishedJobs()
+    {
+        LocalWeb web;
+        QSemaphore gate;
+        web.gate = &gate;
+        Fixture f(web);
+        bool terminated = false;
+        f.main->setTerminator([&terminated] { terminated = true; });
+        f.main->setParallelProcesses(1);
+        f.main->command(u"Erstanmeldung"_s)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(web.arrived.load(), 1, 30000);
+        QVERIFY(f.controller->run());
+        QSignalSpy finished(f.controller->run(), &SubmissionRun::jobFinished);
+        gate.release(1);
+        QVERIFY(finished.wait(30000));
+        const QStringList done = f.controller->run()->resultLines();
+        QCOMPARE(done.size(), 2);
+        const QString engine = done.at(1).section(u" ---> "_s, 0, 0);
+        const QString page = done.at(1).section(u" ---> "_s, 1, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(web.arrived.load(), 2, 30000);
+
+        f.main->command(u"Beenden"_s)->trigger();
+        QVERIFY(terminated);
+        QStringList stamped;
+        for (const QString &name : { u"get_de"_s, u"post_com"_s, u"ref_at"_s }) {
+            for (const QString &line : f.recordLines(name)) {
+                if (line.startsWith(TodayRecordDate()))
+                    stamped << name + u' ' + line;
+            }
+        }
+        QCOMPARE(stamped, QStringList { engine + u' ' + TodayRecordDate() + u" | "_s + page + u" | FALSE"_s });
+        gate.release(100);
+    }
+
+    void reportCommandsStayAvailableAfterAPageSwitch()
+    {
+        LocalWeb web;
+        Fixture f(web);
+        f.main->switchToPage(TMainForm::PageSeiten);
+        QVERIFY(f.main->command(u"Anmeldebericht"_s)->isEnabled());
+        QVERIFY(f.main->command(u"Resultatseiten"_s)->isEnabled());
+        QVERIFY(!f.main->command(u"Abbrechen"_s)->isEnabled());
+    }
+
     void proactiveRunSubmitsTheCheckedProposals()
     {
         LocalWeb web;
