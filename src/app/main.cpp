@@ -7,6 +7,7 @@
 #include "app/shippeddata.h"
 #include "app/splashform.h"
 #include "engines/enginescontroller.h"
+#include "platform/terminationsignals.h"
 #include "projects/projectcontroller.h"
 #include "spider/spidercontroller.h"
 #include "submission/submissioncontroller.h"
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(u"Quorbit"_s);
     QApplication::setOrganizationName(u"Quorbit"_s);
     QApplication::setApplicationDisplayName(programTitle());
+    TerminationSignals terminationSignals;
 
     const DataPaths paths = DataPaths::fromEnvironment();
     QString error;
@@ -68,6 +70,9 @@ int main(int argc, char *argv[])
 
     splash->hide();
     delete splash;
+
+    // Ending the session closes the window as "Programm beenden" does, so nothing is lost.
+    terminationSignals.setHandler([&mainForm] { mainForm.close(); });
 
     // The window already holds its restored placement, maximised when none was saved.
     mainForm.show();

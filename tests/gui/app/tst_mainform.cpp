@@ -195,6 +195,8 @@ void TestMainForm::startUp()
 {
     auto f = makeForm();
     TMainForm &form = *f->form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), u"Quorbit"_s);
     QVERIFY(QFileInfo(f->paths.program(u"reports"_s)).isDir());
     QCOMPARE(form.currentPage(), 0);
