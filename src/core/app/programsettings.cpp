@@ -15,6 +15,18 @@ Q_LOGGING_CATEGORY(lcSettings, "quorbit.app.settings")
 namespace {
 const QString kSection = u"SETTINGS"_s;
 const QString kProbeKey = u"ConnectionProbe"_s;
+// In the order the reader takes them.
+const QString kKeysAfterTimeout[] = { u"ReSubmitDays"_s,
+    u"ProxyRadioGroupBox"_s,
+    u"IpAdress"_s,
+    u"Port"_s,
+    u"UserName"_s,
+    u"Password"_s,
+    u"Filenameformat"_s,
+    u"Defaultfolder"_s,
+    u"CompleteCheck"_s,
+    u"LogFile"_s,
+    u"IgnoreConnection"_s };
 
 /// Asks the system for every request, so a changed system proxy takes effect at once.
 class SystemProxyFactory final : public QNetworkProxyFactory
@@ -71,7 +83,8 @@ template <typename T> bool ProgramSettings::assign(T &member, const T &value)
 bool ProgramSettings::load(const QString &path)
 {
     m_filePath = path;
-    m_passwordFromFile = false;
+    m_filePassword.clear();
+    m_unread.clear();
     const IniFile ini(path);
 
     // Not one of the page's values, so it stands outside the reading order below.
@@ -88,8 +101,13 @@ bool ProgramSettings::load(const QString &path)
     const int timeout = m_timeoutText.trimmed().toInt(&ok, 10);
     if (!ok) {
         // The reader gives up at the first value it cannot take; later keys keep what
-        // they hold, as the user has always seen it.
+        // they hold, as the user has always seen it. Their values in the file are not lost:
+        // the next save writes them back.
         qCInfo(lcSettings) << "Program settings: Timeout is not a number, reading stopped";
+        for (const QString &key : kKeysAfterTimeout) {
+            if (ini.hasKey(kSection, key))
+                m_unread.insert(key, ini.readString(kSection, key));
+        }
         return false;
     }
     if (timeout < 1000)
@@ -107,7 +125,7 @@ bool ProgramSettings::load(const QString &path)
     // Only an old file holds a password; the app layer moves it to the keyring.
     const QString password = ini.readString(kSection, u"Password"_s);
     if (!password.isEmpty()) {
-        m_passwordFromFile = true;
+        m_filePassword = password;
         setProxyPassword(password);
     }
 
@@ -126,21 +144,27 @@ bool ProgramSettings::load(const QString &path)
 bool ProgramSettings::save(const QString &path, QString *error)
 {
     IniFile ini(path);
-    ini.writeString(kSection, u"Retrys"_s, m_retrysText);
-    ini.writeString(kSection, u"Timeout"_s, m_timeoutText);
-    ini.writeInteger(kSection, u"ReSubmitDays"_s, m_reSubmitDays);
-    ini.writeInteger(kSection, u"ProxyRadioGroupBox"_s, m_proxyOption);
-    ini.writeString(kSection, u"IpAdress"_s, m_proxyAddress);
-    ini.writeString(kSection, u"Port"_s, m_proxyPortText);
-    ini.writeString(kSection, u"UserName"_s, m_proxyUserName);
-    // The password lives in the keyring; the key stays, empty, so the file keeps its shape
-    // and a clear-text value from an old file is wiped.
-    ini.writeString(kSection, u"Password"_s, QString());
-    ini.writeString(kSection, u"Filenameformat"_s, m_filenameFormat);
-    ini.writeString(kSection, u"Defaultfolder"_s, m_defaultFolder);
-    ini.writeBool(kSection, u"CompleteCheck"_s, m_completeCheck);
-    ini.writeBool(kSection, u"LogFile"_s, m_logFile);
-    ini.writeBool(kSection, u"IgnoreConnection"_s, m_ignoreConnection);
+    const auto put = [this, &ini](const QString &key, const QString &value) {
+        ini.writeString(kSection, key, m_unread.value(key, value));
+    };
+    const auto bit = [](bool on) { return on ? u"1"_s : u"0"_s; };
+    put(u"Retrys"_s, m_retrysText);
+    put(u"Timeout"_s, m_timeoutText);
+    put(u"ReSubmitDays"_s, QString::number(m_reSubmitDays));
+    put(u"ProxyRadioGroupBox"_s, QString::number(m_proxyOption));
+    put(u"IpAdress"_s, m_proxyAddress);
+    put(u"Port"_s, m_proxyPortText);
+    put(u"UserName"_s, m_proxyUserName);
+    // The password lives in the keyring; the key stays, empty, so the file keeps its shape.
+    // A clear-text value from an old file stays until the keyring holds it, unless the user
+    // has typed another one meanwhile (a new password never goes into the file).
+    const bool keepFilePassword = !m_filePassword.isEmpty() && m_filePassword == m_proxyPassword;
+    put(u"Password"_s, keepFilePassword ? m_filePassword : QString());
+    put(u"Filenameformat"_s, m_filenameFormat);
+    put(u"Defaultfolder"_s, m_defaultFolder);
+    put(u"CompleteCheck"_s, bit(m_completeCheck));
+    put(u"LogFile"_s, bit(m_logFile));
+    put(u"IgnoreConnection"_s, bit(m_ignoreConnection));
     if (m_connectionProbeUrl != defaultConnectionProbeUrl())
         ini.writeString(kSection, kProbeKey, m_connectionProbeUrl.toString());
     else
@@ -154,7 +178,6 @@ bool ProgramSettings::save(const QString &path, QString *error)
         return false;
     }
     m_filePath = path;
-    m_passwordFromFile = false;
     Q_EMIT saved();
     return true;
 }
@@ -172,6 +195,7 @@ bool ProgramSettings::save(QString *error)
 void ProgramSettings::setRetrysText(const QString &text)
 {
     if (assign(m_retrysText, text)) {
+        forgetUnread(u"Retrys"_s);
         Q_EMIT crawlerSettingsChanged();
         Q_EMIT changed();
     }
@@ -180,6 +204,7 @@ void ProgramSettings::setRetrysText(const QString &text)
 void ProgramSettings::setTimeoutText(const QString &text)
 {
     if (assign(m_timeoutText, text)) {
+        forgetUnread(u"Timeout"_s);
         Q_EMIT crawlerSettingsChanged();
         Q_EMIT changed();
     }
@@ -188,6 +213,7 @@ void ProgramSettings::setTimeoutText(const QString &text)
 void ProgramSettings::setReSubmitDays(int days)
 {
     if (assign(m_reSubmitDays, days)) {
+        forgetUnread(u"ReSubmitDays"_s);
         Q_EMIT reSubmitDaysChanged(days);
         Q_EMIT changed();
     }
@@ -196,6 +222,7 @@ void ProgramSettings::setReSubmitDays(int days)
 void ProgramSettings::setProxyOption(int option)
 {
     if (assign(m_proxyOption, option)) {
+        forgetUnread(u"ProxyRadioGroupBox"_s);
         Q_EMIT proxyChanged();
         Q_EMIT changed();
     }
@@ -204,6 +231,7 @@ void ProgramSettings::setProxyOption(int option)
 void ProgramSettings::setProxyAddress(const QString &address)
 {
     if (assign(m_proxyAddress, address)) {
+        forgetUnread(u"IpAdress"_s);
         Q_EMIT proxyChanged();
         Q_EMIT changed();
     }
@@ -212,6 +240,7 @@ void ProgramSettings::setProxyAddress(const QString &address)
 void ProgramSettings::setProxyPortText(const QString &port)
 {
     if (assign(m_proxyPortText, port)) {
+        forgetUnread(u"Port"_s);
         Q_EMIT proxyChanged();
         Q_EMIT changed();
     }
@@ -220,6 +249,7 @@ void ProgramSettings::setProxyPortText(const QString &port)
 void ProgramSettings::setProxyUserName(const QString &user)
 {
     if (assign(m_proxyUserName, user)) {
+        forgetUnread(u"UserName"_s);
         Q_EMIT proxyChanged();
         Q_EMIT changed();
     }
@@ -235,19 +265,24 @@ void ProgramSettings::setProxyPassword(const QString &password)
 
 void ProgramSettings::setFilenameFormat(const QString &format)
 {
-    if (assign(m_filenameFormat, format))
+    if (assign(m_filenameFormat, format)) {
+        forgetUnread(u"Filenameformat"_s);
         Q_EMIT changed();
+    }
 }
 
 void ProgramSettings::setDefaultFolder(const QString &folder)
 {
-    if (assign(m_defaultFolder, folder))
+    if (assign(m_defaultFolder, folder)) {
+        forgetUnread(u"Defaultfolder"_s);
         Q_EMIT changed();
+    }
 }
 
 void ProgramSettings::setCompleteCheck(bool on)
 {
     if (assign(m_completeCheck, on)) {
+        forgetUnread(u"CompleteCheck"_s);
         Q_EMIT completeCheckChanged(on);
         Q_EMIT changed();
     }
@@ -256,6 +291,7 @@ void ProgramSettings::setCompleteCheck(bool on)
 void ProgramSettings::setLogFile(bool on)
 {
     if (assign(m_logFile, on)) {
+        forgetUnread(u"LogFile"_s);
         Q_EMIT logFileChanged(on);
         Q_EMIT changed();
     }
@@ -264,6 +300,7 @@ void ProgramSettings::setLogFile(bool on)
 void ProgramSettings::setIgnoreConnection(bool on)
 {
     if (assign(m_ignoreConnection, on)) {
+        forgetUnread(u"IgnoreConnection"_s);
         Q_EMIT ignoreConnectionChanged(on);
         Q_EMIT changed();
     }

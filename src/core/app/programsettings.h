@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QNetworkProxy>
 #include <QObject>
 #include <QString>
@@ -14,7 +15,12 @@ class QNetworkAccessManager;
 /// The proxy password is a secret and never goes into the file: the app layer keeps it in
 /// the system keyring and injects it with setProxyPassword(). A clear-text "Password" left
 /// in an old file is still read (see passwordFromFile()) so it can be moved to the keyring;
-/// every save then blanks it.
+/// it stays in the file until passwordMovedToKeyring() says the keyring holds it, so it is
+/// never lost on a system without a keyring.
+///
+/// The reader gives up at the first value it cannot take (a "Timeout" that is not a
+/// number); the keys after it are not applied. Their values in the file are kept, though:
+/// save() writes them back unchanged unless the user changed that setting meanwhile.
 class ProgramSettings final : public QObject
 {
     Q_OBJECT
@@ -79,8 +85,11 @@ public:
     void setProxyUserName(const QString &user);
     QString proxyPassword() const { return m_proxyPassword; }
     void setProxyPassword(const QString &password);
-    /// True when the last load() found a clear-text password in the file.
-    bool passwordFromFile() const { return m_passwordFromFile; }
+    /// True when the last load() found a clear-text password in the file and it has not yet
+    /// been moved to the keyring.
+    bool passwordFromFile() const { return !m_filePassword.isEmpty(); }
+    /// The keyring holds the password now: the next save() blanks it in the file.
+    void passwordMovedToKeyring() { m_filePassword.clear(); }
 
     // "Filenameformat", "Defaultfolder"
     QString filenameFormat() const { return m_filenameFormat; }
@@ -126,6 +135,8 @@ Q_SIGNALS:
 
 private:
     template <typename T> bool assign(T &member, const T &value);
+    // A setting changed by the user is written from memory again, not kept from the file.
+    void forgetUnread(const QString &key) { m_unread.remove(key); }
 
     QString m_documentsFolder;
     QString m_filePath;
@@ -137,7 +148,10 @@ private:
     QString m_proxyPortText;
     QString m_proxyUserName;
     QString m_proxyPassword;
-    bool m_passwordFromFile = false;
+    // A clear-text password found in the file, until the keyring holds it.
+    QString m_filePassword;
+    // Raw values of the keys the reader did not get to, by key.
+    QHash<QString, QString> m_unread;
     QString m_filenameFormat;
     QString m_defaultFolder;
     bool m_completeCheck = true;

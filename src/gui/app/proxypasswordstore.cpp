@@ -51,8 +51,10 @@ void ProxyPasswordStore::load()
         auto once = std::make_shared<QMetaObject::Connection>();
         *once = connect(this, &ProxyPasswordStore::stored, this, [this, once] {
             disconnect(*once);
-            if (!m_sessionOnly)
+            if (!m_sessionOnly) {
+                m_settings->passwordMovedToKeyring();
                 m_settings->save();
+            }
         });
         store();
         Q_EMIT loaded();

@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(again.reSubmitDays(), 45);
     }
 
-    void clearTextPasswordOfAnOldFileIsWipedOnSave()
+    void clearTextPasswordOfAnOldFileLeavesOnlyForTheKeyring()
     {
         QTemporaryDir dir;
         const QString path = writeIni(dir, u"[SETTINGS]\r\nUserName=anna\r\nPassword=alt-geheim\r\n"_s);
@@ -164,10 +164,54 @@ private Q_SLOTS:
         QVERIFY(settings.load(path));
         QVERIFY(settings.passwordFromFile());
         QCOMPARE(settings.proxyPassword(), u"alt-geheim"_s);
+        // No keyring has it yet (none may exist): saving must not lose it.
+        QVERIFY(settings.save());
+        QVERIFY(readBytes(path).contains("Password=alt-geheim\r\n"));
+        settings.passwordMovedToKeyring();
         QVERIFY(settings.save());
         QVERIFY(!readBytes(path).contains("alt-geheim"));
         QVERIFY(!settings.passwordFromFile());
         QCOMPARE(settings.proxyPassword(), u"alt-geheim"_s); // still usable this session
+    }
+
+    void newPasswordNeverGoesIntoTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = writeIni(dir, u"[SETTINGS]\r\nPassword=alt-geheim\r\n"_s);
+        ProgramSettings settings(dir.path() + u"/"_s);
+        QVERIFY(settings.load(path));
+        settings.setProxyPassword(u"neu-geheim"_s);
+        QVERIFY(settings.save());
+        const QByteArray bytes = readBytes(path);
+        QVERIFY(bytes.contains("Password=\r\n"));
+        QVERIFY(!bytes.contains("geheim"));
+    }
+
+    // The reader stops at a "Timeout" that is not a number; what stood after it in the file
+    // is written back as it was, except what the user changed in the meantime.
+    void keysTheReaderDidNotGetToAreKept()
+    {
+        QTemporaryDir dir;
+        const QString path = writeIni(dir,
+            u"[SETTINGS]\r\nRetrys=4\r\nTimeout=schnell\r\nReSubmitDays=30\r\nProxyRadioGroupBox=1\r\n"
+            u"IpAdress=proxy.test\r\nPort=3128\r\nUserName=anna\r\nPassword=alt\r\nFilenameformat=%URL%\r\n"
+            u"Defaultfolder=/nirgends/\r\nCompleteCheck=0\r\nLogFile=1\r\nIgnoreConnection=1\r\n"_s);
+        const QByteArray before = readBytes(path);
+        ProgramSettings settings(dir.path() + u"/"_s);
+        QVERIFY(!settings.load(path));
+        QCOMPARE(settings.reSubmitDays(), 90);
+        QVERIFY(!settings.logFile());
+        QVERIFY(settings.save());
+        QCOMPARE(readBytes(path), before);
+
+        settings.setReSubmitDays(14);
+        settings.setLogFile(false); // unchanged in memory: the file keeps its value
+        QVERIFY(settings.save());
+        const QByteArray after = readBytes(path);
+        QVERIFY(after.contains("ReSubmitDays=14\r\n"));
+        QVERIFY(after.contains("LogFile=1\r\n"));
+        QVERIFY(after.contains("IpAdress=proxy.test\r\n"));
+        QVERIFY(after.contains("Password=alt\r\n"));
     }
 
     void writerKeepsForeignKeysAndProbeAddress()
