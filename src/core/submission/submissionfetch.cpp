@@ -139,7 +139,8 @@ QString fetchGet(const QString &address, const SubmissionFetchOptions &options)
     // Only an address that never gave an HTTP answer is an error; a 404 page is an answer,
     // and a body cut short is the answer read so far.
     if (!outcome.answered) {
-        qCDebug(lcFetch) << "GET failed" << url.toDisplayString() << outcome.error;
+        // The query may carry an account password: name the host only.
+        qCDebug(lcFetch) << "GET failed" << url.host() << outcome.error;
         return errorAnswer(address);
     }
     return fromCp1252(outcome.body);
@@ -178,7 +179,7 @@ QString fetchPost(const QString &requestText, const QString &referer, const Subm
         return fromCp1252(outcome.body);
     // No status line ever came back (refused, unknown host, reset, or silence past the read
     // time-out): the engine gave no answer, so the job must not be recorded as submitted.
-    qCDebug(lcFetch) << "POST failed" << url.toDisplayString() << outcome.error;
+    qCDebug(lcFetch) << "POST failed" << url.host() << outcome.error;
     return errorAnswer(requestText);
 }
 

@@ -299,14 +299,17 @@ private Q_SLOTS:
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         const quint16 closedPort = probe.serverPort();
         probe.close();
-        Fixture f(web, { u"dead_de=http://127.0.0.1:%1/add?url=KTQURL"_s.arg(closedPort) });
+        Fixture f(web, { u"dead_de=http://127.0.0.1:%1/add?url=KTQURL&pw=KTQPASSWORT"_s.arg(closedPort) });
         QVERIFY(f.run());
         const QStringList results = f.controller->page()->resultLines();
         QVERIFY(results.contains(u"dead_de ---> "_s + f.pageA + u" ---> Seite nicht erreichbar!"_s));
         QVERIFY(results.contains(u"dead_de ---> "_s + f.pageB + u" ---> Seite nicht erreichbar!"_s));
         QFile dead(f.paths.reportsFolder() + u"dead_de_"_s + SafeFileName(f.pageA) + u".html"_s);
         QVERIFY(dead.open(QIODevice::ReadOnly));
-        QVERIFY(dead.readAll().startsWith("::ERROR:: http://127.0.0.1:"));
+        const QByteArray deadAnswer = dead.readAll();
+        QVERIFY(deadAnswer.startsWith("::ERROR:: http://127.0.0.1:"));
+        // The saved error repeats the request with the account password masked.
+        QVERIFY2(deadAnswer.endsWith("&pw=********"), deadAnswer.constData());
         for (const QString &line : f.recordLines(u"dead_de"_s))
             QVERIFY2(line.startsWith(u"00.00.00 | "_s), qPrintable(line));
         // The reachable engines were stamped all the same.
