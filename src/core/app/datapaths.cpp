@@ -1,6 +1,7 @@
 #include "datapaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +23,17 @@ DataPaths DataPaths::fromEnvironment()
         root = QDir::homePath() + u"/.quorbit"_s;
     QDir().mkpath(root);
     p.programFolder = withTrailingSlash(QDir(root).absolutePath());
-    p.tempFolder = withTrailingSlash(QDir::tempPath());
+    // The program's temporary files (unpacked backups, fetched pages) hold project data;
+    // like a per-user temporary folder they go where only this user can reach them, not
+    // under a predictable name in the shared /tmp.
+    QString temp = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!temp.isEmpty() && QDir().mkpath(temp + u"/tmp"_s)) {
+        temp += u"/tmp"_s;
+        QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    } else {
+        temp = QDir::tempPath();
+    }
+    p.tempFolder = withTrailingSlash(temp);
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (docs.isEmpty())
         docs = QDir::homePath();
