@@ -16,6 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QString serverKey(const QUrl &url)
+{
+    return url.host().toLower() + u':' + QString::number(url.port(url.scheme() == u"https"_s ? 443 : 80));
+}
+
 /// PROXY_DEFAULT: whatever the system is configured with, asked per request.
 class SystemProxyFactory final : public QNetworkProxyFactory
 {
@@ -449,6 +454,12 @@ void THttpDwnld::startPlain(THttpGet &slot)
 void THttpDwnld::startNam(THttpGet &slot)
 {
     slot.viaPlain = false;
+    // Credentials in the address would go out on the kept connection unasked: such a
+    // request fails as it did when the certificate error came with it.
+    if (!slot.requestUrl.userInfo().isEmpty() && m_brokenCertificateServers.contains(serverKey(slot.requestUrl))) {
+        endExchange(slot, false);
+        return;
+    }
     QNetworkRequest request(slot.requestUrl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -628,6 +639,7 @@ void THttpDwnld::onSslErrors(QNetworkReply *reply, const QList<QSslError> &error
         return;
     // Public pages may be read over a broken certificate, but nothing secret may travel
     // over such a connection: a request carrying credentials fails instead.
+    m_brokenCertificateServers.insert(serverKey(reply->url()));
     if (!reply->url().userInfo().isEmpty())
         return;
     slot->certificateFailed = true;
@@ -639,7 +651,8 @@ void THttpDwnld::onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *
     THttpGet *slot = slotFor(reply);
     if (!slot || m_stopRequested || m_shutdown)
         return;
-    if (slot->certificateFailed || slot->credentialsSupplied)
+    if (slot->certificateFailed || slot->credentialsSupplied
+        || m_brokenCertificateServers.contains(serverKey(reply->url())))
         return;
     QString user = m_userName;
     QString password = m_password;

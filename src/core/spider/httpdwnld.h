@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -209,6 +210,10 @@ private:
     TProxyType m_proxyType = PROXY_DEFAULT;
     QHash<QString, bool> m_directHosts;
     int m_proxyAuthAsked = 0;
+    // "host:port" of every server whose certificate failed. The access manager keeps its
+    // connections open, so a later request to such a server reports no certificate error
+    // of its own; credentials must still never go there.
+    QSet<QString> m_brokenCertificateServers;
 
     bool m_working = false;
     bool m_stopRequested = false;

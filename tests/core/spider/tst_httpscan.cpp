@@ -793,6 +793,12 @@ private Q_SLOTS:
         QTest::newRow("public page is read") << page << QString() << u"<html></html>"_s << QString();
         QTest::newRow("no credentials offered") << login << QString() << QString() << u" 401 ERROR"_s;
         QTest::newRow("credentials in the address refused") << page << u"user"_s << QString() << u" 0 "_s;
+        // The second page comes over the connection whose certificate already failed, so
+        // it reports no certificate error of its own; it still gets no credentials.
+        QTest::newRow("later page behind a login")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                          "Content-Length: 27\r\n\r\n<a href=\"/login.html\">x</a>")
+            << QString() << QString() << u"login.html 401 ERROR"_s;
     }
     void brokenCertificate()
     {
@@ -832,6 +838,8 @@ private Q_SLOTS:
         tls.setPeerVerifyMode(QSslSocket::VerifyNone);
         QSslServer server;
         server.setSslConfiguration(tls);
+        const QByteArray login = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
+                                 "Content-Type: text/html\r\nContent-Length: 13\r\n\r\n<html></html>";
         int requests = 0;
         QByteArray lastRequest;
         connect(&server, &QTcpServer::pendingConnectionAvailable, this, [&] {
@@ -844,7 +852,7 @@ private Q_SLOTS:
                         lastRequest = buffer->left(end);
                         buffer->remove(0, end);
                         ++requests;
-                        socket->write(answer);
+                        socket->write(lastRequest.startsWith("GET /login.html ") ? login : answer);
                     }
                 });
             }
@@ -867,6 +875,8 @@ private Q_SLOTS:
             QCOMPARE(rec.bodies.value(url), expectedPage);
         else
             QCOMPARE(rec.errors(), QStringList { url + expectedError });
+        if (answer.contains("login.html"))
+            QCOMPARE(requests, 2);
         if (!userName.isEmpty())
             QCOMPARE(requests, 0);
     }
