@@ -1,6 +1,7 @@
 #include "recordsetmodel.h"
 
 #include "submission/recordset.h"
+#include "submission/submissionrecords.h"
 
 #include <QColor>
 #include <QFont>
@@ -69,7 +70,8 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
         return {};
     }
     if (index.column() == dateColumn()) {
-        const bool never = row.generalDate == NeverRecordDate;
+        // A date that cannot be read counts as never submitted, as in the searches.
+        const bool never = row.generalDate == NeverRecordDate || !recordDateTime(row.generalDate).isValid();
         switch (role) {
         case Qt::DisplayRole:
             return never ? QString() : row.generalDate;

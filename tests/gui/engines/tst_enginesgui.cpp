@@ -267,6 +267,13 @@ private Q_SLOTS:
         QVERIFY(model->index(0, 1).data().toString().isEmpty());
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), u"Letzte Anmeldung"_s);
         QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), u"Projektname"_s);
+
+        // A date nobody can read is no submission: it shows as never, not as a recent one.
+        writeFile(f.project + u"General.ser"_s, "gestern | http://laden.test/ | FALSE\r\n");
+        f.engines->records()->LoadSubmissionRecords();
+        const QModelIndex unreadable = model->index(f.engines->records()->indexOf(u"http://laden.test/"_s), 1);
+        QVERIFY(unreadable.data().toString().isEmpty());
+        QCOMPARE(unreadable.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
     }
 };
 
