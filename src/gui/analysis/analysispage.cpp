@@ -163,11 +163,13 @@ void AnalysisPage::buildUi()
     // The result area: browser pane or memo, one at a time.
     m_resultStack = new QStackedWidget(this);
     m_browser = new WebBrowser(m_resultStack);
+    m_browser->setSilent(true);
     m_memo = new QPlainTextEdit(m_resultStack);
     m_memo->setReadOnly(true);
     m_resultStack->addWidget(m_browser);
     m_resultStack->addWidget(m_memo);
     m_hiddenBrowser = new WebBrowser(this);
+    // Silent too: a script dialog of a page nobody sees would wait for an answer nobody gives.
     m_hiddenBrowser->setSilent(true);
     m_hiddenBrowser->hide();
 

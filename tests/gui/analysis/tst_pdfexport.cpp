@@ -36,8 +36,9 @@ void TestPdfExport::reportWithImageAndUmlautsBecomesPdf()
 {
     const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
     const QString pdfimages = QStandardPaths::findExecutable(u"pdfimages"_s);
-    if (pdftotext.isEmpty() || pdfimages.isEmpty())
-        QSKIP("poppler-utils missing (scripts/install-deps.sh installs them)");
+    // A missing checker must not pass the test unchecked.
+    QVERIFY2(
+        !pdftotext.isEmpty() && !pdfimages.isEmpty(), "poppler-utils missing (scripts/install-deps.sh installs them)");
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
