@@ -112,11 +112,12 @@ public:
             }
             QByteArray html = "<html><head><title>Seite</title></head><body>";
             if (path == u"/"_s) {
-                for (int i = 1; i <= 60; ++i)
-                    html += "<a href=\"/seite" + QByteArray::number(i) + ".html\">x</a>\n";
+                // The odd links come first, so that they are met before the limit is reached.
                 html += "<a href=\"/prospekt.pdf\">pdf</a><a href=\"/ordner/\">o</a><a href=\"/kontakt\">k</a>"
                         "<a href=\"/\">home</a><a href=\""
-                    + m_server.url(u"/"_s).toLatin1() + "\">home</a>";
+                    + m_server.url(u"/"_s).toLatin1() + "\">home</a>\n";
+                for (int i = 1; i <= 60; ++i)
+                    html += "<a href=\"/seite" + QByteArray::number(i) + ".html\">x</a>\n";
             } else {
                 html += "<a href=\"/\">home</a>";
             }
@@ -217,6 +218,8 @@ private Q_SLOTS:
             QVERIFY2(!address.endsWith(u".pdf"_s), qPrintable(address));
             QVERIFY2(address.compare(site.url(u"/"_s), Qt::CaseInsensitive) != 0, qPrintable(address));
         }
+        QVERIFY(stored.contains(site.url(u"/ordner/"_s)));
+        QVERIFY(!site.served().contains(u"/prospekt.pdf"_s));
         QCOMPARE(f.storedAddresses(u"Alpha_DE.ser"_s), stored);
         // The crawl was stopped once the limit was reached, long before the site ran out.
         QVERIFY(site.served().size() < 50);

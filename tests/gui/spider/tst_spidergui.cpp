@@ -53,9 +53,9 @@ public:
                               "<meta name=\"description\" content=\"Kaffee &amp; Kuchen in K&ouml;ln\">"
                               "<meta name=\"keywords\" lang=\"de\" content=\"kaffee, kuchen\"></head><body>";
             if (request.path == "/") {
+                html += "<a href=\"/katalog.pdf\">k</a>";
                 for (int i = 1; i <= 30; ++i)
                     html += "<a href=\"/artikel" + QByteArray::number(i) + ".html\">a</a>\n";
-                html += "<a href=\"/katalog.pdf\">k</a>";
             }
             html += "</body></html>";
             response.set_content(html.toStdString(), "text/html");
@@ -162,6 +162,7 @@ private Q_SLOTS:
         QCOMPARE(f.records()->rowCount(), 20);
         QCOMPARE(f.engines->pageList()->grid()->model()->rowCount(), 20);
         QCOMPARE(f.storedAddresses().size(), 20);
+        QVERIFY(!f.storedAddresses().join(u' ').contains(u"katalog.pdf"_s));
         QVERIFY(f.records()->indexOf(shop.url()) >= 0);
         QVERIFY(f.form->mayClose());
         QVERIFY(!f.command(u"&Stop"_s)->isEnabled());
