@@ -262,7 +262,7 @@ PageCollector::AddResult PageCollector::addToProject()
         Q_EMIT userMessage(Icon::Error,
             programTitle(),
             u"Es ist kein Projekt geöffnet. Bitte legen Sie zuerst ein Projekt an oder öffnen Sie "
-            u"eines; die Seiten bleiben bis dahin vorgemerkt."_s);
+            u"eines."_s);
         return AddResult::NoProject;
     }
 

@@ -24,6 +24,8 @@
 #include <QStackedWidget>
 #include <QToolBox>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -164,6 +166,11 @@ void AnalysisPage::buildUi()
     m_resultStack = new QStackedWidget(this);
     m_browser = new WebBrowser(m_resultStack);
     m_browser->setSilent(true);
+    // The pane shows local report files, which carry titles and texts copied from foreign
+    // pages as they are: no script of theirs may run with access to this computer's files.
+    QWebEngineSettings *settings = m_browser->page()->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     m_memo = new QPlainTextEdit(m_resultStack);
     m_memo->setReadOnly(true);
     m_resultStack->addWidget(m_browser);
