@@ -27,6 +27,8 @@ QString existingName(const QDir &dir, const QString &name)
     return name;
 }
 
+const QString VersionFile = u"ver.ini"_s;
+
 bool copyFile(const QString &source, const QString &target, QString *error)
 {
     QFile in(source);
@@ -89,5 +91,30 @@ bool installShippedData(const QString &from, const QString &to, QStringList *cop
             *error = u"Die Programmdaten wurden nicht gefunden: %1"_s.arg(QDir::toNativeSeparators(from));
         return false;
     }
-    return installDir(from, to, copied, error);
+    bool ok = installDir(from, to, copied, error);
+
+    // "ver.ini" names the installed version and is no user's file: after an update the new
+    // one replaces the old, or the log would name the first version ever installed.
+    const QDir source(from);
+    const QDir target(to);
+    const QString shippedVersion = source.filePath(existingName(source, VersionFile));
+    const QString installedVersion = target.filePath(existingName(target, VersionFile));
+    QFile shipped(shippedVersion);
+    QFile installed(installedVersion);
+    if (shipped.open(QIODevice::ReadOnly) && installed.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = shipped.readAll();
+        if (installed.readAll() != bytes) {
+            installed.close();
+            QString fileError;
+            if (writeFileAtomically(installedVersion, bytes, &fileError)) {
+                if (copied)
+                    copied->append(installedVersion);
+            } else {
+                ok = false;
+                if (error && error->isEmpty())
+                    *error = fileError;
+            }
+        }
+    }
+    return ok;
 }

@@ -100,6 +100,12 @@ void TestShippedData::installs_data()
         << lowerCase << lowerExpected
         << QStringList { u"projects/hatemplates/y.hat"_s, u"projects/templates/Other.ini"_s };
 
+    QTest::newRow("an update brings its version")
+        << FileMap { { u"ver.ini"_s, "Version 2" }, { u"help/help.html"_s, "new help" } }
+        << FileMap { { u"ver.ini"_s, "Version 1" }, { u"help/help.html"_s, "old help" } }
+        << FileMap { { u"ver.ini"_s, "Version 2" }, { u"help/help.html"_s, "old help" } }
+        << QStringList { u"ver.ini"_s };
+
     QTest::newRow("user's own files stay beside the shipped ones")
         << FileMap { { u"ver.ini"_s, "Version 2" } }
         << FileMap { { u"Program.ini"_s, "[SETTINGS]\r\nLogFile=1\r\n" },
