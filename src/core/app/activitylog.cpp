@@ -4,6 +4,7 @@
 #include "platform/systeminfo.h"
 #include "text/linefile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutexLocker>
@@ -39,6 +40,7 @@ bool ActivityLog::load()
     QMutexLocker lock(&m_mutex);
     m_entries = loaded;
     m_unsaved = 0;
+    m_fileUnread = !ok;
     return ok;
 }
 
@@ -161,6 +163,22 @@ bool ActivityLog::save(QString *error)
 
 bool ActivityLog::saveLocked(QString *error)
 {
+    if (m_fileUnread) {
+        // The log is rewritten as a whole; a file that could not be read would lose its
+        // entries. It is taken in once it can be read, and left alone until then.
+        bool ok = false;
+        const QStringList existing = readLineFile(m_filePath, &ok);
+        if (!ok && QFileInfo::exists(m_filePath)) {
+            if (error) {
+                *error = u"Die vorhandene Datei %1 kann nicht gelesen werden und wird deshalb nicht "
+                         u"überschrieben."_s.arg(QDir::toNativeSeparators(m_filePath));
+            }
+            qCWarning(lcActivityLog) << "Activity log not written: existing file unreadable";
+            return false;
+        }
+        m_entries = parseLines(existing) + m_entries;
+        m_fileUnread = false;
+    }
     QStringList lines;
     lines.reserve(m_entries.size());
     for (const LogEntry &entry : std::as_const(m_entries))

@@ -269,6 +269,36 @@ private Q_SLOTS:
         QCOMPARE(log->unsavedCount(), 0);
     }
 
+    void unreadableFileIsNotReplaced()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"qv.log"_s);
+        // Something stands there that cannot be read as a file (as root, permissions would
+        // not stop the read).
+        QVERIFY(QDir().mkpath(dir.filePath(u"anderswo"_s)));
+        QVERIFY(QFile::link(dir.filePath(u"anderswo"_s), path));
+        auto log = makeLog(path);
+        QVERIFY(!log->load());
+        log->setActive(true);
+        QSignalSpy failed(log.get(), &ActivityLog::writeFailed);
+        log->writeLogEntry(u" Project opened Shop"_s);
+        QVERIFY(!failed.isEmpty());
+        QVERIFY(failed.last().at(0).toString().contains(u"kann nicht gelesen werden"_s));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(log->unsavedCount() > 0);
+
+        // Once the file can be read, its entries and the kept ones are written together.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(writeLineFile(path, { u"[12.03.2015 10:22:01] User: Anna Computer: BUERO1 > Logging activated"_s }));
+        failed.clear();
+        log->writeLogEntry(u" Project saved Shop"_s);
+        QVERIFY(failed.isEmpty());
+        const QList<LogEntry> onDisk = ActivityLog::parseLines(readLineFile(path));
+        QCOMPARE(onDisk.first().message, u" Logging activated"_s);
+        QCOMPARE(onDisk.last().message, u" Project saved Shop"_s);
+        QVERIFY(onDisk.size() >= 3);
+    }
+
     void missingFileGivesAnEmptyLog()
     {
         QTemporaryDir dir;
