@@ -46,16 +46,28 @@ struct Outcome
 };
 
 // Runs one request to its end in the calling thread, reading the body in blocks.
+// A positive readTimeoutMs bounds the silence from the moment the request is sent.
 Outcome runRequest(QNetworkAccessManager &manager,
     const QNetworkRequest &request,
     const QByteArray *postBody,
     const SubmissionFetchOptions &options,
-    FetchProgress *progress)
+    FetchProgress *progress,
+    int readTimeoutMs = 0)
 {
     Outcome outcome;
     QNetworkReply *reply = postBody ? manager.post(request, *postBody) : manager.get(request);
     QEventLoop loop;
     bool capped = false;
+
+    QTimer readTimer;
+    readTimer.setSingleShot(true);
+    if (readTimeoutMs > 0) {
+        QObject::connect(&readTimer, &QTimer::timeout, reply, &QNetworkReply::abort);
+        const auto restart = [&readTimer, readTimeoutMs] { readTimer.start(readTimeoutMs); };
+        QObject::connect(reply, &QNetworkReply::requestSent, &loop, restart);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, restart);
+        QObject::connect(reply, &QNetworkReply::readyRead, &loop, restart);
+    }
 
     auto readBlocks = [&] {
         while (!capped && reply->bytesAvailable() > 0) {
@@ -169,12 +181,14 @@ QString fetchPost(const QString &requestText, const QString &referer, const Subm
         manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     }
 
-    QNetworkRequest request = makeRequest(url, PostUserAgent, options.postReadTimeoutMs);
+    // Connecting gets its own bound: a slow TLS handshake is no silent engine.
+    QNetworkRequest request
+        = makeRequest(url, PostUserAgent, qMax(options.postConnectTimeoutMs, options.postReadTimeoutMs));
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
     if (!referer.trimmed().isEmpty())
         request.setRawHeader("Referer", toCp1252(referer.trimmed()));
     const QByteArray bodyBytes = toCp1252(body);
-    const Outcome outcome = runRequest(manager, request, &bodyBytes, options, nullptr);
+    const Outcome outcome = runRequest(manager, request, &bodyBytes, options, nullptr, options.postReadTimeoutMs);
     if (outcome.answered)
         return fromCp1252(outcome.body);
     // No status line ever came back (refused, unknown host, reset, or silence past the read

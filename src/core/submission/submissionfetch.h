@@ -45,8 +45,11 @@ struct SubmissionFetchOptions
     SubmissionProxy postProxy;
     /// GET: the longest silence while waiting for data, in ms.
     int getReceiveTimeoutMs = 40000;
-    /// POST: the longest silence while waiting for data, in ms.
+    /// POST: the longest silence while waiting for data once the request is sent, in ms.
     int postReadTimeoutMs = 2000;
+    /// POST: how long connecting (and the TLS handshake) may take, in ms; reading has its
+    /// own, much shorter time-out above.
+    int postConnectTimeoutMs = 40000;
     /// GET requests use the system's proxy configuration (never for loopback addresses).
     bool useSystemProxyForGet = true;
     /// Reading stops once this many bytes arrived (the answer is what arrived); 0 = no limit.
