@@ -569,7 +569,11 @@ void SubmissionController::proactiveSearch(ProactiveProposals::SortOrder order)
         m_engines->engineNames(),
         m_options.now(),
         days,
-        [this](const QString &status) { m_main->setStatusText(status); });
+        [this](const QString &status) {
+            // The window repaints between pairs, so the status shows where the search is.
+            m_main->setStatusText(status);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
     m_main->setStatusText(QString());
     QApplication::restoreOverrideCursor();
     proposals.sort(order);
