@@ -23,6 +23,19 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Reading and writing the record files of a large project takes a moment.
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+} // namespace
+
 EnginesController::EnginesController(const DataPaths &paths, QObject *parent)
     : QObject(parent)
     , m_paths(paths)
@@ -90,6 +103,7 @@ void EnginesController::install(TMainForm *form)
                 QComboBox *chooser = m_enginesPage->engineChooser();
                 const QSignalBlocker blocker(chooser);
                 chooser->setCurrentIndex(0);
+                const WaitCursor wait;
                 m_records->changeEngine(m_catalog->name(0));
             }
         }
@@ -134,6 +148,7 @@ void EnginesController::projectLoaded(const QString &folder)
         m_enginesPage->engineChooser()->setCurrentIndex(first.isEmpty() ? -1 : 0);
     }
     m_records->setCurrentEngine(first);
+    const WaitCursor wait;
     m_records->LoadSubmissionRecords();
 }
 
@@ -149,6 +164,7 @@ void EnginesController::selectEngine(int index)
 {
     if (index < 0 || index >= m_catalog->count() || m_catalog->name(index) == m_records->currentEngine())
         return;
+    const WaitCursor wait;
     m_records->changeEngine(m_catalog->name(index));
 }
 
@@ -225,9 +241,8 @@ void EnginesController::deleteMarkedPages()
     }
     if (MessageBox::question(m_form, programTitle(), u"Markierte URL's wirklich löschen?"_s) != QMessageBox::Yes)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     m_records->removePages(marked);
-    QApplication::restoreOverrideCursor();
 }
 
 void EnginesController::bindCommand(const QString &caption, void (EnginesController::*slot)())
