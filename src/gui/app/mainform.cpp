@@ -191,7 +191,11 @@ TMainForm::TMainForm(const DataPaths &paths, QWidget *parent)
     m_log = new ActivityLog(m_paths.program(u"qv.log"_s), this);
     m_log->load();
     m_log->followSettings(m_settings);
+    // Every entry tries the file again; the same failure is told once, not for each entry.
     connect(m_log, &ActivityLog::writeFailed, this, [this](const QString &error) {
+        if (error == m_lastLogError)
+            return;
+        m_lastLogError = error;
         MessageBox::critical(this, programTitle(), u"Die Logdatei konnte nicht geschrieben werden:\n"_s + error);
     });
 

@@ -244,6 +244,7 @@ private:
     bool m_settingsShown = false;
     bool m_mayClose = true;
     bool m_closeRequested = false;
+    QString m_lastLogError;
     bool m_firstActivation = true;
     bool m_ending = false;
     bool m_activationQueued = false;

@@ -163,6 +163,8 @@ private Q_SLOTS:
     void updateCheckIsLogged();
     void pageContentReplaced();
     void windowPositionKeptAcrossStarts();
+    void unwritableLogIsToldOnce();
+    void garbageSettingsStartWithDefaults();
 };
 
 std::unique_ptr<TestMainForm::Fixture> TestMainForm::makeForm(const QByteArray &programIni, bool tips)
@@ -659,6 +661,43 @@ void TestMainForm::windowPositionKeptAcrossStarts()
     TMainForm third(f->paths);
     third.setTerminator([] {});
     QVERIFY(third.windowState() & Qt::WindowMaximized);
+}
+
+void TestMainForm::unwritableLogIsToldOnce()
+{
+    // Something that is no file stands where the log goes: every entry fails to be written,
+    // but the user hears of it once, and the program runs on with the entries kept.
+    QTemporaryDir dir;
+    const DataPaths paths = DataPaths::forRoot(dir.path());
+    QVERIFY(QDir().mkpath(paths.program(u"qv.log"_s)));
+    writeFile(paths.program(u"Program.ini"_s), "[SETTINGS]\r\nLogFile=1\r\n");
+    writeFile(paths.program(u"NoTip.ini"_s), QByteArray());
+    TMainForm form(paths);
+    form.setDriveCheck([](const QString &) { return false; });
+    form.setTerminator([] {});
+    form.activityLog()->writeLogEntry(u" Project opened Shop"_s);
+    QStringList told;
+    for (const QString &text : MessageBox::shownTexts()) {
+        if (text.startsWith(u"Die Logdatei konnte nicht geschrieben werden:"_s))
+            told << text;
+    }
+    QCOMPARE(told.size(), 1);
+    QVERIFY(form.activityLog()->unsavedCount() >= 3);
+    QCOMPARE(form.windowTitle(), u"Quorbit"_s);
+}
+
+void TestMainForm::garbageSettingsStartWithDefaults()
+{
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage += char((i * 131 + 7) % 256);
+    auto f = makeForm(garbage);
+    ProgramSettings *settings = f->form->settings();
+    QCOMPARE(settings->retrysText(), u"3"_s);
+    QCOMPARE(settings->reSubmitDays(), 90);
+    QVERIFY(!settings->logFile());
+    QCOMPARE(f->form->windowTitle(), u"Quorbit"_s);
+    QVERIFY(MessageBox::shownTexts().isEmpty());
 }
 
 QTEST_MAIN(TestMainForm)
