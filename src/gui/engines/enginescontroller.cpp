@@ -43,6 +43,11 @@ EnginesController::EnginesController(const DataPaths &paths, QObject *parent)
     , m_records(new RecordSet(this))
 { }
 
+SubmissionGridPanel *EnginesController::submissionGrid() const
+{
+    return m_submissionGrid;
+}
+
 EnginesController::~EnginesController()
 {
     // The widgets live in the main window's pages; only a grid never placed is ours.

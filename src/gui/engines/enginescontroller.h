@@ -39,7 +39,7 @@ public:
     RecordSet *records() const { return m_records; }
     EnginesPage *enginesPage() const { return m_enginesPage; }
     PageListWidget *pageList() const { return m_pageList; }
-    SubmissionGridPanel *submissionGrid() const { return m_submissionGrid; }
+    SubmissionGridPanel *submissionGrid() const;
 
     /// A project was opened: list the engines, mark the Austrian ones, load the records of
     /// the first engine. `folder` is the folder name below "Projects/".
@@ -79,6 +79,7 @@ private:
     RecordSet *m_records;
     EnginesPage *m_enginesPage = nullptr;
     PageListWidget *m_pageList = nullptr;
-    SubmissionGridPanel *m_submissionGrid = nullptr;
+    // Moved into the submission page once it is shown; the window may delete it first.
+    QPointer<SubmissionGridPanel> m_submissionGrid;
     bool m_projectsConnected = false;
 };
