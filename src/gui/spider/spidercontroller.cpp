@@ -199,6 +199,8 @@ void SpiderController::bindAnalysisPage()
         return;
     AnalysisPage *page = analysis->page();
     page->setCrawlStatisticsView(m_spiderMemo2);
+    // Nothing runs yet: "Stop" comes on with the first crawl.
+    page->stopButton()->setEnabled(false);
     connect(m_collector, &PageCollector::statisticsDisplayRequested, m_spiderMemo2, &QWidget::show);
     connect(page, &AnalysisPage::stopRequested, m_collector, &PageCollector::stopAll);
     connect(m_addUrlForm, &TAddURLForm::analysisAddressChanged, page->addressEdit(), &QLineEdit::setText);
