@@ -78,6 +78,36 @@ void RecordSet::clear()
     setRows({});
 }
 
+QStringList RecordSet::addMissingEngineFiles(const QStringList &engines)
+{
+    QStringList added;
+    bool generalExists = false;
+    const QList<RecordLine> general
+        = m_projectFolder.isEmpty() ? QList<RecordLine>() : readRecordFile(generalFilePath(), &generalExists);
+    if (!generalExists)
+        return added;
+    QList<RecordLine> pages;
+    QSet<QString> seen;
+    for (const RecordLine &line : general) {
+        const QString address = line.address.trimmed();
+        if (address.isEmpty() || seen.contains(address))
+            continue;
+        seen.insert(address);
+        pages.append(RecordLine { NeverRecordDate.toString(), address, line.selected });
+    }
+    for (const QString &engine : engines) {
+        const QString path = engineFilePath(engine);
+        if (engine.isEmpty() || QFileInfo::exists(path))
+            continue;
+        QString error;
+        if (writeRecordFile(path, pages, &error))
+            added.append(engine);
+        else
+            qCWarning(lcRecords) << "cannot write" << path << error;
+    }
+    return added;
+}
+
 QString RecordSet::generalFilePath() const
 {
     return m_projectFolder + GeneralRecordFileName.toString();

@@ -68,6 +68,11 @@ public:
     void AddPagesToRecords(const QStringList &addresses);
     /// Removes the pages from every record file and from the rows, then saves and loads.
     void removePages(const QStringList &addresses);
+    /// An engine whose template arrived after the project was made has no record file, so
+    /// its submissions could never be recorded: writes one with every page of "General.ser"
+    /// as never submitted (keeping each page's selection). Existing files are left alone.
+    /// Returns the engines that got a file.
+    QStringList addMissingEngineFiles(const QStringList &engines);
 
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     const Row &row(int index) const { return m_rows.at(index); }

@@ -146,6 +146,7 @@ void EnginesController::projectLoaded(const QString &folder)
 {
     m_records->setProjectFolder(m_paths.projectsFolder() + folder + u'/');
     m_catalog->ListEngines(engineTemplateFolder(m_paths.programFolder));
+    m_records->addMissingEngineFiles(m_catalog->engineNames());
     markAustrian();
     const QString first = m_catalog->count() > 0 ? m_catalog->name(0) : QString();
     if (m_enginesPage) {

@@ -212,6 +212,31 @@ private Q_SLOTS:
         QVERIFY(!project.exists(u"Neu_DE.ser"_s));
     }
 
+    void templateAddedLaterGetsItsRecordFile()
+    {
+        Project project;
+        const QByteArray records = "01.02.24 | http://a.test/ | TRUE\r\n05.03.24 | http://b.test/ | FALSE\r\n";
+        project.write(u"General.ser"_s, records);
+        project.write(u"Alt_DE.ser"_s, records);
+        RecordSet set;
+        set.setProjectFolder(project.folder());
+        QCOMPARE(set.addMissingEngineFiles({ u"Aaa_DE"_s, u"Alt_DE"_s }), QStringList { u"Aaa_DE"_s });
+        QCOMPARE(project.lines(u"Aaa_DE.ser"_s),
+            (QStringList { u"00.00.00 | http://a.test/ | TRUE"_s, u"00.00.00 | http://b.test/ | FALSE"_s }));
+        QCOMPARE(project.lines(u"Alt_DE.ser"_s),
+            (QStringList { u"01.02.24 | http://a.test/ | TRUE"_s, u"05.03.24 | http://b.test/ | FALSE"_s }));
+
+        // The new engine, first in the list, shows the project's pages, and its submissions
+        // are recorded.
+        set.setCurrentEngine(u"Aaa_DE"_s);
+        QVERIFY(set.LoadSubmissionRecords());
+        QCOMPARE(set.rowCount(), 2);
+        set.RecordSuccessfulSubmissions(
+            { u"Angemeldete Seiten:"_s, u"Aaa_DE ---> http://a.test/ ---> Seite angemeldet!"_s });
+        QVERIFY(!project.lines(u"Aaa_DE.ser"_s).first().startsWith(u"00.00.00"_s));
+        QCOMPARE(set.addMissingEngineFiles({ u"Aaa_DE"_s }), QStringList());
+    }
+
     void stampsOnlyTheEngineThatAnswered()
     {
         Project project;
