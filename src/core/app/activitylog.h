@@ -99,7 +99,7 @@ private:
     Clock m_clock; // guarded by m_mutex
     QList<LogEntry> m_entries; // guarded by m_mutex
     int m_unsaved = 0; // guarded by m_mutex
-    bool m_fileUnread = false; // the file exists but could not be read
+    bool m_fileUnread = false; // guarded by m_mutex; the file exists but could not be read
     bool m_active = false; // guarded by m_mutex
     bool m_autoSave = true; // guarded by m_mutex
 };

@@ -195,7 +195,6 @@ bool ProgramSettings::save(QString *error)
 void ProgramSettings::setRetrysText(const QString &text)
 {
     if (assign(m_retrysText, text)) {
-        forgetUnread(u"Retrys"_s);
         Q_EMIT crawlerSettingsChanged();
         Q_EMIT changed();
     }
@@ -204,7 +203,6 @@ void ProgramSettings::setRetrysText(const QString &text)
 void ProgramSettings::setTimeoutText(const QString &text)
 {
     if (assign(m_timeoutText, text)) {
-        forgetUnread(u"Timeout"_s);
         Q_EMIT crawlerSettingsChanged();
         Q_EMIT changed();
     }

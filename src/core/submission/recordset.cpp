@@ -80,12 +80,17 @@ void RecordSet::clear()
 
 QStringList RecordSet::addMissingEngineFiles(const QStringList &engines)
 {
-    QStringList added;
+    QStringList missing;
+    for (const QString &engine : engines) {
+        if (!engine.isEmpty() && !QFileInfo::exists(engineFilePath(engine)))
+            missing.append(engine);
+    }
     bool generalExists = false;
-    const QList<RecordLine> general
-        = m_projectFolder.isEmpty() ? QList<RecordLine>() : readRecordFile(generalFilePath(), &generalExists);
+    const QList<RecordLine> general = missing.isEmpty() || m_projectFolder.isEmpty()
+        ? QList<RecordLine>()
+        : readRecordFile(generalFilePath(), &generalExists);
     if (!generalExists)
-        return added;
+        return {};
     QList<RecordLine> pages;
     QSet<QString> seen;
     for (const RecordLine &line : general) {
@@ -95,15 +100,13 @@ QStringList RecordSet::addMissingEngineFiles(const QStringList &engines)
         seen.insert(address);
         pages.append(RecordLine { NeverRecordDate.toString(), address, line.selected });
     }
-    for (const QString &engine : engines) {
-        const QString path = engineFilePath(engine);
-        if (engine.isEmpty() || QFileInfo::exists(path))
-            continue;
+    QStringList added;
+    for (const QString &engine : std::as_const(missing)) {
         QString error;
-        if (writeRecordFile(path, pages, &error))
+        if (writeRecordFile(engineFilePath(engine), pages, &error))
             added.append(engine);
         else
-            qCWarning(lcRecords) << "cannot write" << path << error;
+            qCWarning(lcRecords) << "cannot write" << engineFilePath(engine) << error;
     }
     return added;
 }
