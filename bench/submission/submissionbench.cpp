@@ -5,10 +5,10 @@
 //   quorbit-submission-bench prepare PORT DIR  engine templates in DIR and DIR/curl.cfg
 //   quorbit-submission-bench run PORT DIR      the run; prints jobs, seconds and jobs/s
 
-#include "submission/joblist.h"
-#include "submission/requestbuilder.h"
-#include "submission/submissionrun.h"
-#include "text/linefile.h"
+#include "core/submission/joblist.h"
+#include "core/submission/requestbuilder.h"
+#include "core/submission/submissionrun.h"
+#include "core/text/linefile.h"
 
 #include <QCoreApplication>
 #include <QDir>

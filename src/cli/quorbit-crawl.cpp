@@ -2,7 +2,7 @@
 // Runs the crawler without any window: one line per page received ("PAGE <status-free url>"),
 // one per error, and the final statistics. Used by scripts and by the crawl benchmark.
 
-#include "spider/httpscan.h"
+#include "core/spider/httpscan.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "reportframe.h"
 
-#include "app/programinfo.h"
-#include "text/codepage.h"
-#include "text/linefile.h"
+#include "core/app/programinfo.h"
+#include "core/text/codepage.h"
+#include "core/text/linefile.h"
 
 #include <QFileInfo>
 

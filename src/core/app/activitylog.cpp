@@ -1,8 +1,8 @@
 #include "activitylog.h"
 
-#include "app/programsettings.h"
-#include "platform/systeminfo.h"
-#include "text/linefile.h"
+#include "core/app/programsettings.h"
+#include "core/platform/systeminfo.h"
+#include "core/text/linefile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "programinfo.h"
 
-#include "text/linefile.h"
+#include "core/text/linefile.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "programsettings.h"
 
-#include "text/inifile.h"
+#include "core/text/inifile.h"
 
 #include <QDir>
 #include <QFileInfo>

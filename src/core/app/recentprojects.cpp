@@ -1,6 +1,6 @@
 #include "recentprojects.h"
 
-#include "text/linefile.h"
+#include "core/text/linefile.h"
 
 #include <QFileInfo>
 

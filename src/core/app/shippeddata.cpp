@@ -1,6 +1,6 @@
 #include "shippeddata.h"
 
-#include "text/linefile.h"
+#include "core/text/linefile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "windowposition.h"
 
-#include "text/inifile.h"
+#include "core/text/inifile.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "enginetemplate.h"
 
-#include "text/inifile.h"
-#include "text/linefile.h"
+#include "core/text/inifile.h"
+#include "core/text/linefile.h"
 
 #include <QDir>
 #include <QFileInfo>

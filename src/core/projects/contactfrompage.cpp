@@ -1,7 +1,7 @@
 #include "contactfrompage.h"
 
-#include "text/convert.h"
-#include "text/entities.h"
+#include "core/text/convert.h"
+#include "core/text/entities.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include "projectstore.h"
 
-#include "engines/enginetemplate.h"
+#include "core/engines/enginetemplate.h"
 
-#include "text/inifile.h"
+#include "core/text/inifile.h"
 
 #include <QDir>
 #include <QFileInfo>

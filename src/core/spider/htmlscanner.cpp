@@ -1,7 +1,7 @@
 #include "htmlscanner.h"
 
-#include "spider/filetypes.h"
-#include "text/codepage.h"
+#include "core/spider/filetypes.h"
+#include "core/text/codepage.h"
 
 #include <QStringDecoder>
 #include <QVarLengthArray>

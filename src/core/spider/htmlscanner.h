@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spider/spidertypes.h"
-#include "spider/urlutil.h"
+#include "core/spider/spidertypes.h"
+#include "core/spider/urlutil.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "spider/httpdwnld.h"
+#include "core/spider/httpdwnld.h"
 
-#include "spider/pagedecoding.h"
-#include "spider/urlutil.h"
+#include "core/spider/pagedecoding.h"
+#include "core/spider/urlutil.h"
 
 #include <QAuthenticator>
 #include <QNetworkCookie>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spider/plainhttp.h"
-#include "spider/spidertypes.h"
+#include "core/spider/plainhttp.h"
+#include "core/spider/spidertypes.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
-#include "spider/httpscan.h"
+#include "core/spider/httpscan.h"
 
-#include "spider/urlutil.h"
-#include "text/codepage.h"
+#include "core/spider/urlutil.h"
+#include "core/text/codepage.h"
 
 #include <QLoggingCategory>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "spider/htmlscanner.h"
-#include "spider/httpdwnld.h"
-#include "spider/spidertypes.h"
-#include "spider/urlset.h"
+#include "core/spider/htmlscanner.h"
+#include "core/spider/httpdwnld.h"
+#include "core/spider/spidertypes.h"
+#include "core/spider/urlset.h"
 
 #include <QObject>
 #include <QSaveFile>

@@ -1,10 +1,10 @@
 #include "pagecollector.h"
 
-#include "app/activitylog.h"
-#include "app/programinfo.h"
-#include "spider/httpscan.h"
-#include "spider/punycode.h"
-#include "submission/recordset.h"
+#include "core/app/activitylog.h"
+#include "core/app/programinfo.h"
+#include "core/spider/httpscan.h"
+#include "core/spider/punycode.h"
+#include "core/submission/recordset.h"
 
 #include <QFile>
 

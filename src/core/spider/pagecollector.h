@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/activitylog.h"
-#include "projects/contactfrompage.h"
-#include "spider/httpscan.h"
-#include "submission/recordset.h"
+#include "core/app/activitylog.h"
+#include "core/projects/contactfrompage.h"
+#include "core/spider/httpscan.h"
+#include "core/submission/recordset.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "spider/pagedecoding.h"
+#include "core/spider/pagedecoding.h"
 
-#include "text/codepage.h"
+#include "core/text/codepage.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "spider/plainhttp.h"
+#include "core/spider/plainhttp.h"
 
 namespace {
 

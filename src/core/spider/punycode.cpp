@@ -1,6 +1,6 @@
 #include "punycode.h"
 
-#include "text/codepage.h"
+#include "core/text/codepage.h"
 
 #include <QList>
 

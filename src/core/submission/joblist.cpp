@@ -1,7 +1,7 @@
 #include "joblist.h"
 
 #include "requestbuilder.h"
-#include "text/convert.h"
+#include "core/text/convert.h"
 
 #include <QHash>
 

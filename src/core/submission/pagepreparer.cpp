@@ -1,7 +1,7 @@
 #include "pagepreparer.h"
 
-#include "spider/httpscan.h"
-#include "text/convert.h"
+#include "core/spider/httpscan.h"
+#include "core/text/convert.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #include "proactive.h"
 
-#include "text/linefile.h"
+#include "core/text/linefile.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "recordset.h"
 
-#include "text/linefile.h"
+#include "core/text/linefile.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "resubmissioncheck.h"
 
 #include "proactive.h"
-#include "text/linefile.h"
+#include "core/text/linefile.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "submissionfetch.h"
 
-#include "text/codepage.h"
+#include "core/text/codepage.h"
 
 #include <QEventLoop>
 #include <QHostAddress>

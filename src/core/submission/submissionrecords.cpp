@@ -1,6 +1,6 @@
 #include "submissionrecords.h"
 
-#include "text/linefile.h"
+#include "core/text/linefile.h"
 
 #include <QDir>
 #include <QRegularExpression>

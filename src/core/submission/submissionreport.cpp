@@ -1,7 +1,7 @@
 #include "submissionreport.h"
 
-#include "text/convert.h"
-#include "text/linefile.h"
+#include "core/text/convert.h"
+#include "core/text/linefile.h"
 
 #include <QFileInfo>
 

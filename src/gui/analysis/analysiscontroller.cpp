@@ -1,12 +1,12 @@
 #include "analysiscontroller.h"
 
 #include "analysispage.h"
-#include "app/mainform.h"
-#include "app/messagebox.h"
-#include "app/programinfo.h"
-#include "projects/currentproject.h"
-#include "projects/projectcontroller.h"
-#include "semiauto/webbrowser.h"
+#include "gui/app/mainform.h"
+#include "gui/app/messagebox.h"
+#include "core/app/programinfo.h"
+#include "core/projects/currentproject.h"
+#include "gui/projects/projectcontroller.h"
+#include "gui/semiauto/webbrowser.h"
 
 #include <QAction>
 #include <QLineEdit>

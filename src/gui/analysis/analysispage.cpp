@@ -1,13 +1,13 @@
 #include "analysispage.h"
 
-#include "analysis/analysiskinds.h"
-#include "analysis/pdfexport.h"
-#include "analysis/reportframe.h"
-#include "analysis/welcomepage.h"
-#include "app/messagebox.h"
-#include "app/programinfo.h"
-#include "app/programsettings.h"
-#include "semiauto/webbrowser.h"
+#include "core/analysis/analysiskinds.h"
+#include "gui/analysis/pdfexport.h"
+#include "core/analysis/reportframe.h"
+#include "core/analysis/welcomepage.h"
+#include "gui/app/messagebox.h"
+#include "core/app/programinfo.h"
+#include "core/app/programsettings.h"
+#include "gui/semiauto/webbrowser.h"
 
 #include <QDate>
 #include <QFileDialog>

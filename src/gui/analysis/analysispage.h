@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/datapaths.h"
+#include "core/app/datapaths.h"
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "connectioncheckdialog.h"
 
-#include "app/connectioncheck.h"
-#include "app/messagebox.h"
-#include "app/programinfo.h"
+#include "core/app/connectioncheck.h"
+#include "gui/app/messagebox.h"
+#include "core/app/programinfo.h"
 
 #include <QApplication>
 #include <QEventLoop>

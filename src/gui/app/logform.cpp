@@ -1,6 +1,6 @@
 #include "logform.h"
 
-#include "text/codepage.h"
+#include "core/text/codepage.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/closesequence.h"
-#include "app/datapaths.h"
+#include "core/app/closesequence.h"
+#include "core/app/datapaths.h"
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "proxypasswordstore.h"
 
-#include "app/programsettings.h"
+#include "core/app/programsettings.h"
 
 #include <QLoggingCategory>
 #include <QTimer>

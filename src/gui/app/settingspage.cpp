@@ -1,9 +1,9 @@
 #include "settingspage.h"
 
-#include "app/activitylog.h"
-#include "app/datapaths.h"
-#include "app/messagebox.h"
-#include "app/programsettings.h"
+#include "core/app/activitylog.h"
+#include "core/app/datapaths.h"
+#include "gui/app/messagebox.h"
+#include "core/app/programsettings.h"
 #include "logform.h"
 #include "proxypasswordstore.h"
 

@@ -1,6 +1,6 @@
 #include "shell.h"
 
-#include "platform/addressurl.h"
+#include "core/platform/addressurl.h"
 
 #include <QDesktopServices>
 #include <QLoggingCategory>

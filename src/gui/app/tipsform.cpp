@@ -1,6 +1,6 @@
 #include "tipsform.h"
 
-#include "app/programinfo.h"
+#include "core/app/programinfo.h"
 #include "gradient.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engines/enginetemplate.h"
+#include "core/engines/enginetemplate.h"
 
 #include <QIcon>
 

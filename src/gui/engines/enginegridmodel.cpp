@@ -1,7 +1,7 @@
 #include "enginegridmodel.h"
 
 #include "countryflags.h"
-#include "engines/enginecatalog.h"
+#include "core/engines/enginecatalog.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "checkgridview.h"
 #include "enginegridmodel.h"
-#include "engines/enginecatalog.h"
+#include "core/engines/enginecatalog.h"
 
 #include <QComboBox>
 #include <QHeaderView>

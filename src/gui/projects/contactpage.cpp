@@ -1,11 +1,11 @@
 #include "contactpage.h"
 
-#include "app/activitylog.h"
-#include "app/messagebox.h"
-#include "app/programinfo.h"
-#include "projects/currentproject.h"
-#include "projects/projectstore.h"
-#include "text/convert.h"
+#include "core/app/activitylog.h"
+#include "gui/app/messagebox.h"
+#include "core/app/programinfo.h"
+#include "core/projects/currentproject.h"
+#include "core/projects/projectstore.h"
+#include "core/text/convert.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projects/contactdata.h"
+#include "core/projects/contactdata.h"
 
 #include <QStringList>
 #include <QWidget>

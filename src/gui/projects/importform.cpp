@@ -1,10 +1,10 @@
 #include "importform.h"
 
-#include "app/gradient.h"
-#include "app/messagebox.h"
-#include "app/programinfo.h"
-#include "projects/backup.h"
-#include "projects/projectstore.h"
+#include "gui/app/gradient.h"
+#include "gui/app/messagebox.h"
+#include "core/app/programinfo.h"
+#include "core/projects/backup.h"
+#include "core/projects/projectstore.h"
 
 #include <QApplication>
 #include <QComboBox>

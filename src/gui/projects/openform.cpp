@@ -1,7 +1,7 @@
 #include "openform.h"
 
-#include "app/gradient.h"
-#include "app/messagebox.h"
+#include "gui/app/gradient.h"
+#include "gui/app/messagebox.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projects/projectstore.h"
+#include "core/projects/projectstore.h"
 
 #include <QDialog>
 

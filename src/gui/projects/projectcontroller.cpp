@@ -1,16 +1,16 @@
 #include "projectcontroller.h"
 
-#include "app/activitylog.h"
-#include "app/mainform.h"
-#include "app/messagebox.h"
-#include "app/programinfo.h"
-#include "app/recentprojects.h"
+#include "core/app/activitylog.h"
+#include "gui/app/mainform.h"
+#include "gui/app/messagebox.h"
+#include "core/app/programinfo.h"
+#include "core/app/recentprojects.h"
 #include "contactpage.h"
 #include "importform.h"
 #include "newform.h"
 #include "openform.h"
-#include "projects/contactdata.h"
-#include "projects/currentproject.h"
+#include "core/projects/contactdata.h"
+#include "core/projects/currentproject.h"
 
 #include <QAction>
 #include <QLoggingCategory>

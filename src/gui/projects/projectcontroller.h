@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/datapaths.h"
-#include "projects/projectstore.h"
+#include "core/app/datapaths.h"
+#include "core/projects/projectstore.h"
 
 #include <QObject>
 #include <QPointer>

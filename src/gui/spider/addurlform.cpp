@@ -1,10 +1,10 @@
 #include "addurlform.h"
 
-#include "app/gradient.h"
-#include "app/messagebox.h"
-#include "app/programinfo.h"
+#include "gui/app/gradient.h"
+#include "gui/app/messagebox.h"
+#include "core/app/programinfo.h"
 #include "listeform.h"
-#include "spider/pagecollector.h"
+#include "core/spider/pagecollector.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

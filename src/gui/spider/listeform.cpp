@@ -1,10 +1,10 @@
 #include "listeform.h"
 
-#include "app/gradient.h"
-#include "app/messagebox.h"
-#include "app/programinfo.h"
-#include "spider/pagecollector.h"
-#include "text/codepage.h"
+#include "gui/app/gradient.h"
+#include "gui/app/messagebox.h"
+#include "core/app/programinfo.h"
+#include "core/spider/pagecollector.h"
+#include "core/text/codepage.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spider/pagecollector.h"
+#include "core/spider/pagecollector.h"
 
 #include <QObject>
 #include <QPointer>

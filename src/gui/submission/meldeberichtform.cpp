@@ -1,9 +1,9 @@
 #include "meldeberichtform.h"
 
-#include "analysis/pdfexport.h"
-#include "app/messagebox.h"
-#include "app/programinfo.h"
-#include "semiauto/webbrowser.h"
+#include "gui/analysis/pdfexport.h"
+#include "gui/app/messagebox.h"
+#include "core/app/programinfo.h"
+#include "gui/semiauto/webbrowser.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "pagelistwidget.h"
 
-#include "app/shell.h"
-#include "engines/checkgridview.h"
+#include "gui/app/shell.h"
+#include "gui/engines/checkgridview.h"
 #include "recordsetmodel.h"
-#include "submission/recordset.h"
+#include "core/submission/recordset.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "proaktivform.h"
 
-#include "app/programinfo.h"
+#include "core/app/programinfo.h"
 
 #include <QColor>
 #include <QComboBox>

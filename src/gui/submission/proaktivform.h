@@ -1,6 +1,6 @@
 #pragma once
 
-#include "submission/proactive.h"
+#include "core/submission/proactive.h"
 
 #include <QDate>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "recordsetmodel.h"
 
-#include "submission/recordset.h"
-#include "submission/submissionrecords.h"
+#include "core/submission/recordset.h"
+#include "core/submission/submissionrecords.h"
 
 #include <QColor>
 #include <QFont>

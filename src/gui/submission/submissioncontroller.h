@@ -1,9 +1,9 @@
 #pragma once
 
-#include "submission/joblist.h"
-#include "submission/proactive.h"
-#include "submission/submissionfetch.h"
-#include "submission/submissionrun.h"
+#include "core/submission/joblist.h"
+#include "core/submission/proactive.h"
+#include "core/submission/submissionfetch.h"
+#include "core/submission/submissionrun.h"
 #include "submissionpage.h"
 
 #include <QDateTime>

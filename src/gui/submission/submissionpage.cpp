@@ -1,6 +1,6 @@
 #include "submissionpage.h"
 
-#include "submission/submissionrun.h"
+#include "core/submission/submissionrun.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
-#include "analysis/analysiskinds.h"
-#include "analysis/reportframe.h"
-#include "analysis/welcomepage.h"
-#include "app/programinfo.h"
+#include "core/analysis/analysiskinds.h"
+#include "core/analysis/reportframe.h"
+#include "core/analysis/welcomepage.h"
+#include "core/app/programinfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "app/activitylog.h"
-#include "app/programsettings.h"
-#include "text/codepage.h"
-#include "text/linefile.h"
+#include "core/app/activitylog.h"
+#include "core/app/programsettings.h"
+#include "core/text/codepage.h"
+#include "core/text/linefile.h"
 
 #include <QDir>
 #include <QFile>

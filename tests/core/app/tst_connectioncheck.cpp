@@ -1,5 +1,5 @@
-#include "app/connectioncheck.h"
-#include "app/programsettings.h"
+#include "core/app/connectioncheck.h"
+#include "core/app/programsettings.h"
 #include "testhttpserver.h"
 
 #include <QNetworkAccessManager>

@@ -1,5 +1,5 @@
-#include "app/closesequence.h"
-#include "app/programinfo.h"
+#include "core/app/closesequence.h"
+#include "core/app/programinfo.h"
 
 #include <QFile>
 #include <QTemporaryDir>

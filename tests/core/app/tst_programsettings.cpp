@@ -1,5 +1,5 @@
-#include "app/programsettings.h"
-#include "text/codepage.h"
+#include "core/app/programsettings.h"
+#include "core/text/codepage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/recentprojects.h"
-#include "text/codepage.h"
+#include "core/app/recentprojects.h"
+#include "core/text/codepage.h"
 
 #include <QFile>
 #include <QSignalSpy>

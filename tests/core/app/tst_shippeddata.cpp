@@ -1,4 +1,4 @@
-#include "app/shippeddata.h"
+#include "core/app/shippeddata.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/windowposition.h"
-#include "text/inifile.h"
+#include "core/app/windowposition.h"
+#include "core/text/inifile.h"
 
 #include <QTemporaryDir>
 #include <QTest>

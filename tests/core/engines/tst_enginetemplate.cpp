@@ -1,6 +1,6 @@
-#include "engines/enginecatalog.h"
-#include "engines/enginetemplate.h"
-#include "text/linefile.h"
+#include "core/engines/enginecatalog.h"
+#include "core/engines/enginetemplate.h"
+#include "core/text/linefile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "platform/addressurl.h"
-#include "platform/filesystemcheck.h"
-#include "platform/systeminfo.h"
+#include "core/platform/addressurl.h"
+#include "core/platform/filesystemcheck.h"
+#include "core/platform/systeminfo.h"
 
 #include <QFile>
 #include <QScopeGuard>

@@ -1,6 +1,6 @@
 #include "folderlock.h"
-#include "projects/backup.h"
-#include "projects/projectstore.h"
+#include "core/projects/backup.h"
+#include "core/projects/projectstore.h"
 
 #include <QDir>
 #include <QDirIterator>

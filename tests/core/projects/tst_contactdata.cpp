@@ -1,4 +1,4 @@
-#include "projects/contactdata.h"
+#include "core/projects/contactdata.h"
 
 #include <QTest>
 

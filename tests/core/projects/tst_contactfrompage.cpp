@@ -1,8 +1,8 @@
-#include "projects/contactfrompage.h"
-#include "spider/httpscan.h"
-#include "spider/pagecollector.h"
+#include "core/projects/contactfrompage.h"
+#include "core/spider/httpscan.h"
+#include "core/spider/pagecollector.h"
 #include "testhttpserver.h"
-#include "text/entities.h"
+#include "core/text/entities.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

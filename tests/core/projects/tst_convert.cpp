@@ -1,5 +1,5 @@
-#include "text/codepage.h"
-#include "text/convert.h"
+#include "core/text/codepage.h"
+#include "core/text/convert.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "folderlock.h"
-#include "projects/currentproject.h"
-#include "projects/projectstore.h"
-#include "text/codepage.h"
-#include "text/inifile.h"
+#include "core/projects/currentproject.h"
+#include "core/projects/projectstore.h"
+#include "core/text/codepage.h"
+#include "core/text/inifile.h"
 
 #include <QDir>
 #include <QFile>

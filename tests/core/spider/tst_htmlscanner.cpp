@@ -1,6 +1,6 @@
-#include "spider/filetypes.h"
-#include "spider/htmlscanner.h"
-#include "spider/urlutil.h"
+#include "core/spider/filetypes.h"
+#include "core/spider/htmlscanner.h"
+#include "core/spider/urlutil.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "spider/httpscan.h"
+#include "core/spider/httpscan.h"
 #include "testhttpserver.h"
-#include "text/linefile.h"
+#include "core/text/linefile.h"
 
 #include <QSignalSpy>
 #include <QSslKey>

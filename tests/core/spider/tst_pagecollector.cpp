@@ -1,10 +1,10 @@
-#include "app/activitylog.h"
-#include "spider/httpscan.h"
-#include "spider/pagecollector.h"
-#include "submission/recordset.h"
+#include "core/app/activitylog.h"
+#include "core/spider/httpscan.h"
+#include "core/spider/pagecollector.h"
+#include "core/submission/recordset.h"
 #include "testhttpserver.h"
-#include "text/codepage.h"
-#include "text/linefile.h"
+#include "core/text/codepage.h"
+#include "core/text/linefile.h"
 
 #include <QDir>
 #include <QFile>

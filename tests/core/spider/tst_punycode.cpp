@@ -1,4 +1,4 @@
-#include "spider/punycode.h"
+#include "core/spider/punycode.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "submission/proactive.h"
-#include "text/linefile.h"
+#include "core/submission/proactive.h"
+#include "core/text/linefile.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "engines/enginetemplate.h"
-#include "submission/requestbuilder.h"
-#include "text/inifile.h"
+#include "core/engines/enginetemplate.h"
+#include "core/submission/requestbuilder.h"
+#include "core/text/inifile.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "submission/submissionfetch.h"
+#include "core/submission/submissionfetch.h"
 #include "testhttpserver.h"
 
 #include <QCoreApplication>

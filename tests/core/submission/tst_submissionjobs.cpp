@@ -1,4 +1,4 @@
-#include "submission/joblist.h"
+#include "core/submission/joblist.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "submission/recordset.h"
-#include "submission/submissionrecords.h"
-#include "text/linefile.h"
+#include "core/submission/recordset.h"
+#include "core/submission/submissionrecords.h"
+#include "core/text/linefile.h"
 
 #include <QDir>
 #include <QFile>

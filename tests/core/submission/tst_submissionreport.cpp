@@ -1,6 +1,6 @@
-#include "submission/resubmissioncheck.h"
-#include "submission/submissionreport.h"
-#include "text/linefile.h"
+#include "core/submission/resubmissioncheck.h"
+#include "core/submission/submissionreport.h"
+#include "core/text/linefile.h"
 
 #include <QTemporaryDir>
 #include <QTest>

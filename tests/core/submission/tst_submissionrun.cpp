@@ -1,9 +1,9 @@
-#include "submission/joblist.h"
-#include "submission/requestbuilder.h"
-#include "submission/submissionrun.h"
+#include "core/submission/joblist.h"
+#include "core/submission/requestbuilder.h"
+#include "core/submission/submissionrun.h"
 #include "testhttpserver.h"
-#include "text/codepage.h"
-#include "text/linefile.h"
+#include "core/text/codepage.h"
+#include "core/text/linefile.h"
 
 #include <QDir>
 #include <QFile>

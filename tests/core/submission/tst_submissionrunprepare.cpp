@@ -1,5 +1,5 @@
-#include "spider/httpscan.h"
-#include "submission/pagepreparer.h"
+#include "core/spider/httpscan.h"
+#include "core/submission/pagepreparer.h"
 #include "testhttpserver.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "text/codepage.h"
-#include "text/inifile.h"
-#include "text/linefile.h"
+#include "core/text/codepage.h"
+#include "core/text/inifile.h"
+#include "core/text/linefile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
-#include "analysis/analysiscontroller.h"
-#include "analysis/analysispage.h"
-#include "analysis/reportframe.h"
-#include "app/mainform.h"
-#include "app/messagebox.h"
-#include "semiauto/browserwait.h"
-#include "semiauto/webbrowser.h"
+#include "gui/analysis/analysiscontroller.h"
+#include "gui/analysis/analysispage.h"
+#include "core/analysis/reportframe.h"
+#include "gui/app/mainform.h"
+#include "gui/app/messagebox.h"
+#include "gui/semiauto/browserwait.h"
+#include "gui/semiauto/webbrowser.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "analysis/analysispage.h"
-#include "analysis/reportframe.h"
-#include "app/messagebox.h"
-#include "app/programsettings.h"
-#include "semiauto/browserwait.h"
-#include "semiauto/webbrowser.h"
+#include "gui/analysis/analysispage.h"
+#include "core/analysis/reportframe.h"
+#include "gui/app/messagebox.h"
+#include "core/app/programsettings.h"
+#include "gui/semiauto/browserwait.h"
+#include "gui/semiauto/webbrowser.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "analysis/pdfexport.h"
+#include "gui/analysis/pdfexport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "app/connectioncheck.h"
-#include "app/connectioncheckdialog.h"
-#include "app/messagebox.h"
-#include "app/programsettings.h"
+#include "core/app/connectioncheck.h"
+#include "gui/app/connectioncheckdialog.h"
+#include "gui/app/messagebox.h"
+#include "core/app/programsettings.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>

@@ -1,10 +1,10 @@
-#include "app/activitylog.h"
-#include "app/logform.h"
-#include "app/messagebox.h"
-#include "app/programsettings.h"
-#include "app/proxypasswordstore.h"
-#include "app/settingspage.h"
-#include "text/linefile.h"
+#include "core/app/activitylog.h"
+#include "gui/app/logform.h"
+#include "gui/app/messagebox.h"
+#include "core/app/programsettings.h"
+#include "gui/app/proxypasswordstore.h"
+#include "gui/app/settingspage.h"
+#include "core/text/linefile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,18 +1,18 @@
 // The main window at the sizes people use: nothing squeezed, nothing out of reach. Built
 // as the program builds it, with a project open, so every page has its real content.
 
-#include "analysis/analysiscontroller.h"
-#include "app/connectioncheck.h"
-#include "app/datapaths.h"
-#include "app/mainform.h"
-#include "app/messagebox.h"
-#include "app/ribbon.h"
-#include "app/settingspage.h"
-#include "engines/enginescontroller.h"
-#include "projects/newform.h"
-#include "projects/projectcontroller.h"
-#include "spider/spidercontroller.h"
-#include "submission/submissioncontroller.h"
+#include "gui/analysis/analysiscontroller.h"
+#include "core/app/connectioncheck.h"
+#include "core/app/datapaths.h"
+#include "gui/app/mainform.h"
+#include "gui/app/messagebox.h"
+#include "gui/app/ribbon.h"
+#include "gui/app/settingspage.h"
+#include "gui/engines/enginescontroller.h"
+#include "gui/projects/newform.h"
+#include "gui/projects/projectcontroller.h"
+#include "gui/spider/spidercontroller.h"
+#include "gui/submission/submissioncontroller.h"
 
 #include <QAction>
 #include <QFile>

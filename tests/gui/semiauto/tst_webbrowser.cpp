@@ -1,6 +1,6 @@
-#include "semiauto/browserwait.h"
-#include "semiauto/htmltextconverter.h"
-#include "semiauto/webbrowser.h"
+#include "gui/semiauto/browserwait.h"
+#include "gui/semiauto/htmltextconverter.h"
+#include "gui/semiauto/webbrowser.h"
 #include "testhttpserver.h"
 
 #include <QSignalSpy>

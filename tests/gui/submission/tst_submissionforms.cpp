@@ -1,10 +1,10 @@
 // The proposal window and the report window's PDF export, driven offscreen.
 
-#include "app/messagebox.h"
-#include "semiauto/webbrowser.h"
-#include "submission/meldeberichtform.h"
-#include "submission/proaktivform.h"
-#include "submission/submissionpage.h"
+#include "gui/app/messagebox.h"
+#include "gui/semiauto/webbrowser.h"
+#include "gui/submission/meldeberichtform.h"
+#include "gui/submission/proaktivform.h"
+#include "gui/submission/submissionpage.h"
 
 #include <QComboBox>
 #include <QFile>
