@@ -203,16 +203,15 @@ std::optional<QString> TextBetweenInPage(const QString &page, const QString &sta
         if (line.contains(NoResults))
             return QString();
         const qsizetype from = line.indexOf(start);
-        const qsizetype to = line.indexOf(end);
-        if (from < 0 || to < 0)
+        if (from < 0)
             continue;
-        QString result;
+        // The end marker counts only after the start marker: an end marker earlier in the
+        // line (a closing tag of the page's head, say) must not turn a figure into nothing.
         const qsizetype begin = from + start.size();
-        // The end marker is searched from the line's start: when it comes first the result
-        // is empty, as the services' pages were read.
-        if (to >= begin)
-            result = line.mid(begin, to - begin);
-        result = withoutSeparators(result).trimmed();
+        const qsizetype to = line.indexOf(end, begin);
+        if (to < 0)
+            continue;
+        QString result = withoutSeparators(line.mid(begin, to - begin)).trimmed();
         result = removeAll(result, u"ungefähr"_s);
         return StripTags(result).trimmed();
     }

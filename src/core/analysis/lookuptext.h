@@ -41,8 +41,8 @@ QStringList BreakLines(const QString &page, const QStringList &tags);
 std::optional<QString> MatchInPage(
     const QString &page, const QString &pattern1, const QString &pattern2, bool caseInsensitive);
 
-/// The text between the first `start` and the first following `end` in the first line that
-/// holds both, with "." and "," removed, "ungefähr" removed (any case), tags stripped and
+/// The text between the first `start` and the next `end` after it, in the first line that
+/// holds both in that order, with "." and "," removed, "ungefähr" removed (any case), tags stripped and
 /// trimmed. Nothing when no line holds both markers.
 std::optional<QString> TextBetweenInPage(const QString &page, const QString &start, const QString &end);
 

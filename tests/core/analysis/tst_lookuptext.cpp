@@ -19,6 +19,7 @@ private Q_SLOTS:
     void sites();
     void requestUrlEncodesTheSite();
     void disabledOrForeignSchemeMakesNoRequest();
+    void shippedServices();
 };
 
 void TestLookupText::helpers_data()
@@ -91,8 +92,10 @@ void TestLookupText::extractors_data()
                                                   << QByteArray("1 - 20 of 33") << true << QString();
     QTest::newRow("between: markers") << u"between"_s << u"\"views\":"_s << u",\"title\""_s
                                       << QByteArray("{\"views\":1.234,\"title\":\"x\"}") << true << u"1234"_s;
-    QTest::newRow("between: end first gives empty") << u"between"_s << u"<b>"_s << u"</i>"_s
-                                                     << QByteArray("</i> und <b>") << true << QString();
+    QTest::newRow("between: end marker before the start is skipped")
+        << u"between"_s << u"<b>"_s << u"</i>"_s << QByteArray("</i> und <b>5</i>") << true << u"5"_s;
+    QTest::newRow("between: no end after the start") << u"between"_s << u"<b>"_s << u"</i>"_s
+                                                     << QByteArray("</i> und <b>5") << false << QString();
     QTest::newRow("between: missing marker") << u"between"_s << u"<b>"_s << u"</b>"_s << QByteArray("<i>5</i>")
                                              << false << QString();
     QTest::newRow("result count")
@@ -218,6 +221,36 @@ void TestLookupText::disabledOrForeignSchemeMakesNoRequest()
     QVERIFY(service.requestUrl(u"passwd"_s).isEmpty());
     service.urlTemplate = u"  "_s;
     QVERIFY(service.requestUrl(u"a.test"_s).isEmpty());
+}
+
+// The shipped catalogue: only services confirmed to answer today are on, all over https, and
+// the dead ones stay configured but off.
+void TestLookupText::shippedServices()
+{
+    const LookupServices services = LookupServices::load(QStringLiteral(QUORBIT_SOURCE_DATA_DIR) + u"/services.ini"_s);
+    QList<Metric> enabled;
+    for (const Metric metric : allMetrics()) {
+        const LookupService service = services.service(metric);
+        if (!service.usable())
+            continue;
+        enabled << metric;
+        QCOMPARE(service.requestUrl(u"www.bäckerei.test"_s).scheme(), u"https"_s);
+    }
+    QCOMPARE(enabled,
+        (QList<Metric>{ Metric::GoogleCacheDate,
+            Metric::BingSiteCount,
+            Metric::WikipediaMentions,
+            Metric::TwitterMentions,
+            Metric::FacebookMentions,
+            Metric::W3CErrorCount,
+            Metric::DomainAge }));
+    QCOMPARE(services.service(Metric::WikipediaMentions).requestUrl(u"www.bäckerei.test"_s).toEncoded(),
+        QByteArray("https://de.wikipedia.org/w/api.php?action=query&list=search&srsearch=%22www.b%C3%A4ckerei.test%22"
+                   "&srlimit=1&srprop=&srinfo=totalhits&format=json"));
+    QCOMPARE(services.service(Metric::W3CErrorCount).requestUrl(u"http://www.bäckerei.test/"_s).toEncoded(),
+        QByteArray("https://validator.w3.org/nu/?doc=http%3A%2F%2Fwww.b%C3%A4ckerei.test%2F&out=json"));
+    // The link: query no longer ends in a stray quote.
+    QVERIFY(!services.service(Metric::GoogleLinkCount).urlTemplate.endsWith(u'"'));
 }
 
 QTEST_GUILESS_MAIN(TestLookupText)
