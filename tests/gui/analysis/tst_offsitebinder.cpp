@@ -1,4 +1,5 @@
 #include "core/analysis/reportframe.h"
+#include "core/app/shippeddata.h"
 #include "core/text/linefile.h"
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
@@ -103,6 +104,11 @@ void TestOffsiteBinder::offsiteRunFromStart()
     AnalysisPage *page = m_controller->page();
     page->Labelclick(2);
     page->addressEdit()->setText(u"www.kaffee-und-kuchen.test"_s);
+    // For review: QUORBIT_SHOT=<file.png> under Xvfb pictures the window with the report,
+    // with the shipped report images in place.
+    const QString shot = qEnvironmentVariable("QUORBIT_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(installShippedData(QStringLiteral(QUORBIT_SOURCE_DATA_DIR), m_form->paths().programFolder));
     QSignalSpy finished(m_binder, &OffsiteBinder::runFinished);
     QTest::mouseClick(page->startButton(), Qt::LeftButton);
 
@@ -140,11 +146,14 @@ void TestOffsiteBinder::offsiteRunFromStart()
     QVERIFY(text->contains(u"Seiten im Index: Daten nicht verfügbar!"_s));
     QVERIFY(text->contains(u"Achtung!"_s));
 
-    // For review: QUORBIT_SHOT=<file.png> under Xvfb pictures the window with the report.
-    const QString shot = qEnvironmentVariable("QUORBIT_SHOT");
     if (!shot.isEmpty()) {
+        m_form->resize(1600, 1000);
+        page->browser()->runScript(u"window.scrollTo(0, 150);"_s);
         QTest::qWait(1500);
         QVERIFY(m_form->screen()->grabWindow(m_form->winId()).save(shot));
+        page->browser()->runScript(u"window.scrollTo(0, 100000);"_s);
+        QTest::qWait(1000);
+        QVERIFY(m_form->screen()->grabWindow(m_form->winId()).save(shot + u"-end.png"_s));
     }
 }
 
