@@ -9,8 +9,10 @@
 #include "gui/engines/enginescontroller.h"
 #include "core/platform/terminationsignals.h"
 #include "gui/projects/projectcontroller.h"
+#include "gui/ranking/rankingcontroller.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
+#include "gui/tools/keywordtoolscontroller.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,9 +66,11 @@ int main(int argc, char *argv[])
     auto *engines = new EnginesController(paths, &mainForm);
     engines->install(&mainForm);
     SubmissionController::install(&mainForm);
-    AnalysisController::install(&mainForm);
+    auto *analysis = AnalysisController::install(&mainForm);
     // Page collection binds to the contact and analysis pages, so it comes after them.
     SpiderController::install(&mainForm);
+    new RankingController(&mainForm, projects->currentProject(), analysis->page(), &mainForm);
+    new KeywordToolsController(&mainForm, &mainForm);
 
     splash->hide();
     delete splash;
