@@ -1,5 +1,6 @@
 #include "browserform.h"
 
+#include "gui/app/gradient.h"
 #include "gui/semiauto/webbrowser.h"
 
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@ TBrowserForm::TBrowserForm(const QString &caption, const QString &address, QWidg
     setObjectName(u"TBrowserForm"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
+    applyGradientBackground(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -27,6 +29,8 @@ TBrowserForm::TBrowserForm(const QString &caption, const QString &address, QWidg
     layout->addWidget(m_status2);
     auto *bar = new QHBoxLayout;
     m_address = new QLineEdit(address, this);
+    // The host is what tells the windows apart; the long query can be scrolled to.
+    m_address->setCursorPosition(0);
     m_cancel = new QPushButton(u"Abbrechen"_s, this);
     bar->addWidget(m_address, 1);
     bar->addWidget(m_cancel);
