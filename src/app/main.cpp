@@ -11,8 +11,10 @@
 #include "gui/engines/enginescontroller.h"
 #include "core/platform/terminationsignals.h"
 #include "gui/projects/projectcontroller.h"
+#include "gui/ranking/rankingcontroller.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
+#include "gui/tools/keywordtoolscontroller.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,6 +72,8 @@ int main(int argc, char *argv[])
     new OffsiteBinder(analysis->page(), mainForm.networkManager(), mainForm.settings(), paths, &mainForm);
     // Page collection binds to the contact and analysis pages, so it comes after them.
     SpiderController::install(&mainForm);
+    new RankingController(&mainForm, projects->currentProject(), analysis->page(), &mainForm);
+    new KeywordToolsController(&mainForm, &mainForm);
 
     splash->hide();
     delete splash;
