@@ -55,9 +55,9 @@ QString AnalysisController::projectCompany() const
     return projects->currentProject()->contact().value(ContactField::Company);
 }
 
-QAction *AnalysisController::enable(const QString &caption)
+QAction *AnalysisController::enable(CommandId id)
 {
-    QAction *action = m_form->command(caption);
+    QAction *action = m_form->command(id);
     if (action)
         action->setEnabled(true);
     return action;
@@ -66,10 +66,10 @@ QAction *AnalysisController::enable(const QString &caption)
 void AnalysisController::bindReportCommands()
 {
     AnalysisPage *page = m_page;
-    QAction *result = enable(u"Analyse Ergebnis"_s);
-    QAction *back = enable(u"vorige Ansicht"_s);
-    QAction *pdf = enable(u"Bericht als PDF exportieren"_s);
-    QAction *tips = m_form->addCommand(TMainForm::PageAnalyse, u"Bericht"_s, u"Verbesserungs-Tipps"_s);
+    QAction *result = enable(CommandId::AnalysisResult);
+    QAction *back = enable(CommandId::PreviousView);
+    QAction *pdf = enable(CommandId::ExportReportPdf);
+    QAction *tips = m_form->addCommand(CommandId::ImprovementTips, TMainForm::PageAnalyse, u"Bericht"_s, u"Verbesserungs-Tipps"_s);
 
     // Both follow whether the pane can go back.
     for (QAction *action : { result, back }) {
@@ -94,7 +94,7 @@ void AnalysisController::bindReportCommands()
 
     // The generator button rests while the pane loads a document.
     connect(page, &AnalysisPage::loadingChanged, this, [this](bool loading) {
-        QAction *generator = m_form->command(u"Metatag-Generator starten"_s);
+        QAction *generator = m_form->command(CommandId::MetaTagGenerator);
         if (!generator || loading == m_loading)
             return;
         m_loading = loading;
@@ -111,24 +111,24 @@ void AnalysisController::bindMenuEntries()
 {
     const struct
     {
-        const char16_t *caption;
+        CommandId command;
         int kind;
     } entries[] = {
-        { u"Onsite Analyse", 1 },
-        { u"Offsite Analyse", 2 },
-        { u"Seitenvergleich", 3 },
-        { u"Metatag-Analyse", 4 },
-        { u"Wettbewerber Analyse", 5 },
-        { u"Verwaiste Links (broken links)  ermitteln", 6 },
-        { u"Ranking Analyse", 7 },
-        { u"Ausgehende Links ermitteln", 8 },
-        { u"Ladezeit Analyse", 9 },
-        { u"Spider Vorschau", 10 },
-        { u"Fehlende Tags ermittlen", 11 },
-        { u"Text zu Code Verhältnis", 12 },
+        { CommandId::OnsiteAnalysis, 1 },
+        { CommandId::OffsiteAnalysis, 2 },
+        { CommandId::PageComparison, 3 },
+        { CommandId::MetaTagAnalysis, 4 },
+        { CommandId::CompetitorAnalysis, 5 },
+        { CommandId::BrokenLinks, 6 },
+        { CommandId::RankingAnalysis, 7 },
+        { CommandId::OutgoingLinks, 8 },
+        { CommandId::LoadTimeAnalysis, 9 },
+        { CommandId::SpiderPreview, 10 },
+        { CommandId::MissingTags, 11 },
+        { CommandId::TextToCodeRatio, 12 },
     };
     for (const auto &entry : entries) {
-        QAction *action = enable(QString::fromUtf16(entry.caption));
+        QAction *action = enable(entry.command);
         if (!action)
             continue;
         const int kind = entry.kind;
@@ -148,16 +148,16 @@ void AnalysisController::bindTools()
     const struct
     {
         const char16_t *link;
-        const char16_t *command;
+        CommandId command;
     } tools[] = {
-        { u"Suchbegriffsvorschläge", u"Suchbegriff Vorschlags Tool" },
-        { u"Metatag Generator", u"Metatag-Generator starten" },
-        { u"Sitemap Generator", u"Sitemap Generator" },
-        { u"robots.txt Generator", u"robots.txt Generator" },
+        { u"Suchbegriffsvorschläge", CommandId::KeywordSuggestion },
+        { u"Metatag Generator", CommandId::MetaTagGenerator },
+        { u"Sitemap Generator", CommandId::SitemapGenerator },
+        { u"robots.txt Generator", CommandId::RobotsTxtGenerator },
     };
     for (const auto &tool : tools) {
         const QString link = QString::fromUtf16(tool.link);
-        const QString command = QString::fromUtf16(tool.command);
+        const CommandId command = tool.command;
         m_page->setToolHandler(link, [this, link, command] {
             QAction *action = m_form->command(command);
             if (action && action->isEnabled()) {

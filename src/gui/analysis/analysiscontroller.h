@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/app/commandid.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -29,7 +31,7 @@ private:
     void bindReportCommands();
     void bindMenuEntries();
     void bindTools();
-    QAction *enable(const QString &caption);
+    QAction *enable(CommandId id);
 
     TMainForm *m_form;
     AnalysisPage *m_page = nullptr;

@@ -85,19 +85,19 @@ void EnginesController::install(TMainForm *form)
             m_form->activityLog()->writeLogEntry(text);
     });
 
-    bindCommand(u"Alle Markieren"_s, &EnginesController::markAllEngines);
-    bindCommand(u"Alle Unmarkieren"_s, &EnginesController::unmarkAllEngines);
-    bindCommand(u"Alle Deutschen"_s, &EnginesController::markGerman);
-    bindCommand(u"Alle Österreicher"_s, &EnginesController::markAustrian);
-    bindCommand(u"Alle Schweizer"_s, &EnginesController::markSwiss);
-    bindCommand(u"Alle Englischsprachigen"_s, &EnginesController::markEnglish);
-    bindCommand(u"Alle markieren"_s, &EnginesController::selectAllPages);
-    bindCommand(u"Alle unmarkieren"_s, &EnginesController::unselectAllPages);
-    bindCommand(u"Filter anwenden"_s, &EnginesController::applyFilter);
-    bindCommand(u"&Alle auswählen"_s, &EnginesController::markAllPages);
-    bindCommand(u"&Keine auswählen"_s, &EnginesController::unmarkAllPages);
-    bindCommand(u"&lösche\r\nmarkierte"_s, &EnginesController::deleteMarkedPages);
-    if (QAction *filter = form->command(u"Filter anwenden"_s))
+    bindCommand(CommandId::MarkAllEngines, &EnginesController::markAllEngines);
+    bindCommand(CommandId::UnmarkAllEngines, &EnginesController::unmarkAllEngines);
+    bindCommand(CommandId::GermanEngines, &EnginesController::markGerman);
+    bindCommand(CommandId::AustrianEngines, &EnginesController::markAustrian);
+    bindCommand(CommandId::SwissEngines, &EnginesController::markSwiss);
+    bindCommand(CommandId::EnglishEngines, &EnginesController::markEnglish);
+    bindCommand(CommandId::MarkAllSubmissionPages, &EnginesController::selectAllPages);
+    bindCommand(CommandId::UnmarkAllSubmissionPages, &EnginesController::unselectAllPages);
+    bindCommand(CommandId::ApplyFilter, &EnginesController::applyFilter);
+    bindCommand(CommandId::SelectAllPages, &EnginesController::markAllPages);
+    bindCommand(CommandId::SelectNoPages, &EnginesController::unmarkAllPages);
+    bindCommand(CommandId::DeleteMarkedPages, &EnginesController::deleteMarkedPages);
+    if (QAction *filter = form->command(CommandId::ApplyFilter))
         filter->setToolTip(u"Markiere alle Suchmaschinen mit Begriff"_s);
 
     form->addPageSwitchHook(TMainForm::SwitchStage::Load, [this](int page) {
@@ -251,9 +251,9 @@ void EnginesController::deleteMarkedPages()
     m_records->removePages(marked);
 }
 
-void EnginesController::bindCommand(const QString &caption, void (EnginesController::*slot)())
+void EnginesController::bindCommand(CommandId id, void (EnginesController::*slot)())
 {
-    QAction *action = m_form ? m_form->command(caption) : nullptr;
+    QAction *action = m_form ? m_form->command(id) : nullptr;
     if (!action)
         return;
     action->setEnabled(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/datapaths.h"
+#include "gui/app/commandid.h"
 
 #include <QObject>
 #include <QPointer>
@@ -69,7 +70,7 @@ public:
     void selectEngine(int index);
 
 private:
-    void bindCommand(const QString &caption, void (EnginesController::*slot)());
+    void bindCommand(CommandId id, void (EnginesController::*slot)());
     void markCountry(const QString &marker, const QString &noneMessage);
     void attachSubmissionGrid();
 

@@ -49,20 +49,20 @@ void ProjectController::install(TMainForm *form)
             m_form->switchToPage(TMainForm::PageSeiten);
     });
 
-    auto bind = [&](const QString &caption, void (ProjectController::*slot)()) {
-        QAction *action = form->command(caption);
+    auto bind = [&](CommandId id, void (ProjectController::*slot)()) {
+        QAction *action = form->command(id);
         if (!action) {
-            qCWarning(lcProjectsGui) << "main window has no command" << caption;
+            qCWarning(lcProjectsGui) << "main window has no command" << static_cast<int>(id);
             return;
         }
         action->setEnabled(true);
         connect(action, &QAction::triggered, this, slot);
     };
-    bind(u"Neues Projekt anlegen"_s, &ProjectController::newProject);
-    bind(u"Projekt öffnen"_s, &ProjectController::openProject);
-    bind(u"Projekt speichern"_s, &ProjectController::saveProjectCommand);
-    bind(u"Projekt(e) löschen"_s, &ProjectController::deleteProjects);
-    bind(u"Import/Export"_s, &ProjectController::showImportExport);
+    bind(CommandId::NewProject, &ProjectController::newProject);
+    bind(CommandId::OpenProject, &ProjectController::openProject);
+    bind(CommandId::SaveProject, &ProjectController::saveProjectCommand);
+    bind(CommandId::DeleteProjects, &ProjectController::deleteProjects);
+    bind(CommandId::ImportExport, &ProjectController::showImportExport);
     connect(form, &TMainForm::recentProjectActivated, this, &ProjectController::openRecent);
 
     connect(m_project, &CurrentProject::nameChanged, this, [this](const QString &name) {

@@ -29,8 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString AddPagesCaption = u"Seite(n) hinzufügen"_s;
-const QString StopCaption = u"&Stop"_s;
 // The onsite analysis of the analysis page.
 constexpr int OnsiteAnalysisKind = 1;
 
@@ -104,7 +102,7 @@ SpiderController::SpiderController(TMainForm *form)
     connect(m_collector, &PageCollector::statusTextChanged, form, &TMainForm::setStatusText);
     connect(m_collector, &PageCollector::crawlControlsChanged, this, &SpiderController::setCrawlControls);
     connect(m_collector, &PageCollector::stopEnabledChanged, this, [this](bool enabled) {
-        if (QAction *stop = m_form->command(StopCaption))
+        if (QAction *stop = m_form->command(CommandId::StopCollecting))
             stop->setEnabled(enabled);
     });
     connect(m_collector, &PageCollector::busyChanged, this, &SpiderController::setBusy);
@@ -146,11 +144,11 @@ void SpiderController::applySettings()
 
 void SpiderController::bindCommands()
 {
-    if (QAction *add = m_form->command(AddPagesCaption)) {
+    if (QAction *add = m_form->command(CommandId::AddPages)) {
         add->setEnabled(true);
         connect(add, &QAction::triggered, this, &SpiderController::openAddUrlForm);
     }
-    if (QAction *stop = m_form->command(StopCaption)) {
+    if (QAction *stop = m_form->command(CommandId::StopCollecting)) {
         stop->setEnabled(false);
         connect(stop, &QAction::triggered, m_collector, &PageCollector::stop);
     }
@@ -262,7 +260,7 @@ void SpiderController::applyContactValues(const ContactPageValues &values)
 
 void SpiderController::setCrawlControls(bool running)
 {
-    if (QAction *add = m_form->command(AddPagesCaption))
+    if (QAction *add = m_form->command(CommandId::AddPages))
         add->setEnabled(!running);
     if (auto *analysis = m_form->findChild<AnalysisController *>(); analysis && analysis->page()) {
         AnalysisPage *page = analysis->page();

@@ -186,18 +186,18 @@ void SubmissionController::install()
             m_run->setParallelProcesses(count);
     });
 
-    auto bind = [this](const QString &caption, auto slot) {
-        if (QAction *action = m_main->command(caption)) {
+    auto bind = [this](CommandId id, auto slot) {
+        if (QAction *action = m_main->command(id)) {
             action->setEnabled(true);
             connect(action, &QAction::triggered, this, slot);
         }
     };
-    bind(u"Erstanmeldung"_s, &SubmissionController::startFirstSubmission);
-    bind(u"Abbrechen"_s, &SubmissionController::abort);
-    bind(u"Anmeldebericht"_s, &SubmissionController::showSubmissionReport);
-    bind(u"Resultatseiten"_s, &SubmissionController::showResultPages);
-    bind(u"Resultatseiten der Suchmaschinen"_s, &SubmissionController::showResultPages);
-    if (QAction *proactive = m_main->command(u"Proaktive Wiederanmeldung"_s)) {
+    bind(CommandId::FirstSubmission, &SubmissionController::startFirstSubmission);
+    bind(CommandId::AbortSubmission, &SubmissionController::abort);
+    bind(CommandId::SubmissionReport, &SubmissionController::showSubmissionReport);
+    bind(CommandId::ResultPages, &SubmissionController::showResultPages);
+    bind(CommandId::EngineResultPages, &SubmissionController::showResultPages);
+    if (QAction *proactive = m_main->command(CommandId::ProactiveResubmission)) {
         proactive->setEnabled(true);
         connect(proactive, &QAction::triggered, this, [this]() {
             m_proactiveMenu->popup(m_main->mapToGlobal(QPoint(100, 100)));
@@ -267,15 +267,15 @@ void SubmissionController::writeLog(const QString &message)
 
 void SubmissionController::setReportCommandsEnabled(bool enabled)
 {
-    for (const QString &caption : { u"Resultatseiten"_s, u"Resultatseiten der Suchmaschinen"_s, u"Anmeldebericht"_s }) {
-        if (QAction *action = m_main->command(caption))
+    for (const CommandId id : { CommandId::ResultPages, CommandId::EngineResultPages, CommandId::SubmissionReport }) {
+        if (QAction *action = m_main->command(id))
             action->setEnabled(enabled);
     }
 }
 
 void SubmissionController::setAbortEnabled(bool enabled)
 {
-    if (QAction *action = m_main->command(u"Abbrechen"_s))
+    if (QAction *action = m_main->command(CommandId::AbortSubmission))
         action->setEnabled(enabled);
 }
 

@@ -11,6 +11,8 @@
 #include "gui/submission/submissiongridpanel.h"
 #include "core/text/linefile.h"
 
+#include "testfiles.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -24,14 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 const QStringList FourEngines = { u"Alpha_DE"_s, u"Berg_AT"_s, u"Chalet_CH"_s, u"Delta_COM"_s };
 

@@ -15,6 +15,8 @@
 #include "gui/submission/recordsetmodel.h"
 #include "testhttpserver.h"
 
+#include "testfiles.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -33,14 +35,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // A shop of 30 pages on 127.0.0.1 whose start page carries contact meta data.
 class Shop
