@@ -5,21 +5,29 @@
 #include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "core/projects/currentproject.h"
-#include "gui/projects/projectcontroller.h"
+#include "core/app/workspace.h"
+#include "core/spider/pagecollector.h"
 #include "gui/semiauto/webbrowser.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
 
-AnalysisController *AnalysisController::install(TMainForm *form)
+namespace {
+// The onsite analysis of the analysis page.
+constexpr int OnsiteAnalysisKind = 1;
+} // namespace
+
+AnalysisController *AnalysisController::install(Workspace *workspace, TMainForm *form)
 {
-    return new AnalysisController(form);
+    return new AnalysisController(workspace, form);
 }
 
-AnalysisController::AnalysisController(TMainForm *form)
+AnalysisController::AnalysisController(Workspace *workspace, TMainForm *form)
     : QObject(form)
+    , m_workspace(workspace)
     , m_form(form)
 {
     m_page = new AnalysisPage(form->paths(), form->settings());
@@ -37,22 +45,49 @@ AnalysisController::AnalysisController(TMainForm *form)
     bindReportCommands();
     bindMenuEntries();
     bindTools();
+    if (m_workspace->isCrawlerBound())
+        bindCrawler();
+    else
+        connect(m_workspace, &Workspace::crawlerBound, this, &AnalysisController::bindCrawler);
+}
+
+void AnalysisController::bindCrawler()
+{
+    if (m_spiderMemo)
+        return;
+    PageCollector *collector = m_workspace->collector();
+    // The statistics of the pages tab, repeated below the navigation (`SpiderMemo2`).
+    m_spiderMemo = new QPlainTextEdit(m_page);
+    m_spiderMemo->setObjectName(u"SpiderMemo2"_s);
+    m_spiderMemo->setReadOnly(true);
+    m_spiderMemo->setMaximumHeight(130);
+    m_spiderMemo->hide();
+    m_page->setCrawlStatisticsView(m_spiderMemo);
+    connect(collector, &PageCollector::statisticsChanged, m_spiderMemo, &QPlainTextEdit::setPlainText);
+    connect(collector, &PageCollector::statisticsDisplayRequested, m_spiderMemo, &QWidget::show);
+    // Nothing runs yet: "Stop" comes on with the first crawl.
+    m_page->stopButton()->setEnabled(false);
+    connect(collector, &PageCollector::crawlControlsChanged, m_page, &AnalysisPage::setCrawlRunning);
+    connect(m_page, &AnalysisPage::stopRequested, collector, &PageCollector::stopAll);
+    connect(m_workspace, &Workspace::analysisAddressChosen, m_page->addressEdit(), &QLineEdit::setText);
+    connect(m_workspace, &Workspace::onsiteAnalysisRequested, this, [this] {
+        if (m_form->currentPage() != TMainForm::PageAnalyse && !m_form->switchToPage(TMainForm::PageAnalyse))
+            return;
+        m_page->Labelclick(OnsiteAnalysisKind);
+        m_page->start();
+    });
 }
 
 QString AnalysisController::projectAddress() const
 {
-    const auto *projects = m_form->findChild<ProjectController *>();
-    if (!projects || !projects->currentProject()->isOpen())
-        return QString();
-    return projects->currentProject()->address();
+    const CurrentProject *project = m_workspace->currentProject();
+    return project->isOpen() ? project->address() : QString();
 }
 
 QString AnalysisController::projectCompany() const
 {
-    const auto *projects = m_form->findChild<ProjectController *>();
-    if (!projects || !projects->currentProject()->isOpen())
-        return QString();
-    return projects->currentProject()->contact().value(ContactField::Company);
+    const CurrentProject *project = m_workspace->currentProject();
+    return project->isOpen() ? project->contact().value(ContactField::Company) : QString();
 }
 
 QAction *AnalysisController::enable(CommandId id)

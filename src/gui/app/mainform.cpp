@@ -6,6 +6,7 @@
 #include "core/app/programsettings.h"
 #include "core/app/recentprojects.h"
 #include "core/app/windowposition.h"
+#include "core/app/workspace.h"
 #include "gradient.h"
 #include "messagebox.h"
 #include "core/platform/filesystemcheck.h"
@@ -26,6 +27,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -176,8 +178,18 @@ void killProcessNow()
 } // namespace
 
 TMainForm::TMainForm(const DataPaths &paths, QWidget *parent)
+    : TMainForm(new Workspace(paths), parent, true)
+{ }
+
+TMainForm::TMainForm(Workspace *workspace, QWidget *parent)
+    : TMainForm(workspace, parent, false)
+{ }
+
+TMainForm::TMainForm(Workspace *workspace, QWidget *parent, bool ownsWorkspace)
     : QMainWindow(parent)
-    , m_paths(paths)
+    , m_workspace(workspace)
+    , m_ownsWorkspace(ownsWorkspace)
+    , m_paths(workspace->paths())
     , m_terminator(&killProcessNow)
     , m_driveCheck(&programFolderNeedsDriveWarning)
 {
@@ -187,16 +199,11 @@ TMainForm::TMainForm(const DataPaths &paths, QWidget *parent)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
     m_versionText = readVersionText(m_paths.program(u"ver.ini"_s));
-    m_network = new QNetworkAccessManager(this);
-    m_settings = new ProgramSettings(m_paths.documentsFolder, this);
-    m_connectionCheck = new ConnectionCheck(m_network, m_settings, this);
-    m_recent = new RecentProjects(this);
-
-    // The log reads its file first and follows "LogFile" from the settings, so a true
-    // value records " Logging activated" while the settings are read.
-    m_log = new ActivityLog(m_paths.program(u"qv.log"_s), this);
-    m_log->load();
-    m_log->followSettings(m_settings);
+    m_network = m_workspace->networkManager();
+    m_settings = m_workspace->settings();
+    m_connectionCheck = m_workspace->connectionCheck();
+    m_recent = m_workspace->recentProjects();
+    m_log = m_workspace->activityLog();
     // Every entry tries the file again; the same failure is told once, not for each entry.
     connect(m_log, &ActivityLog::writeFailed, this, [this](const QString &error) {
         if (error == m_lastLogError)
@@ -272,7 +279,20 @@ TMainForm::TMainForm(const DataPaths &paths, QWidget *parent)
     m_ribbon->setCurrentTab(PageSeiten);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    if (!m_ownsWorkspace)
+        return;
+    // The pages and binders use the shared objects until they are gone, so they go first.
+    QList<QPointer<QObject>> children;
+    for (QObject *child : this->children()) {
+        if (!qobject_cast<QLayout *>(child))
+            children.append(child);
+    }
+    for (const QPointer<QObject> &child : std::as_const(children))
+        delete child.data();
+    delete m_workspace;
+}
 
 QString TMainForm::pageCaption(int page)
 {

@@ -26,6 +26,7 @@ class RecentProjects;
 class Ribbon;
 class SettingsPage;
 class TTipsForm;
+class Workspace;
 
 /// The main window: the ribbon with its application menu, the eight work pages and the
 /// program state every part shares (data folders, settings, activity log, the open project,
@@ -90,8 +91,13 @@ public:
 
     /// Builds the window in the start-up order: folders, activity log, program settings,
     /// the " started" log entry, "reports/". No project is open afterwards.
+    explicit TMainForm(Workspace *workspace, QWidget *parent = nullptr);
+    /// The same with a workspace of its own on that data root (tests and tools).
     explicit TMainForm(const DataPaths &paths, QWidget *parent = nullptr);
     ~TMainForm() override;
+
+    /// The objects the windows share; handed to every binder.
+    Workspace *workspace() const { return m_workspace; }
 
     static QString pageCaption(int page);
     static QString ribbonTabCaption(int page);
@@ -201,6 +207,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    TMainForm(Workspace *workspace, QWidget *parent, bool ownsWorkspace);
     void buildCommands();
     void buildPages();
     QAction *makeCommand(CommandId id, const QString &caption);
@@ -215,6 +222,8 @@ private:
     void showStartTips();
     void checkDrive();
 
+    Workspace *m_workspace;
+    bool m_ownsWorkspace;
     DataPaths m_paths;
     ProgramSettings *m_settings = nullptr;
     ActivityLog *m_log = nullptr;

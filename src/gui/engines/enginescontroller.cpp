@@ -8,7 +8,7 @@
 #include "core/engines/enginecatalog.h"
 #include "core/engines/enginetemplate.h"
 #include "enginespage.h"
-#include "gui/projects/projectcontroller.h"
+#include "core/app/workspace.h"
 #include "gui/submission/pagelistwidget.h"
 #include "core/submission/recordset.h"
 #include "gui/submission/recordsetmodel.h"
@@ -36,12 +36,20 @@ struct WaitCursor
 
 } // namespace
 
-EnginesController::EnginesController(const DataPaths &paths, QObject *parent)
+EnginesController::EnginesController(Workspace *workspace, QObject *parent)
     : QObject(parent)
-    , m_paths(paths)
-    , m_catalog(new EngineCatalog(this))
-    , m_records(new RecordSet(this))
-{ }
+    , m_paths(workspace->paths())
+    , m_catalog(workspace->catalog())
+    , m_records(workspace->records())
+{
+    connect(workspace, &Workspace::projectOpening, this, &EnginesController::projectClosing);
+    connect(workspace, &Workspace::projectClosed, this, &EnginesController::projectClosing);
+    connect(workspace, &Workspace::projectLoaded, this, &EnginesController::projectLoaded);
+    connect(workspace, &Workspace::pageListLabelChanged, this, [this](const QString &text) {
+        if (m_pageList)
+            m_pageList->setLabelText(text);
+    });
+}
 
 SubmissionGridPanel *EnginesController::submissionGrid() const
 {
@@ -115,23 +123,6 @@ void EnginesController::install(TMainForm *form)
         return true;
     });
     form->addCloseSaveStep(CloseSequence::Stage::SubmissionRecords, [this] { m_records->SaveSubmissionRecords(); });
-
-    if (auto *projects = form->findChild<ProjectController *>())
-        connectProjects(projects);
-}
-
-void EnginesController::connectProjects(ProjectController *projects)
-{
-    if (m_projectsConnected || !projects)
-        return;
-    m_projectsConnected = true;
-    connect(projects, &ProjectController::projectOpening, this, &EnginesController::projectClosing);
-    connect(projects, &ProjectController::projectClosed, this, &EnginesController::projectClosing);
-    connect(projects, &ProjectController::projectLoaded, this, &EnginesController::projectLoaded);
-    connect(projects, &ProjectController::pageListLabelChanged, this, [this](const QString &text) {
-        if (m_pageList)
-            m_pageList->setLabelText(text);
-    });
 }
 
 void EnginesController::attachSubmissionGrid()

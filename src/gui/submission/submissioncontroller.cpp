@@ -13,11 +13,10 @@
 #include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
+#include "core/app/workspace.h"
 #include "core/engines/enginecatalog.h"
-#include "gui/engines/enginescontroller.h"
 #include "core/engines/enginetemplate.h"
 #include "core/projects/currentproject.h"
-#include "gui/projects/projectcontroller.h"
 #include "core/spider/httpscan.h"
 #include "core/submission/pagepreparer.h"
 #include "core/submission/recordset.h"
@@ -158,19 +157,15 @@ SubmissionController::~SubmissionController()
         delete m_page;
 }
 
-SubmissionController *SubmissionController::install(TMainForm *form)
+SubmissionController *SubmissionController::install(Workspace *workspace, TMainForm *form)
 {
-    return install(form, Options {});
+    return install(workspace, form, Options {});
 }
 
-SubmissionController *SubmissionController::install(TMainForm *form, const Options &options)
+SubmissionController *SubmissionController::install(Workspace *workspace, TMainForm *form, const Options &options)
 {
-    auto *projects = form->findChild<ProjectController *>();
-    auto *engines = form->findChild<EnginesController *>();
-    if (!projects || !engines)
-        return nullptr;
     auto *controller = new SubmissionController(
-        form, projects->currentProject(), engines->records(), engines->catalog(), options, form);
+        form, workspace->currentProject(), workspace->records(), workspace->catalog(), options, form);
     controller->install();
     return controller;
 }

@@ -58,7 +58,7 @@ struct Fixture
         form = std::make_unique<TMainForm>(paths);
         form->setDriveCheck([](const QString &) { return false; });
         form->setTerminator([] {});
-        engines = new EnginesController(paths);
+        engines = new EnginesController(form->workspace());
         engines->install(form.get());
         form->setCurrentProject(u"Project_0001"_s, u"Laden"_s);
         form->setWorkPagesVisible(true);

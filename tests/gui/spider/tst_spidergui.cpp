@@ -89,11 +89,11 @@ struct Fixture
         form->setDriveCheck([](const QString &) { return false; });
         form->setTerminator([] {});
         form->connectionCheck()->setIgnoreUntilExit(true);
-        projects = new ProjectController(paths, form.get());
+        projects = new ProjectController(form->workspace(), form.get());
         projects->install(form.get());
-        engines = new EnginesController(paths);
+        engines = new EnginesController(form->workspace());
         engines->install(form.get());
-        spider = SpiderController::install(form.get());
+        spider = SpiderController::install(form->workspace(), form.get());
         form->resize(900, 700);
         form->show();
         QVERIFY(projects->LoadProject(u"Project_0001"_s));
