@@ -7,7 +7,7 @@
 #include "core/engines/enginecatalog.h"
 #include "core/projects/currentproject.h"
 #include "core/spider/httpscan.h"
-#include "core/spider/pagecollector.h"
+#include "core/collection/pagecollector.h"
 #include "core/submission/recordset.h"
 
 #include <QNetworkAccessManager>

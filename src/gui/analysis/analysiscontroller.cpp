@@ -6,7 +6,7 @@
 #include "core/app/programinfo.h"
 #include "core/projects/currentproject.h"
 #include "core/app/workspace.h"
-#include "core/spider/pagecollector.h"
+#include "core/collection/pagecollector.h"
 #include "gui/semiauto/webbrowser.h"
 
 #include <QAction>

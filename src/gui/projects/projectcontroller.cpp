@@ -6,7 +6,7 @@
 #include "core/app/programinfo.h"
 #include "core/app/recentprojects.h"
 #include "core/app/workspace.h"
-#include "core/spider/pagecollector.h"
+#include "core/collection/pagecollector.h"
 #include "core/submission/recordset.h"
 #include "contactpage.h"
 #include "importform.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/spider/pagecollector.h"
+#include "core/collection/pagecollector.h"
 
 #include <QObject>
 #include <QPointer>

@@ -8,7 +8,7 @@
 #include "gui/projects/projectcontroller.h"
 #include "gui/spider/addurlform.h"
 #include "gui/spider/listeform.h"
-#include "core/spider/pagecollector.h"
+#include "core/collection/pagecollector.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/pagelistwidget.h"
 #include "core/submission/recordset.h"
