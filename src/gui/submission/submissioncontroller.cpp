@@ -224,7 +224,7 @@ void SubmissionController::install()
     // The quick exit does not wait for the run; what has been submitted so far is recorded.
     connect(m_main, &TMainForm::quickExitStarting, this, [this]() {
         if (m_active && m_run)
-            m_records->RecordSuccessfulSubmissions(m_run->resultLines());
+            m_records->recordSubmitted(m_run->submittedPages());
     });
 }
 
@@ -526,7 +526,7 @@ void SubmissionController::finishRun(bool aborted, bool completed)
     // The records are stamped before any message is shown, so that nothing the user does
     // meanwhile (closing the program) can lose a finished job.
     if (m_run)
-        m_records->RecordSuccessfulSubmissions(m_run->resultLines());
+        m_records->recordSubmitted(m_run->submittedPages());
     m_records->LoadSubmissionRecords();
     if (ActivityLog *log = m_main->activityLog())
         log->resumeLogSaving();
