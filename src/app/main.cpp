@@ -1,4 +1,6 @@
 #include "gui/analysis/analysiscontroller.h"
+#include "gui/analysis/analysispage.h"
+#include "gui/analysis/offsitebinder.h"
 #include "core/app/datapaths.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
@@ -67,7 +69,8 @@ int main(int argc, char *argv[])
     auto *engines = new EnginesController(&workspace, &mainForm);
     engines->install(&mainForm);
     SubmissionController::install(&workspace, &mainForm);
-    AnalysisController::install(&workspace, &mainForm);
+    auto *analysis = AnalysisController::install(&workspace, &mainForm);
+    new OffsiteBinder(&workspace, analysis->page(), &mainForm);
     SpiderController::install(&workspace, &mainForm);
 
     splash->hide();
