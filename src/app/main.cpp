@@ -7,6 +7,7 @@
 #include "core/app/programinfo.h"
 #include "gui/app/proxypasswordstore.h"
 #include "core/app/shippeddata.h"
+#include "core/app/workspace.h"
 #include "gui/app/splashform.h"
 #include "gui/engines/enginescontroller.h"
 #include "core/platform/terminationsignals.h"
@@ -57,22 +58,23 @@ int main(int argc, char *argv[])
     auto *splash = new TSplashForm(paths.programFolder);
     splash->showCentred();
 
-    TMainForm mainForm(paths);
+    // Everything the windows share is built once, before the window, and outlives it.
+    Workspace workspace(paths);
+    TMainForm mainForm(&workspace);
     auto *passwordStore = new ProxyPasswordStore(mainForm.settings(), u"Quorbit"_s, &mainForm);
     mainForm.setPasswordStore(passwordStore);
     passwordStore->load();
 
-    // The subsystems bind themselves to the window; projects first, the others follow it.
-    auto *projects = new ProjectController(paths, &mainForm);
+    // The binders stand side by side over the workspace; none looks another up.
+    auto *projects = new ProjectController(&workspace, &mainForm);
     projects->install(&mainForm);
-    auto *engines = new EnginesController(paths, &mainForm);
+    auto *engines = new EnginesController(&workspace, &mainForm);
     engines->install(&mainForm);
-    SubmissionController::install(&mainForm);
-    auto *analysis = AnalysisController::install(&mainForm);
-    new OffsiteBinder(analysis->page(), mainForm.networkManager(), mainForm.settings(), paths, &mainForm);
-    // Page collection binds to the contact and analysis pages, so it comes after them.
-    SpiderController::install(&mainForm);
-    new RankingController(&mainForm, projects->currentProject(), analysis->page(), &mainForm);
+    SubmissionController::install(&workspace, &mainForm);
+    auto *analysis = AnalysisController::install(&workspace, &mainForm);
+    new OffsiteBinder(&workspace, analysis->page(), &mainForm);
+    SpiderController::install(&workspace, &mainForm);
+    new RankingController(&mainForm, workspace.currentProject(), analysis->page(), &mainForm);
     new KeywordToolsController(&mainForm, &mainForm);
 
     splash->hide();

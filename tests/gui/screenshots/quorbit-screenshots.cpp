@@ -304,15 +304,15 @@ int main(int argc, char *argv[])
     auto *passwordStore = new ProxyPasswordStore(form.settings(), u"Quorbit"_s, &form);
     form.setPasswordStore(passwordStore);
     passwordStore->load();
-    auto *projects = new ProjectController(paths, &form);
+    auto *projects = new ProjectController(form.workspace(), &form);
     projects->install(&form);
-    auto *engines = new EnginesController(paths, &form);
+    auto *engines = new EnginesController(form.workspace(), &form);
     engines->install(&form);
     SubmissionController::Options options;
     options.minimumJobTime = std::chrono::milliseconds(0);
-    SubmissionController *submission = SubmissionController::install(&form, options);
-    AnalysisController::install(&form);
-    auto *spider = SpiderController::install(&form);
+    SubmissionController *submission = SubmissionController::install(form.workspace(), &form, options);
+    AnalysisController::install(form.workspace(), &form);
+    auto *spider = SpiderController::install(form.workspace(), &form);
 
     const QSize large(1400, 900);
     const QSize small(1024, 700);
