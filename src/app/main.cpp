@@ -7,6 +7,7 @@
 #include "core/app/shippeddata.h"
 #include "gui/app/splashform.h"
 #include "gui/engines/enginescontroller.h"
+#include "gui/generators/generatorscontroller.h"
 #include "core/platform/terminationsignals.h"
 #include "gui/projects/projectcontroller.h"
 #include "gui/spider/spidercontroller.h"
@@ -64,6 +65,8 @@ int main(int argc, char *argv[])
     auto *engines = new EnginesController(paths, &mainForm);
     engines->install(&mainForm);
     SubmissionController::install(&mainForm);
+    // Before the analysis page, which rests "Metatag-Generator starten" while it loads.
+    new GeneratorsController(&mainForm, paths);
     AnalysisController::install(&mainForm);
     // Page collection binds to the contact and analysis pages, so it comes after them.
     SpiderController::install(&mainForm);
