@@ -187,10 +187,12 @@ QList<RobotsHint> checkRobotsTxt(const QString &text, qint64 byteSize)
             content.truncate(hash);
         for (const QChar c : std::as_const(content)) {
             if (c.unicode() > 0x7f) {
+                QString encoded;
+                for (const char byte : QString(c).toUtf8())
+                    encoded += percentByte(static_cast<unsigned char>(byte));
                 hints.append({ number,
-                    u"enthält „%1“, ein Zeichen außerhalb von ASCII. Crawler lesen die Datei als UTF-8, "
-                    u"gespeichert wird sie aber in Windows-1252; schreiben Sie solche Zeichen "
-                    u"prozentkodiert (z. B. „ü“ als %C3%BC)."_s.arg(c) });
+                    u"„%1“ ist kein ASCII-Zeichen. Gespeichert wird in Windows-1252, Crawler lesen UTF-8: "
+                    u"schreiben Sie „%2“."_s.arg(c).arg(encoded) });
                 break;
             }
         }

@@ -108,9 +108,10 @@ void TRobotsBlockedForm::check()
     const QList<RobotsRules::Blocked> blocked = rules.blockedAddresses(agent, addresses);
     m_result->clear();
     for (const RobotsRules::Blocked &entry : blocked) {
-        auto *item = new QListWidgetItem(entry.address, m_result);
-        item->setToolTip(u"blockiert durch Zeile %1: Disallow: %2"_s.arg(entry.rule.line).arg(entry.rule.pattern));
-        item->setData(Qt::UserRole, entry.rule.line);
+        const QString rule = u"Zeile %1: Disallow: %2"_s.arg(entry.rule.line).arg(entry.rule.pattern);
+        auto *item = new QListWidgetItem(entry.address + u"   (" + rule + u")", m_result);
+        item->setToolTip(u"blockiert durch "_s + rule);
+        item->setData(AddressRole, entry.address);
     }
     if (addresses.isEmpty())
         m_summary->setText(u"Keine Adressen angegeben."_s);

@@ -21,6 +21,9 @@ public:
     /// Picks a text file of addresses; "" when the user cancelled. Replaceable for tests.
     using FileChooser = std::function<QString(QWidget *parent)>;
 
+    /// The blocked address of a result item (its text adds the rule).
+    static constexpr int AddressRole = Qt::UserRole + 1;
+
     explicit TRobotsBlockedForm(QWidget *parent = nullptr);
 
     QComboBox *agentBox() const { return m_agent; }

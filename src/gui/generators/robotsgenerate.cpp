@@ -163,14 +163,14 @@ TRobotsgenerate::TRobotsgenerate(const DataPaths &paths,
     m_hints = new QListWidget(m_previewPanel);
     m_hints->setObjectName(u"RobotsHints"_s);
     m_hints->setWordWrap(true);
-    m_hints->setMaximumHeight(140);
+    m_hints->setSpacing(3);
     m_blockedButton = new QPushButton(u"Was würde blockiert?"_s, m_previewPanel);
     auto *panelLayout = new QVBoxLayout(m_previewPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(new QLabel(u"Vorschau der robots.txt:"_s, m_previewPanel));
-    panelLayout->addWidget(m_preview, 1);
+    panelLayout->addWidget(m_preview, 3);
     panelLayout->addWidget(new QLabel(u"Hinweise (RFC 9309):"_s, m_previewPanel));
-    panelLayout->addWidget(m_hints);
+    panelLayout->addWidget(m_hints, 2);
     panelLayout->addWidget(m_blockedButton, 0, Qt::AlignRight);
 
     auto *body = new QHBoxLayout;

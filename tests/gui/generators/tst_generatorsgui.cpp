@@ -232,7 +232,7 @@ void TestGeneratorsGui::robotsGenerator()
         for (int i = 0; i < window->hintList()->count(); ++i)
             hints << window->hintList()->item(i)->text();
         QVERIFY(!hints.filter(u"Zeile 15: der Pfad „privat/“ beginnt nicht mit „/“"_s).isEmpty());
-        QVERIFY(!hints.filter(u"Zeile 16: enthält „ä“"_s).isEmpty());
+        QVERIFY(!hints.filter(u"Zeile 16: „ä“ ist kein ASCII-Zeichen"_s).isEmpty());
 
         QTest::mouseClick(window->helpButton(), Qt::LeftButton);
         QVERIFY(MessageBox::shownTexts().last().startsWith(
@@ -322,12 +322,14 @@ void TestGeneratorsGui::whatWouldBeBlocked()
             check->agentBox()->setCurrentText(u"*"_s);
             QTest::mouseClick(check->checkButton(), Qt::LeftButton);
             for (int i = 0; i < check->resultList()->count(); ++i)
-                forStar << check->resultList()->item(i)->text();
+                forStar << check->resultList()->item(i)->data(TRobotsBlockedForm::AddressRole).toString();
             QCOMPARE(check->summaryLabel()->text(), u"2 von 4 Adressen würden für \"*\" blockiert."_s);
+            QCOMPARE(check->resultList()->item(1)->text(),
+                u"https://www.bäckerei-süd.de/stats/   (Zeile 9: Disallow: /stats/)"_s);
             check->agentBox()->setCurrentText(u"gptbot"_s);
             QTest::mouseClick(check->checkButton(), Qt::LeftButton);
             for (int i = 0; i < check->resultList()->count(); ++i)
-                forGpt << check->resultList()->item(i)->text();
+                forGpt << check->resultList()->item(i)->data(TRobotsBlockedForm::AddressRole).toString();
             QTest::mouseClick(check->closeButton(), Qt::LeftButton);
         });
         QVERIFY(window->blockedButton()->isEnabled());
