@@ -262,7 +262,7 @@ QString TRobotsgenerate::helpText()
            u"wird. Ein Beispiel hierfür wäre "_s
         + robotsExampleAddress()
         + u". Diese Datei teilt Suchmaschinen-Robots mit, welche Bereiche Ihrer Website besucht und indexiert "
-          u"werden sollen.\rAlle großen Suchmaschinen-Spider wenden die Regeln der robots.txt an. Viele kleinere "
+          u"werden sollen.\nAlle großen Suchmaschinen-Spider wenden die Regeln der robots.txt an. Viele kleinere "
           u"Suchmaschinen allerdings nicht, deswegen sollten Sie, Bereiche die auf keinen Fall in Suchmaschinen "
           u"auftauchen sollten, zusätzlich schützen."_s;
 }
