@@ -1,5 +1,6 @@
 #include "core/app/activitylog.h"
 #include "core/app/connectioncheck.h"
+#include "core/app/programsettings.h"
 #include "core/app/shippeddata.h"
 #include "core/generators/metatags.h"
 #include "core/text/linefile.h"
@@ -26,7 +27,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 #include <QTimer>
 
@@ -110,6 +113,7 @@ private Q_SLOTS:
     void robotsGenerator();
     void robotsSaving();
     void whatWouldBeBlocked();
+    void robotsNeedsTheConnectionCheck();
 };
 
 void TestGeneratorsGui::metaTagGenerator()
@@ -340,6 +344,36 @@ void TestGeneratorsGui::whatWouldBeBlocked()
         (QStringList { u"https://www.bäckerei-süd.de/cgi-bin/suche?q=brot+%26+butter"_s,
             u"https://www.bäckerei-süd.de/stats/"_s }));
     QCOMPARE(forGpt.size(), 4);
+}
+
+void TestGeneratorsGui::robotsNeedsTheConnectionCheck()
+{
+    Fixture f;
+    // A probe address on a closed loopback port: the check fails and asks; "Abbrechen".
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    f.form->settings()->setConnectionProbeUrl(QUrl(u"http://127.0.0.1:%1/"_s.arg(port)));
+    f.form->connectionCheck()->setIgnoreUntilExit(false);
+    f.form->connectionCheck()->setUseSystemStatus(false);
+    MessageBox::setNextAnswers({ 3 });
+    // Should the window open after all, it is noted and closed so the test goes on.
+    bool opened = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (f.generators->robotsForm()->isVisible()) {
+            opened = true;
+            f.generators->robotsForm()->reject();
+        }
+    });
+    watch.start(20);
+    f.form->command(u"robots.txt Generator"_s)->trigger();
+    watch.stop();
+    QCOMPARE(MessageBox::pendingAnswers(), 0);
+    QVERIFY(MessageBox::shownTexts().contains(u"Sie haben die Operation abgebrochen!"_s));
+    QVERIFY(!opened);
+    QVERIFY(!f.generators->robotsForm()->isVisible());
 }
 
 QTEST_MAIN(TestGeneratorsGui)
