@@ -10,6 +10,7 @@
 #include "core/app/workspace.h"
 #include "gui/app/splashform.h"
 #include "gui/engines/enginescontroller.h"
+#include "gui/generators/generatorscontroller.h"
 #include "core/platform/terminationsignals.h"
 #include "gui/projects/projectcontroller.h"
 #include "gui/ranking/rankingcontroller.h"
@@ -71,6 +72,8 @@ int main(int argc, char *argv[])
     auto *engines = new EnginesController(&workspace, &mainForm);
     engines->install(&mainForm);
     SubmissionController::install(&workspace, &mainForm);
+    // Before the analysis page, which rests "Metatag-Generator starten" while it loads.
+    new GeneratorsController(&mainForm, paths);
     auto *analysis = AnalysisController::install(&workspace, &mainForm);
     new OffsiteBinder(&workspace, analysis->page(), &mainForm);
     SpiderController::install(&workspace, &mainForm);

@@ -20,6 +20,11 @@
 #include "gui/app/tipsform.h"
 #include "core/engines/enginecatalog.h"
 #include "gui/engines/enginescontroller.h"
+#include "gui/generators/generatorscontroller.h"
+#include "gui/generators/metatagform.h"
+#include "gui/generators/readymetatagsform.h"
+#include "gui/generators/robotsblockedform.h"
+#include "gui/generators/robotsgenerate.h"
 #include "core/projects/contactdata.h"
 #include "gui/projects/contactpage.h"
 #include "gui/projects/newform.h"
@@ -35,6 +40,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
@@ -232,6 +238,62 @@ void shootPages(TMainForm &form, const QString &suffix)
     }
 }
 
+// The meta tag generator with a bakery's answers and its result, the robots.txt generator
+// with its preview and hints, and "Was würde blockiert?" on the project's pages.
+void shootGenerators(TMainForm &form, GeneratorsController *generators)
+{
+    triggerWithDialog(form, u"Metatag-Generator starten"_s, [generators] {
+        TMetaTagForm *window = generators->metaTagForm();
+        window->titleEdit()->setText(u"Bäckerei Süd & Söhne – Brot und Brötchen"_s);
+        window->authorEdit()->setText(u"Jürgen Groß"_s);
+        window->copyrightEdit()->setText(u"Jürgen Groß, 2026"_s);
+        window->descriptionEdit()->setText(u"Frisches Brot & \"Brötchen\" aus Köln, jeden Morgen ab 6 Uhr"_s);
+        window->keywordsEdit()->setText(u"bäckerei, brot, brötchen, köln, süßes"_s);
+        window->choiceBox(MetaTagChoice::Topic)->setCurrentIndex(5);
+        window->choiceBox(MetaTagChoice::Language)->setCurrentIndex(1);
+        window->dateBox()->setChecked(true);
+        window->dublinBox()->setChecked(true);
+        settle(300);
+        shoot(window, u"20-metatags"_s);
+        TReadyMetaTagsForm *result = generators->readyMetaTagsForm();
+        QTimer::singleShot(300, result, [result] {
+            settle(300);
+            shoot(result, u"21-metatags-result"_s);
+            result->copyButton()->click();
+            settle(200);
+            shoot(result, u"21b-metatags-copied"_s);
+            result->accept();
+        });
+        window->generateButton()->click();
+        window->reject();
+    });
+    triggerWithDialog(form, u"robots.txt Generator"_s, [generators] {
+        TRobotsgenerate *window = generators->robotsForm();
+        settle(300);
+        shoot(window, u"22-robots"_s);
+        window->crawlerBox(0)->setCurrentIndex(1);
+        if (QComboBox *gpt = window->presetBox(u"GPTBot"_s))
+            gpt->setCurrentIndex(2);
+        if (QComboBox *claude = window->presetBox(u"ClaudeBot"_s))
+            claude->setCurrentIndex(2);
+        window->directoryEdit(2)->setText(u"/bücher & töne/"_s);
+        window->sitemapEdit()->setText(u"www.bäckerei-süd.de/sitemap.xml"_s);
+        window->previewButton()->click();
+        settle(300);
+        shoot(window, u"23-robots-preview"_s);
+        TRobotsBlockedForm *check = window->blockedForm();
+        QTimer::singleShot(300, check, [check] {
+            check->agentBox()->setCurrentText(u"GPTBot"_s);
+            check->checkButton()->click();
+            settle(300);
+            shoot(check, u"24-robots-blocked"_s);
+            check->accept();
+        });
+        window->blockedButton()->click();
+        window->reject();
+    });
+}
+
 // A modal window nobody planned for would stop the walk: after ten seconds it is pictured and
 // closed, and counted as a problem.
 void watchUnexpectedDialogs(QObject *context)
@@ -311,6 +373,7 @@ int main(int argc, char *argv[])
     SubmissionController::Options options;
     options.minimumJobTime = std::chrono::milliseconds(0);
     SubmissionController *submission = SubmissionController::install(form.workspace(), &form, options);
+    auto *generators = new GeneratorsController(&form, paths);
     AnalysisController::install(form.workspace(), &form);
     auto *spider = SpiderController::install(form.workspace(), &form);
 
@@ -451,6 +514,8 @@ int main(int argc, char *argv[])
         fail(u"the crawl did not end"_s);
     settle(800);
     shoot(&form, u"18-pages-collected"_s);
+
+    shootGenerators(form, generators);
 
     form.resize(small);
     settle(500);
