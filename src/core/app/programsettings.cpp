@@ -15,6 +15,8 @@ Q_LOGGING_CATEGORY(lcSettings, "quorbit.app.settings")
 namespace {
 const QString kSection = u"SETTINGS"_s;
 const QString kProbeKey = u"ConnectionProbe"_s;
+const QString kFillAgentKey = u"FillBrowserUserAgent"_s;
+const QString kFillStartKey = u"FillBrowserStartPage"_s;
 // In the order the reader takes them.
 const QString kKeysAfterTimeout[] = { u"ReSubmitDays"_s,
     u"ProxyRadioGroupBox"_s,
@@ -53,7 +55,19 @@ ProgramSettings::ProgramSettings(const QString &documentsFolder, QObject *parent
     , m_filenameFormat(defaultFilenameFormat())
     , m_defaultFolder(documentsFolder)
     , m_connectionProbeUrl(defaultConnectionProbeUrl())
+    , m_fillBrowserUserAgent(defaultFillBrowserUserAgent())
+    , m_fillBrowserStartPage(defaultFillBrowserStartPage())
 { }
+
+QString ProgramSettings::defaultFillBrowserUserAgent()
+{
+    return u"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)"_s;
+}
+
+QUrl ProgramSettings::defaultFillBrowserStartPage()
+{
+    return QUrl(u"https://duckduckgo.com/"_s);
+}
 
 QString ProgramSettings::defaultFilenameFormat()
 {
@@ -94,6 +108,13 @@ bool ProgramSettings::load(const QString &path)
         if (url.isValid() && !url.host().isEmpty())
             setConnectionProbeUrl(url);
     }
+
+    const QString agent = ini.readString(kSection, kFillAgentKey).trimmed();
+    if (!agent.isEmpty())
+        setFillBrowserUserAgent(agent);
+    const QUrl startPage(ini.readString(kSection, kFillStartKey).trimmed());
+    if (startPage.isValid() && !startPage.host().isEmpty())
+        setFillBrowserStartPage(startPage);
 
     setRetrysText(ini.readString(kSection, u"Retrys"_s, u"3"_s));
     setTimeoutText(ini.readString(kSection, u"Timeout"_s, u"1000"_s));
@@ -169,6 +190,14 @@ bool ProgramSettings::save(const QString &path, QString *error)
         ini.writeString(kSection, kProbeKey, m_connectionProbeUrl.toString());
     else
         ini.eraseKey(kSection, kProbeKey);
+    if (m_fillBrowserUserAgent != defaultFillBrowserUserAgent())
+        ini.writeString(kSection, kFillAgentKey, m_fillBrowserUserAgent);
+    else
+        ini.eraseKey(kSection, kFillAgentKey);
+    if (m_fillBrowserStartPage != defaultFillBrowserStartPage())
+        ini.writeString(kSection, kFillStartKey, m_fillBrowserStartPage.toString());
+    else
+        ini.eraseKey(kSection, kFillStartKey);
 
     QString why;
     if (!ini.save(&why)) {
@@ -302,6 +331,19 @@ void ProgramSettings::setIgnoreConnection(bool on)
         Q_EMIT ignoreConnectionChanged(on);
         Q_EMIT changed();
     }
+}
+
+void ProgramSettings::setFillBrowserUserAgent(const QString &agent)
+{
+    const QString clean = agent.trimmed();
+    if (assign(m_fillBrowserUserAgent, clean.isEmpty() ? defaultFillBrowserUserAgent() : clean))
+        Q_EMIT changed();
+}
+
+void ProgramSettings::setFillBrowserStartPage(const QUrl &url)
+{
+    if (assign(m_fillBrowserStartPage, url))
+        Q_EMIT changed();
 }
 
 void ProgramSettings::setConnectionProbeUrl(const QUrl &url)
