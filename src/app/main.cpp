@@ -8,11 +8,14 @@
 #include "gui/app/splashform.h"
 #include "gui/engines/enginescontroller.h"
 #include "core/platform/terminationsignals.h"
+#include "gui/projects/contactpage.h"
 #include "gui/projects/projectcontroller.h"
+#include "gui/semiauto/semiautocontroller.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 
@@ -64,6 +67,13 @@ int main(int argc, char *argv[])
     auto *engines = new EnginesController(paths, &mainForm);
     engines->install(&mainForm);
     SubmissionController::install(&mainForm);
+    // The semi-automatic page starts on the page the contact page's "Von Seite:" shows.
+    auto *semiAuto = new SemiAutoController(&mainForm,
+        projects->currentProject(),
+        engines->records(),
+        [projects] { return projects->contactPage()->fromPageCombo()->currentIndex(); },
+        &mainForm);
+    semiAuto->install();
     AnalysisController::install(&mainForm);
     // Page collection binds to the contact and analysis pages, so it comes after them.
     SpiderController::install(&mainForm);
