@@ -314,7 +314,8 @@ void TFillBrowserForm::rebuildMenu()
         // "&" in a contact text is a character, not a shortcut mark.
         label.replace(u'&', u"&&"_s);
         QAction *action = m_menu->addAction(label);
-        action->setData(int(i));
+        const int entry = int(i);
+        connect(action, &QAction::triggered, this, [this, entry] { insertContactText(entry, m_menuPoint); });
     }
 }
 
@@ -434,10 +435,9 @@ void TFillBrowserForm::showContextMenu(const QPoint &viewPos)
 {
     if (m_contactTexts.isEmpty())
         return;
-    const QPoint menuPoint = m_browser->view()->mapTo(m_browser, viewPos);
-    QAction *chosen = m_menu->exec(m_browser->view()->mapToGlobal(viewPos));
-    if (chosen)
-        insertContactText(chosen->data().toInt(), menuPoint);
+    // The point is taken when the menu opens; the entry chosen later fills what was under it.
+    m_menuPoint = m_browser->view()->mapTo(m_browser, viewPos);
+    m_menu->popup(m_browser->view()->mapToGlobal(viewPos));
 }
 
 void TFillBrowserForm::watchFocusProxy()

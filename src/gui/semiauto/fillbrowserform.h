@@ -110,6 +110,7 @@ private:
     QStringList m_contactTexts;
     QStringList m_templateRules;
     int m_automaticFills = 0;
+    QPoint m_menuPoint;
     QObject *m_watched = nullptr;
 
     QComboBox *m_urlBox = nullptr;

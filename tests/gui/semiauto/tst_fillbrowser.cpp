@@ -5,7 +5,10 @@
 #include "gui/semiauto/fillbrowserform.h"
 #include "testhttpserver.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -64,6 +67,7 @@ private Q_SLOTS:
     void dropOntoFieldAndNonField();
     void templateModeKeepsOneRulePerField();
     void menuOnNonFieldSays();
+    void rightClickOpensContactMenu();
     void earlierRulesNotCarried();
     void userAgentFromSetting();
 
@@ -74,6 +78,7 @@ private:
     QPoint centreOf(TFillBrowserForm &form, const QString &id);
     void drop(TFillBrowserForm &form, const QString &text, const QPoint &pos);
     void waitForForm(TFillBrowserForm &form);
+    void chooseFromPopup(QStringList &entries, int index);
 
     TestHttpServer m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -281,6 +286,36 @@ void TestFillBrowser::menuOnNonFieldSays()
     QTRY_VERIFY(answered);
     QVERIFY(took);
     QCOMPARE(eval(*form, u"document.getElementById('firma1').value"_s).toString(), u" Groß & Söhne "_s);
+}
+
+void TestFillBrowser::rightClickOpensContactMenu()
+{
+    writeExchange(m_server.url(u"/form"_s), {});
+    auto form = openForm();
+    waitForForm(*form);
+    QTRY_VERIFY(form->browser()->view()->focusProxy());
+    QWidget *target = form->browser()->view()->focusProxy();
+    QSignalSpy requested(form->browser()->view(), &QWidget::customContextMenuRequested);
+    const QPoint pos = target->mapFrom(form->browser(), centreOf(*form, u"firma1"_s));
+    QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, pos);
+    QTRY_VERIFY_WITH_TIMEOUT(requested.size() >= 1, 10000);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    QStringList entries;
+    chooseFromPopup(entries, 2);
+    QTRY_COMPARE(eval(*form, u"document.getElementById('firma1').value"_s).toString(), u" Groß & Söhne "_s);
+    // "&" is shown as itself, not taken for a shortcut mark.
+    QCOMPARE(entries.value(2), u" Groß && Söhne "_s);
+}
+
+void TestFillBrowser::chooseFromPopup(QStringList &entries, int index)
+{
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    for (QAction *action : menu->actions())
+        entries.append(action->text());
+    menu->close();
+    if (index < menu->actions().size())
+        menu->actions().at(index)->trigger();
 }
 
 void TestFillBrowser::earlierRulesNotCarried()
