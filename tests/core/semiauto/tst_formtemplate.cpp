@@ -1,3 +1,4 @@
+#include "core/app/programsettings.h"
 #include "core/semiauto/formtemplate.h"
 #include "core/semiauto/semiautolist.h"
 #include "core/text/linefile.h"
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void filters();
     void dateColours_data();
     void dateColours();
+    void fillBrowserSettings();
 };
 
 void TestFormTemplate::parse_data()
@@ -280,6 +282,28 @@ void TestFormTemplate::dateColours()
     QFETCH(int, state);
     QCOMPARE(int(SemiAutoList::dateState(date, today, 90)), state);
     QTEST(SemiAutoList::dateHint(date, today, 90), "hint");
+}
+
+void TestFormTemplate::fillBrowserSettings()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Program.ini"_s);
+    {
+        ProgramSettings settings(dir.path() + u'/');
+        QCOMPARE(settings.fillBrowserUserAgent(), u"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)"_s);
+        QVERIFY(settings.save(path));
+        QVERIFY(!readLineFile(path).join(u'\n').contains(u"FillBrowser"_s));
+        settings.setFillBrowserUserAgent(u" Mozilla/5.0 (X11; Linux x86_64) Größe "_s);
+        settings.setFillBrowserStartPage(QUrl(u"http://127.0.0.1:8080/start"_s));
+        QVERIFY(settings.save(path));
+    }
+    ProgramSettings again(dir.path() + u'/');
+    QVERIFY(again.load(path));
+    QCOMPARE(again.fillBrowserUserAgent(), u"Mozilla/5.0 (X11; Linux x86_64) Größe"_s);
+    QCOMPARE(again.fillBrowserStartPage(), QUrl(u"http://127.0.0.1:8080/start"_s));
+    // An empty agent means the default again.
+    again.setFillBrowserUserAgent(QString());
+    QCOMPARE(again.fillBrowserUserAgent(), ProgramSettings::defaultFillBrowserUserAgent());
 }
 
 QTEST_GUILESS_MAIN(TestFormTemplate)
