@@ -185,7 +185,10 @@ void TFillBrowserForm::buildUi()
     m_textList->setDragEnabled(true);
     m_textList->setDragDropMode(QAbstractItemView::DragOnly);
     m_textList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_textList->setTextElideMode(Qt::ElideRight);
+    // Long texts wrap inside the panel instead of running out of it.
+    m_textList->setWordWrap(true);
+    m_textList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textList->setSpacing(2);
     QFont listFont = m_textList->font();
     listFont.setBold(true);
     listFont.setPixelSize(13);
