@@ -1,4 +1,6 @@
 #include "gui/analysis/analysiscontroller.h"
+#include "gui/analysis/analysispage.h"
+#include "gui/analysis/offsitebinder.h"
 #include "core/app/datapaths.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
@@ -74,7 +76,8 @@ int main(int argc, char *argv[])
         [projects] { return projects->contactPage()->fromPageCombo()->currentIndex(); },
         &mainForm);
     semiAuto->install();
-    AnalysisController::install(&mainForm);
+    auto *analysis = AnalysisController::install(&mainForm);
+    new OffsiteBinder(analysis->page(), mainForm.networkManager(), mainForm.settings(), paths, &mainForm);
     // Page collection binds to the contact and analysis pages, so it comes after them.
     SpiderController::install(&mainForm);
 
