@@ -12,13 +12,16 @@
 #include "gui/engines/enginescontroller.h"
 #include "gui/generators/generatorscontroller.h"
 #include "core/platform/terminationsignals.h"
+#include "gui/projects/contactpage.h"
 #include "gui/projects/projectcontroller.h"
 #include "gui/ranking/rankingcontroller.h"
+#include "gui/semiauto/semiautocontroller.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
 #include "gui/tools/keywordtoolscontroller.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 
@@ -72,6 +75,13 @@ int main(int argc, char *argv[])
     auto *engines = new EnginesController(&workspace, &mainForm);
     engines->install(&mainForm);
     SubmissionController::install(&workspace, &mainForm);
+    // The semi-automatic page starts on the page the contact page's "Von Seite:" shows.
+    auto *semiAuto = new SemiAutoController(&mainForm,
+        workspace.currentProject(),
+        workspace.records(),
+        [projects] { return projects->contactPage()->fromPageCombo()->currentIndex(); },
+        &mainForm);
+    semiAuto->install();
     // Before the analysis page, which rests "Metatag-Generator starten" while it loads.
     new GeneratorsController(&mainForm, paths);
     auto *analysis = AnalysisController::install(&workspace, &mainForm);

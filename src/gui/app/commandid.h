@@ -42,6 +42,7 @@ enum class CommandId : int {
     SemiAutoPdfReport, ///< "Gesamtbericht als PDF"
     OwnEnginesManage, ///< "hinzufügen/verwalten"
     OwnEngineAdd, ///< "eigene Suchmaschine hinzufügen"
+    SemiAutoMarkNone, ///< "keine markieren" (added to the ribbon by the semi-automatic page)
     // Page 5: analyses and additional programs
     OnsiteAnalysis, ///< "Onsite Analyse"
     OffsiteAnalysis, ///< "Offsite Analyse"

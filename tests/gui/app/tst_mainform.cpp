@@ -240,8 +240,8 @@ void TestMainForm::everyCommandIdHasItsAction()
     for (int i = 0; i < static_cast<int>(CommandId::Count); ++i) {
         const auto id = static_cast<CommandId>(i);
         QAction *action = form.command(id);
-        // Only the improvement tips are placed by the analysis page, not by the table.
-        if (id == CommandId::ImprovementTips) {
+        // These few are placed by their page's binder, not by the table.
+        if (id == CommandId::ImprovementTips || id == CommandId::SemiAutoMarkNone) {
             QVERIFY(!action);
             continue;
         }

@@ -30,6 +30,9 @@
 #include "gui/projects/newform.h"
 #include "gui/projects/projectcontroller.h"
 #include "gui/semiauto/webbrowser.h"
+#include "gui/semiauto/fillbrowserform.h"
+#include "gui/semiauto/semiautocontroller.h"
+#include "gui/semiauto/semiautopage.h"
 #include "gui/spider/addurlform.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
@@ -50,6 +53,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QComboBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -135,6 +139,18 @@ void serveLocalWeb(TestHttpServer &web)
     auto engine = [](const httplib::Request &, httplib::Response &res) {
         res.set_content("<html><body>Vielen Dank, Ihre Seite wurde aufgenommen.</body></html>", "text/html");
     };
+    web.server().Get("/eintrag", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(R"HTML(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Eintrag</title>
+<style>body{font:14px sans-serif;margin:20px} label{display:block;margin-top:10px}</style></head>
+<body><h1>Seite für Groß &amp; Klein eintragen</h1><form>
+<label>Adresse <input type="url" name="url" size="50"></label>
+<label>Titel <input type="text" name="titel" size="50"></label>
+<label>Firma <input type="text" name="firma" size="50"></label>
+<label>E-Mail <input type="email" name="mail" size="50"></label>
+<label>Beschreibung <textarea name="beschreibung" rows="4" cols="50"></textarea></label>
+<p><input type="submit" value="Eintragen"></p></form></body></html>)HTML",
+            "text/html; charset=utf-8");
+    });
     web.server().Get("/engine/.*", engine);
     web.server().Post("/engine/.*", engine);
 }
@@ -376,6 +392,12 @@ int main(int argc, char *argv[])
     auto *generators = new GeneratorsController(&form, paths);
     AnalysisController::install(form.workspace(), &form);
     auto *spider = SpiderController::install(form.workspace(), &form);
+    auto *semiAuto = new SemiAutoController(&form,
+        form.workspace()->currentProject(),
+        form.workspace()->records(),
+        [projects] { return projects->contactPage()->fromPageCombo()->currentIndex(); },
+        &form);
+    semiAuto->install();
 
     const QSize large(1400, 900);
     const QSize small(1024, 700);
@@ -500,6 +522,40 @@ int main(int argc, char *argv[])
         }
     } else {
         fail(u"submission controller missing"_s);
+    }
+
+    // A semi-automatic submission to a loopback directory; the shipped consoles stay unticked.
+    writeLineFile(paths.projectsFolder() + u"hatemplates/Lokaler Katalog Groß & Klein.haw"_s,
+        { u"[URL]"_s, web.url(u"/eintrag"_s), u""_s, u"[FELDER]"_s, u"url |KTQURL"_s, u"titel |KTQSEITENTITEL"_s,
+            u"firma |KTQFIRMA"_s, u"mail |KTQMAIL"_s, u"beschreibung |KTQLONGDESC"_s });
+    if (!form.switchToPage(TMainForm::PageHalbautomatisch))
+        fail(u"semi-automatic page not reached"_s);
+    {
+        SemiAutoGridModel *model = semiAuto->page()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 1).data().toString().startsWith(u"Lokaler"_s))
+                model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+        }
+        semiAuto->updateStartButtons();
+        settle(300);
+        shoot(&form, u"19-semiauto-ticked"_s);
+        semiAuto->setBrowserRunner([&form](TFillBrowserForm *browser) {
+            bool filled = false;
+            QObject::connect(browser, &TFillBrowserForm::pageFilled, browser, [&filled] { filled = true; });
+            browser->setWindowState(Qt::WindowNoState);
+            browser->resize(1400, 900);
+            browser->move(0, 0);
+            browser->show();
+            if (!waitFor([&filled] { return filled; }, 20000))
+                fail(u"the form-filling browser did not fill"_s);
+            settle(800);
+            shoot(browser, u"20-fillbrowser"_s);
+            browser->hide();
+        });
+        MessageBox::setNextAnswers({ QMessageBox::Yes });
+        semiAuto->page()->startButton()->click();
+        settle(300);
+        shoot(&form, u"21-semiauto-recorded"_s);
     }
 
     // Collecting a site's pages with the spider, and the statistics it leaves on page 0.
