@@ -6,6 +6,7 @@
 #include "gui/app/proxypasswordstore.h"
 #include "core/app/shippeddata.h"
 #include "gui/app/splashform.h"
+#include "gui/app/translations.h"
 #include "gui/engines/enginescontroller.h"
 #include "core/platform/terminationsignals.h"
 #include "gui/projects/projectcontroller.h"
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(u"Quorbit"_s);
     QApplication::setOrganizationName(u"Quorbit"_s);
     QApplication::setApplicationDisplayName(programTitle());
+    installGermanQtTranslations(&app);
     TerminationSignals terminationSignals;
 
     const DataPaths paths = DataPaths::fromEnvironment();

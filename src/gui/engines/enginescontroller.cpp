@@ -84,6 +84,9 @@ void EnginesController::install(TMainForm *form)
         if (m_form && m_form->activityLog())
             m_form->activityLog()->writeLogEntry(text);
     });
+    connect(m_records, &RecordSet::userMessage, form, [form](const QString &text) {
+        MessageBox::critical(form, u"Fehler"_s, text);
+    });
 
     bindCommand(u"Alle Markieren"_s, &EnginesController::markAllEngines);
     bindCommand(u"Alle Unmarkieren"_s, &EnginesController::unmarkAllEngines);

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -87,6 +88,9 @@ SpiderController::SpiderController(TMainForm *form)
     for (QPlainTextEdit *memo : { m_spiderMemo, m_spiderMemo2 }) {
         memo->setReadOnly(true);
         memo->setMaximumHeight(130);
+        // The statistics align their labels with blanks, which only lines up in a font whose
+        // characters are all one width.
+        memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         memo->hide();
     }
     m_spiderMemo->setObjectName(u"SpiderMemo"_s);
