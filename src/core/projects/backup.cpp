@@ -356,11 +356,11 @@ bool ProjectBackup::exportBackup(const QString &projectFolder, const QString &ar
     }
 
     // The library's text goes to the log; the user reads the reason in German.
-    auto fail = [&](int code, const QString &libraryText) {
+    auto fail = [&](int zipCode, const QString &libraryText) {
         qCWarning(lcProjects) << "cannot write archive" << archivePath << libraryText;
         setError(error,
             u"Die Sicherungsdatei \"%1\" kann nicht geschrieben werden (%2)."_s.arg(
-                QFileInfo(archivePath).fileName(), zipErrorReason(code)));
+                QFileInfo(archivePath).fileName(), zipErrorReason(zipCode)));
         return false;
     };
     auto failArchive = [&] {
@@ -384,9 +384,9 @@ bool ProjectBackup::exportBackup(const QString &projectFolder, const QString &ar
         zip_source_t *source = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &err);
         if (!source) {
             const QString text = QString::fromLocal8Bit(zip_error_strerror(&err));
-            const int code = zip_error_code_zip(&err);
+            const int sourceCode = zip_error_code_zip(&err);
             zip_error_fini(&err);
-            return fail(code, text);
+            return fail(sourceCode, text);
         }
         zip_error_fini(&err);
         if (zip_file_add(za.get(), entryName.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {

@@ -61,7 +61,7 @@ QString percentEncodeValue(const QString &value, bool utf8)
     for (const char ch : bytes) {
         const auto byte = uchar(ch);
         if (isUnreserved(byte))
-            out += QChar(byte);
+            out += QLatin1Char(char(byte));
         else
             appendPercent(out, byte);
     }

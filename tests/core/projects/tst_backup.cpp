@@ -358,8 +358,8 @@ void TestBackup::bombsAreRefusedBeforeAnythingIsUnpacked()
     writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Eins\r\n");
     QList<ZipEntry> entries { { "templates/", {} } };
     if (name != "Project.ini")
-        entries.append({ "Project.ini", "[SETTINGS]\r\nTitel=x\r\n" });
-    entries.append({ name, QByteArray(size, '\0') });
+        entries.append(ZipEntry { "Project.ini", "[SETTINGS]\r\nTitel=x\r\n" });
+    entries.append(ZipEntry { name, QByteArray(size, 0) });
     const QString archive = m_base + u"bombe.qvb"_s;
     QVERIFY(writeZip(archive, entries));
     QVERIFY(QFileInfo(archive).size() < (1 << 20));
@@ -396,7 +396,7 @@ void TestBackup::fileAndFolderOfOneNameAreNamedAsSuch()
     QFETCH(QString, expected);
     QList<ZipEntry> entries { { "Project.ini", "[SETTINGS]\r\nTitel=x\r\n" } };
     for (const QByteArray &name : names)
-        entries.append({ name, "x" });
+        entries.append(ZipEntry { name, "x" });
     const QString archive = m_base + u"doppelt.qvb"_s;
     QVERIFY(writeZip(archive, entries));
     const ProjectBackup backup(m_projects, m_temp);

@@ -209,6 +209,7 @@ private Q_SLOTS:
                 line.replace(u"https://www.bing.com"_s, engine.server.url());
         }
         QVERIFY(shipped.join(u'\n').contains(u"key=KTQINDEXNOWKEY"_s));
+        QVERIFY(QDir().mkpath(templates));
         QVERIFY(writeLineFile(templates + u"Bing_IndexNow_COM.ini"_s, shipped));
 
         SubmissionContact c = contact();
