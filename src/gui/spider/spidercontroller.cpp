@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBox>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -226,10 +227,23 @@ void SpiderController::placeSpiderMemo()
 {
     // The page list goes on the pages tab first; the statistics follow below it.
     QWidget *host = m_form->page(TMainForm::PageSeiten);
-    if (!host || !host->layout() || host->layout()->count() == 0 || m_spiderMemo->parent() == host)
+    if (!host || !host->layout() || host->layout()->count() == 0
+        || (m_spiderMemo->parentWidget() && m_spiderMemo->parentWidget()->parentWidget() == host))
         return;
-    m_spiderMemo->setParent(host);
-    host->layout()->addWidget(m_spiderMemo);
+    // The page has no margins of its own; the holder keeps the statistics off the window's
+    // edge, in line with the page list above them.
+    auto *holder = new QWidget(host);
+    holder->setObjectName(u"SpiderMemoHolder"_s);
+    auto *holderLayout = new QVBoxLayout(holder);
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    holderLayout->getContentsMargins(&left, &top, &right, &bottom);
+    holderLayout->setContentsMargins(left, 0, right, bottom);
+    m_spiderMemo->setParent(holder);
+    holderLayout->addWidget(m_spiderMemo);
+    host->layout()->addWidget(holder);
 }
 
 void SpiderController::openAddUrlForm()

@@ -1,4 +1,4 @@
-#include "core/projects/folderlock.h"
+#include "folderlock.h"
 #include "core/app/activitylog.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
@@ -349,8 +349,9 @@ void TestProjectsGui::indexNowKeyIsGeneratedBesideThePassword()
     QCOMPARE(MessageBox::pendingAnswers(), 0);
     saveShot(m_form.get(), u"contactpage-indexnow"_s);
 
-    // Leaving the page saves it with the project.
-    QVERIFY(m_form->switchToPage(TMainForm::PageSuchmaschinen));
+    // Saved with the project ("Projekt speichern"; the other contact fields are still empty,
+    // so leaving the page would be refused).
+    m_form->command(u"Projekt speichern"_s)->trigger();
     QCOMPARE(m_controller->store().LoadProject(u"Project_0001"_s)->contact.value(ContactField::IndexNowKey), second);
 }
 
