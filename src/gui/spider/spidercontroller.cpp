@@ -234,6 +234,8 @@ void SpiderController::placeSpiderMemo()
     // edge, in line with the page list above them.
     auto *holder = new QWidget(host);
     holder->setObjectName(u"SpiderMemoHolder"_s);
+    // Never taller than the statistics themselves: the page list keeps the rest.
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *holderLayout = new QVBoxLayout(holder);
     int left = 0;
     int top = 0;
