@@ -1,8 +1,8 @@
 #include "backup.h"
 
-#include "projectstore.h"
 #include "core/submission/submissionrecords.h"
 #include "core/text/errortext.h"
+#include "projectstore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -254,8 +254,8 @@ bool scanEntries(zip_t *za, const ProjectBackup::Limits &limits, QList<Item> *it
             }
             if (files.contains(key)) {
                 setError(error,
-                    refusedText(u"die Datei \"%1\" ist zweimal enthalten (\"%2\")."_s.arg(
-                        *relative, files.value(key))));
+                    refusedText(
+                        u"die Datei \"%1\" ist zweimal enthalten (\"%2\")."_s.arg(*relative, files.value(key))));
                 return false;
             }
             files.insert(key, *relative);
@@ -584,9 +584,8 @@ bool ProjectBackup::restoreComplete(const QString &archivePath, QString *error) 
     if (!mergeMove(staging, m_projects, &failed)) {
         setError(error,
             u"Die Sicherung konnte nicht vollständig wiederhergestellt werden (%1). Ihre bisherigen Projekte liegen "
-            "in %2, die entpackten Dateien in %3."_s.arg(QDir::toNativeSeparators(failed),
-                QDir::toNativeSeparators(aside),
-                QDir::toNativeSeparators(staging)));
+            "in %2, die entpackten Dateien in %3."_s.arg(
+                QDir::toNativeSeparators(failed), QDir::toNativeSeparators(aside), QDir::toNativeSeparators(staging)));
         return false;
     }
     if (!QDir(aside).removeRecursively())

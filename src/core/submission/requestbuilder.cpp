@@ -107,8 +107,7 @@ QString BuildSubmissionRequest(const EngineTemplate &tpl,
 {
     const bool utf8 = tpl.usesUtf8();
     auto value = [utf8](const QString &text) { return percentEncodeValue(text, utf8); };
-    const QString password
-        = passwordForm == PasswordForm::Masked ? MaskedPassword.toString() : value(contact.password);
+    const QString password = passwordForm == PasswordForm::Masked ? MaskedPassword.toString() : value(contact.password);
     // The order matters: a value may itself hold a later placeholder (a company called
     // "KTQURL"), and engines rely on it being replaced again by the later step. The key
     // comes first, so no contact value can pull it into another field.

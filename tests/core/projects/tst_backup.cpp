@@ -1,6 +1,6 @@
-#include "folderlock.h"
 #include "core/projects/backup.h"
 #include "core/projects/projectstore.h"
+#include "folderlock.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -381,13 +381,12 @@ void TestBackup::fileAndFolderOfOneNameAreNamedAsSuch_data()
 {
     QTest::addColumn<QList<QByteArray>>("names");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("file, then an entry below it")
-        << QList<QByteArray> { "a", "a/b" }
-        << u"der Eintrag \"a/b\" liegt im Ordner \"a\", doch \"a\" ist in der Sicherung bereits eine Datei."_s;
-    QTest::newRow("entry below, then the file")
-        << QList<QByteArray> { "a/b", "A" } << u"die Datei \"A\" trägt den Namen des Ordners \"a\" derselben Sicherung."_s;
-    QTest::newRow("one file in two cases")
-        << QList<QByteArray> { "Notiz.txt", "notiz.txt" } << u"die Datei \"notiz.txt\" ist zweimal enthalten (\"Notiz.txt\")."_s;
+    QTest::newRow("file, then an entry below it") << QList<QByteArray> { "a",
+        "a/b" } << u"der Eintrag \"a/b\" liegt im Ordner \"a\", doch \"a\" ist in der Sicherung bereits eine Datei."_s;
+    QTest::newRow("entry below, then the file") << QList<QByteArray> { "a/b",
+        "A" } << u"die Datei \"A\" trägt den Namen des Ordners \"a\" derselben Sicherung."_s;
+    QTest::newRow("one file in two cases") << QList<QByteArray> { "Notiz.txt", "notiz.txt" }
+                                           << u"die Datei \"notiz.txt\" ist zweimal enthalten (\"Notiz.txt\")."_s;
 }
 
 void TestBackup::fileAndFolderOfOneNameAreNamedAsSuch()

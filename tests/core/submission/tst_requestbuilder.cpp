@@ -129,9 +129,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QString>("expectedValue");
         QTest::addColumn<QString>("expectedUrl");
-        QTest::newRow("Windows-1252 by default")
-            << QString() << u"B%E4cker%20%26%20S%F6hne%2B%23%25%DF"_s
-            << u"http%3A%2F%2Fwww.b%E4ckerei.test%2Fa%20b%3Fx%3D1%26y%3D%C4"_s;
+        QTest::newRow("Windows-1252 by default") << QString() << u"B%E4cker%20%26%20S%F6hne%2B%23%25%DF"_s
+                                                 << u"http%3A%2F%2Fwww.b%E4ckerei.test%2Fa%20b%3Fx%3D1%26y%3D%C4"_s;
         QTest::newRow("UTF-8 when the template asks for it")
             << u"UTF-8"_s << u"B%C3%A4cker%20%26%20S%C3%B6hne%2B%23%25%C3%9F"_s
             << u"http%3A%2F%2Fwww.b%C3%A4ckerei.test%2Fa%20b%3Fx%3D1%26y%3D%C3%84"_s;
@@ -143,8 +142,8 @@ private Q_SLOTS:
         QFETCH(QString, expectedUrl);
         const QString value = u"Bäcker & Söhne+#%ß"_s;
         SubmissionContact c;
-        c.email = c.lastName = c.firstName = c.password = c.street = c.town = c.country = c.fax = c.company
-            = c.postcode = c.telephone = c.indexNowKey = value;
+        c.email = c.lastName = c.firstName = c.password = c.street = c.town = c.country = c.fax = c.company = c.postcode
+            = c.telephone = c.indexNowKey = value;
         const QStringList placeholders { u"KTQINDEXNOWKEY"_s,
             u"KTQMAIL"_s,
             u"KTQNAME"_s,
@@ -169,8 +168,8 @@ private Q_SLOTS:
         tpl.basicUrl = u"http://e.test/add?u=KTQURL"_s;
         for (const QString &p : placeholders)
             tpl.basicUrl += u"&"_s + p.toLower() + u"="_s + p;
-        const QString request = BuildSubmissionRequest(
-            tpl, c, u"http://www.bäckerei.test/a b?x=1&y=Ä"_s, value, value, value, value);
+        const QString request
+            = BuildSubmissionRequest(tpl, c, u"http://www.bäckerei.test/a b?x=1&y=Ä"_s, value, value, value, value);
         QString expected = u"http://e.test/add?u="_s + expectedUrl;
         for (const QString &p : placeholders)
             expected += u"&"_s + p.toLower() + u"="_s + expectedValue;

@@ -160,8 +160,8 @@ private Q_SLOTS:
 
         const QString text = u"Müller, Hauptstraße & Söhne+#%"_s;
         SubmissionContact c;
-        c.email = c.lastName = c.firstName = c.password = c.street = c.town = c.country = c.fax = c.company
-            = c.postcode = c.telephone = c.indexNowKey = text;
+        c.email = c.lastName = c.firstName = c.password = c.street = c.town = c.country = c.fax = c.company = c.postcode
+            = c.telephone = c.indexNowKey = text;
         const QStringList placeholders { u"KTQINDEXNOWKEY"_s,
             u"KTQMAIL"_s,
             u"KTQNAME"_s,

@@ -3,9 +3,9 @@
 #include "core/submission/recordset.h"
 #include "core/submission/requestbuilder.h"
 #include "core/submission/submissionrun.h"
-#include "testhttpserver.h"
 #include "core/text/codepage.h"
 #include "core/text/linefile.h"
+#include "testhttpserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,7 +201,8 @@ private Q_SLOTS:
         QTemporaryDir root;
         FakeEngine engine;
         const QString templates = root.filePath(u"Projects/Templates/"_s);
-        QStringList shipped = readLineFile(QStringLiteral(QUORBIT_SOURCE_DATA_DIR) + u"/Projects/Templates/Bing_IndexNow_COM.ini"_s);
+        QStringList shipped
+            = readLineFile(QStringLiteral(QUORBIT_SOURCE_DATA_DIR) + u"/Projects/Templates/Bing_IndexNow_COM.ini"_s);
         QVERIFY(!shipped.isEmpty());
         for (QString &line : shipped) {
             QVERIFY(!line.contains(u"KTQPASSWORT"_s));
@@ -256,8 +257,7 @@ private Q_SLOTS:
         QCOMPARE(engine.requests().size(), 1);
         QVERIFY(run.results().first().success);
         const QString target = engine.requests().first().target;
-        QCOMPARE(target,
-            u"/indexnow?url=http://www.bäckerei.test/brot & brötchen&key="_s + key);
+        QCOMPARE(target, u"/indexnow?url=http://www.bäckerei.test/brot & brötchen&key="_s + key);
         QVERIFY(!target.contains(u"Geheim"_s));
         QCOMPARE(run.doneMessage(), u"Anmeldung fertig! Es wurden 1 Seite(n) angemeldet."_s);
         QVERIFY(!engineRecord.startsWith(u"00.00.00"_s));
@@ -270,7 +270,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("all submitted") << 16 << 0 << u"Anmeldung fertig! Es wurden 16 Seite(n) angemeldet."_s;
         QTest::newRow("four failed")
-            << 12 << 4 << u"Anmeldung fertig! Es wurden 12 Seite(n) angemeldet. 4 Seite(n) konnten nicht angemeldet werden."_s;
+            << 12 << 4
+            << u"Anmeldung fertig! Es wurden 12 Seite(n) angemeldet. 4 Seite(n) konnten nicht angemeldet werden."_s;
     }
     void doneMessageCountsTheFailedApart()
     {
