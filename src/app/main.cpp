@@ -1,4 +1,6 @@
 #include "gui/analysis/analysiscontroller.h"
+#include "gui/analysis/analysispage.h"
+#include "gui/analysis/offsitebinder.h"
 #include "core/app/datapaths.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
@@ -10,8 +12,10 @@
 #include "gui/engines/enginescontroller.h"
 #include "core/platform/terminationsignals.h"
 #include "gui/projects/projectcontroller.h"
+#include "gui/ranking/rankingcontroller.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
+#include "gui/tools/keywordtoolscontroller.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,9 +70,12 @@ int main(int argc, char *argv[])
     auto *engines = new EnginesController(paths, &mainForm);
     engines->install(&mainForm);
     SubmissionController::install(&mainForm);
-    AnalysisController::install(&mainForm);
+    auto *analysis = AnalysisController::install(&mainForm);
+    new OffsiteBinder(analysis->page(), mainForm.networkManager(), mainForm.settings(), paths, &mainForm);
     // Page collection binds to the contact and analysis pages, so it comes after them.
     SpiderController::install(&mainForm);
+    new RankingController(&mainForm, projects->currentProject(), analysis->page(), &mainForm);
+    new KeywordToolsController(&mainForm, &mainForm);
 
     splash->hide();
     delete splash;
