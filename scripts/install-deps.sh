@@ -9,7 +9,7 @@ packages=(
     qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
     libgl-dev libxkbcommon-dev
     libzip-dev zlib1g-dev libgumbo-dev
-    qtkeychain-qt6-dev
+    qtkeychain-qt6-dev qt6-translations-l10n
     libcpp-httplib-dev libidn2-dev
     poppler-utils xvfb xauth fonts-dejavu-core
 )

@@ -9,6 +9,7 @@
 #include "core/app/shippeddata.h"
 #include "core/app/workspace.h"
 #include "gui/app/splashform.h"
+#include "gui/app/translations.h"
 #include "gui/engines/enginescontroller.h"
 #include "gui/generators/generatorscontroller.h"
 #include "core/platform/terminationsignals.h"
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(u"Quorbit"_s);
     QApplication::setOrganizationName(u"Quorbit"_s);
     QApplication::setApplicationDisplayName(programTitle());
+    installGermanQtTranslations(&app);
     TerminationSignals terminationSignals;
 
     const DataPaths paths = DataPaths::fromEnvironment();

@@ -1,5 +1,6 @@
 #include "shippeddata.h"
 
+#include "core/text/errortext.h"
 #include "core/text/linefile.h"
 
 #include <QDir>
@@ -34,7 +35,8 @@ bool copyFile(const QString &source, const QString &target, QString *error)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = u"%1: %2"_s.arg(QDir::toNativeSeparators(source), in.errorString());
+            *error = u"Die Datei %1 kann nicht gelesen werden (%2)."_s.arg(
+                QDir::toNativeSeparators(source), fileErrorReason(in.error()));
         return false;
     }
     return writeFileAtomically(target, in.readAll(), error);

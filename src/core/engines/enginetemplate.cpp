@@ -47,6 +47,12 @@ bool EngineTemplate::isPost() const
     return post.compare(u"TRUE"_s, Qt::CaseInsensitive) == 0;
 }
 
+bool EngineTemplate::usesUtf8() const
+{
+    const QString name = encoding.trimmed();
+    return name.compare(u"UTF-8"_s, Qt::CaseInsensitive) == 0 || name.compare(u"UTF8"_s, Qt::CaseInsensitive) == 0;
+}
+
 QString engineNameFromFileName(const QString &fileName)
 {
     const qsizetype dot = fileName.indexOf(u'.');
@@ -91,6 +97,7 @@ EngineTemplate ReadEngineTemplate(const QString &templateFolder, const QString &
     tpl.replacePunktInUrl = ini.readString(Settings, u"ReplacePunktInURL"_s, tpl.replacePunktInUrl);
     tpl.post = ini.readString(Settings, u"Post"_s, tpl.post);
     tpl.referer = ini.readString(Settings, u"Referer"_s, tpl.referer);
+    tpl.encoding = ini.readString(Settings, u"Encoding"_s, tpl.encoding);
     return tpl;
 }
 

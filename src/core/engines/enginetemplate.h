@@ -25,9 +25,14 @@ struct EngineTemplate
     QString post = QStringLiteral("FALSE");
     /// Referer header for POST requests; empty = none.
     QString referer;
+    /// The raw "Encoding" value: the character encoding in which the engine expects the
+    /// replaced values percent-encoded; see usesUtf8().
+    QString encoding = QStringLiteral("windows-1252");
 
     /// "TRUE" in any letter case means POST.
     bool isPost() const;
+    /// "UTF-8" (or "UTF8") in any letter case; anything else means Windows-1252.
+    bool usesUtf8() const;
 };
 
 /// The engine name of a template file name: the name up to its first ".".
@@ -45,7 +50,7 @@ QString engineTemplateFolder(const QString &programFolder);
 /// to case (the order the platform's own file listing gives).
 QStringList engineTemplateFiles(const QString &templateFolder);
 
-/// Reads the six keys of an engine's template with their defaults. A missing file, or one
+/// Reads the keys of an engine's template with their defaults. A missing file, or one
 /// without a "SETTINGS" section, gives all defaults (an empty request).
 EngineTemplate ReadEngineTemplate(const QString &templateFolder, const QString &engineName);
 

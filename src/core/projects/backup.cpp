@@ -1,5 +1,7 @@
 #include "backup.h"
 
+#include "core/submission/submissionrecords.h"
+#include "core/text/errortext.h"
 #include "projectstore.h"
 
 #include <QDateTime>
@@ -7,7 +9,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <sys/stat.h>
@@ -154,6 +158,160 @@ QString refusedText(const QString &detail)
     return u"Die Sicherungsdatei wird nicht eingelesen: %1"_s.arg(detail);
 }
 
+// What one file of a project can plausibly be. A larger entry is no project file but a
+// damaged or hostile archive, refused before anything is unpacked.
+qint64 maxEntryBytes(const QString &relative)
+{
+    const QString name = relative.section(u'/', -1).toLower();
+    if (name == u"project.ini"_s)
+        return ProjectBackup::MaxProjectIniBytes;
+    if (name.endsWith(u".ser"_s))
+        return MaxRecordFileBytes;
+    return ProjectBackup::MaxOtherFileBytes;
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / double(1 << 20), 'f', 1).replace(u'.', u',');
+}
+
+struct Item
+{
+    zip_uint64_t index;
+    QString relative;
+    bool isDir;
+    qint64 size;
+    time_t mtime;
+};
+
+// Reads the archive's directory and checks every entry: names, links, sizes (per file kind
+// and in total) and names that clash with each other. Nothing is unpacked.
+bool scanEntries(zip_t *za, const ProjectBackup::Limits &limits, QList<Item> *items, QString *error)
+{
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    if (count < 0 || count > limits.maxEntries) {
+        setError(error, refusedText(u"sie enthält zu viele Einträge."_s));
+        return false;
+    }
+    qint64 total = 0;
+    // Lower-case path -> the entry's own spelling, for files and for folders (named or implied).
+    QHash<QString, QString> files;
+    QHash<QString, QString> folders;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, index, ZIP_FL_ENC_GUESS, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            setError(error, refusedText(u"ein Eintrag ist nicht lesbar."_s));
+            return false;
+        }
+        const QString name = QString::fromUtf8(st.name);
+        bool isDir = false;
+        const std::optional<QString> relative = safeRelativePath(name, &isDir);
+        if (!relative) {
+            setError(error, refusedText(u"der Eintrag \"%1\" würde außerhalb des Zielordners landen."_s.arg(name)));
+            return false;
+        }
+        if (isSymlinkEntry(za, index)) {
+            setError(error, refusedText(u"der Eintrag \"%1\" ist ein symbolischer Verweis."_s.arg(name)));
+            return false;
+        }
+        const qint64 size = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
+        if (!isDir && (size < 0 || size > maxEntryBytes(*relative))) {
+            setError(error,
+                refusedText(u"die Datei \"%1\" wäre entpackt %2 MB groß; eine Projektdatei dieser Art hat höchstens "
+                            "%3 MB."_s.arg(*relative, megabytes(size), megabytes(maxEntryBytes(*relative)))));
+            return false;
+        }
+        total += size;
+        if (total > limits.maxTotalBytes) {
+            setError(error, refusedText(u"ihr entpackter Inhalt ist zu groß."_s));
+            return false;
+        }
+
+        // A name may be a file or a folder, never both (also not in two letter cases, since
+        // the archives come from a file system that does not tell them apart).
+        const QString key = relative->toLower();
+        const QStringList parts = relative->split(u'/');
+        QString prefix;
+        for (qsizetype p = 0; p + (isDir ? 0 : 1) < parts.size(); ++p) {
+            prefix += (p ? u"/"_s : QString()) + parts.at(p);
+            const QString prefixKey = prefix.toLower();
+            if (files.contains(prefixKey)) {
+                setError(error,
+                    refusedText(u"der Eintrag \"%1\" liegt im Ordner \"%2\", doch \"%2\" ist in der Sicherung "
+                                "bereits eine Datei."_s.arg(*relative, files.value(prefixKey))));
+                return false;
+            }
+            folders.insert(prefixKey, prefix);
+        }
+        if (!isDir) {
+            if (folders.contains(key)) {
+                setError(error,
+                    refusedText(u"die Datei \"%1\" trägt den Namen des Ordners \"%2\" derselben Sicherung."_s.arg(
+                        *relative, folders.value(key))));
+                return false;
+            }
+            if (files.contains(key)) {
+                setError(error,
+                    refusedText(
+                        u"die Datei \"%1\" ist zweimal enthalten (\"%2\")."_s.arg(*relative, files.value(key))));
+                return false;
+            }
+            files.insert(key, *relative);
+        }
+        items->append(Item { index, *relative, isDir, size, (st.valid & ZIP_STAT_MTIME) ? st.mtime : time_t(0) });
+    }
+    return true;
+}
+
+bool isOldProjectFolder(const QString &name)
+{
+    static const QRegularExpression pattern(u"^Project_(\\d{4})$"_s);
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return false;
+    const int n = match.capturedView(1).toInt();
+    return n >= 1 && n <= 1000;
+}
+
+// The first place where moving the staging folder into the projects folder would fail (a
+// file where the other has a folder), the old project folders counted as already gone.
+QString findClash(const QString &from, const QString &to, bool top)
+{
+    const QFileInfoList entries
+        = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        const QString existing = childIgnoringCase(to, entry.fileName());
+        if (existing.isEmpty() || (top && isOldProjectFolder(existing)))
+            continue;
+        const QFileInfo target(withSlash(to) + existing);
+        const bool targetIsDir = target.isDir() && !target.isSymLink();
+        const bool entryIsDir = entry.isDir() && !entry.isSymLink();
+        if (entryIsDir != targetIsDir)
+            return target.filePath();
+        if (entryIsDir) {
+            const QString deeper = findClash(entry.filePath(), target.filePath(), false);
+            if (!deeper.isEmpty())
+                return deeper;
+        }
+    }
+    return QString();
+}
+
+ZipPtr openForReading(const QString &archivePath, QString *error)
+{
+    int code = 0;
+    ZipPtr za(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code));
+    if (!za) {
+        qCWarning(lcProjects) << "cannot open archive" << archivePath << zipErrorText(code);
+        setError(error,
+            u"Die Datei \"%1\" kann nicht als Sicherungsdatei gelesen werden (%2)."_s.arg(
+                QFileInfo(archivePath).fileName(), zipErrorReason(code)));
+    }
+    return za;
+}
+
 } // namespace
 
 ProjectBackup::ProjectBackup(const QString &projectsFolder, const QString &tempFolder)
@@ -190,17 +348,23 @@ bool ProjectBackup::exportBackup(const QString &projectFolder, const QString &ar
     int code = 0;
     ZipPtr za(zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!za) {
+        qCWarning(lcProjects) << "cannot create archive" << archivePath << zipErrorText(code);
         setError(error,
-            u"Die Sicherungsdatei %1 kann nicht angelegt werden (%2)."_s.arg(
-                QDir::toNativeSeparators(archivePath), zipErrorText(code)));
+            u"Die Sicherungsdatei \"%1\" kann nicht angelegt werden (%2)."_s.arg(
+                QFileInfo(archivePath).fileName(), zipErrorReason(code)));
         return false;
     }
 
-    auto fail = [&](const QString &what) {
+    // The library's text goes to the log; the user reads the reason in German.
+    auto fail = [&](int zipCode, const QString &libraryText) {
+        qCWarning(lcProjects) << "cannot write archive" << archivePath << libraryText;
         setError(error,
-            u"Die Sicherungsdatei %1 kann nicht geschrieben werden (%2)."_s.arg(
-                QDir::toNativeSeparators(archivePath), what));
+            u"Die Sicherungsdatei \"%1\" kann nicht geschrieben werden (%2)."_s.arg(
+                QFileInfo(archivePath).fileName(), zipErrorReason(zipCode)));
         return false;
+    };
+    auto failArchive = [&] {
+        return fail(zip_error_code_zip(zip_get_error(za.get())), QString::fromLocal8Bit(zip_strerror(za.get())));
     };
 
     const QString archiveAbsolute = QFileInfo(archivePath).absoluteFilePath();
@@ -220,13 +384,14 @@ bool ProjectBackup::exportBackup(const QString &projectFolder, const QString &ar
         zip_source_t *source = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &err);
         if (!source) {
             const QString text = QString::fromLocal8Bit(zip_error_strerror(&err));
+            const int sourceCode = zip_error_code_zip(&err);
             zip_error_fini(&err);
-            return fail(text);
+            return fail(sourceCode, text);
         }
         zip_error_fini(&err);
         if (zip_file_add(za.get(), entryName.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
             zip_source_free(source);
-            return fail(QString::fromLocal8Bit(zip_strerror(za.get())));
+            return failArchive();
         }
     }
     if (complete) {
@@ -234,68 +399,23 @@ bool ProjectBackup::exportBackup(const QString &projectFolder, const QString &ar
         if (templates.isEmpty() || !QFileInfo(m_projects + templates).isDir())
             templates = u"templates"_s;
         if (zip_dir_add(za.get(), templates.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0)
-            return fail(QString::fromLocal8Bit(zip_strerror(za.get())));
+            return failArchive();
     }
     // libzip writes a temporary file and renames it over the target only when complete.
     if (zip_close(za.get()) != 0)
-        return fail(QString::fromLocal8Bit(zip_strerror(za.get())));
+        return failArchive();
     (void)za.release();
     return true;
 }
 
 bool ProjectBackup::unpack(const QString &archivePath, const QString &targetFolder, QString *error) const
 {
-    int code = 0;
-    ZipPtr za(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code));
-    if (!za) {
-        setError(error,
-            u"Die Datei %1 kann nicht als Sicherungsdatei gelesen werden (%2)."_s.arg(
-                QDir::toNativeSeparators(archivePath), zipErrorText(code)));
+    ZipPtr za = openForReading(archivePath, error);
+    if (!za)
         return false;
-    }
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-    if (count < 0 || count > m_limits.maxEntries) {
-        setError(error, refusedText(u"sie enthält zu viele Einträge."_s));
-        return false;
-    }
-
-    struct Item
-    {
-        zip_uint64_t index;
-        QString relative;
-        bool isDir;
-        qint64 size;
-        time_t mtime;
-    };
     QList<Item> items;
-    qint64 total = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za.get(), index, ZIP_FL_ENC_GUESS, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-            setError(error, refusedText(u"ein Eintrag ist nicht lesbar."_s));
-            return false;
-        }
-        const QString name = QString::fromUtf8(st.name);
-        bool isDir = false;
-        const std::optional<QString> relative = safeRelativePath(name, &isDir);
-        if (!relative) {
-            setError(error, refusedText(u"der Eintrag \"%1\" würde außerhalb des Zielordners landen."_s.arg(name)));
-            return false;
-        }
-        if (isSymlinkEntry(za.get(), index)) {
-            setError(error, refusedText(u"der Eintrag \"%1\" ist ein symbolischer Verweis."_s.arg(name)));
-            return false;
-        }
-        const qint64 size = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
-        total += size;
-        if (size < 0 || total > m_limits.maxTotalBytes) {
-            setError(error, refusedText(u"ihr entpackter Inhalt ist zu groß."_s));
-            return false;
-        }
-        items.append(Item { index, *relative, isDir, size, (st.valid & ZIP_STAT_MTIME) ? st.mtime : time_t(0) });
-    }
+    if (!scanEntries(za.get(), m_limits, &items, error))
+        return false;
 
     const QString target = withSlash(targetFolder);
     if (!QDir().mkpath(target)) {
@@ -331,25 +451,31 @@ bool ProjectBackup::unpack(const QString &archivePath, const QString &targetFold
         }
         ZipFilePtr in(zip_fopen_index(za.get(), item.index, 0));
         if (!in) {
+            qCWarning(lcProjects) << "cannot read entry" << item.relative << zip_strerror(za.get());
             setError(error,
                 u"Die Sicherungsdatei ist beschädigt (%1: %2)."_s.arg(
-                    item.relative, QString::fromLocal8Bit(zip_strerror(za.get()))));
+                    item.relative, zipErrorReason(zip_error_code_zip(zip_get_error(za.get())))));
             return false;
         }
+        auto writeFailed = [&](const QSaveFile &file) {
+            qCWarning(lcProjects) << "cannot write" << path << file.errorString();
+            setError(error,
+                u"Die Datei \"%1\" kann nicht geschrieben werden (%2)."_s.arg(
+                    item.relative, fileErrorReason(file.error())));
+            return false;
+        };
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly)) {
-            setError(error,
-                u"Die Datei %1 kann nicht geschrieben werden (%2)."_s.arg(
-                    QDir::toNativeSeparators(path), out.errorString()));
-            return false;
+            return writeFailed(out);
         }
         qint64 entryBytes = 0;
         for (;;) {
             const zip_int64_t n = zip_fread(in.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
             if (n < 0) {
+                qCWarning(lcProjects) << "cannot read entry" << item.relative << zip_file_strerror(in.get());
                 setError(error,
                     u"Die Sicherungsdatei ist beschädigt (%1: %2)."_s.arg(
-                        item.relative, QString::fromLocal8Bit(zip_file_strerror(in.get()))));
+                        item.relative, zipErrorReason(zip_error_code_zip(zip_file_get_error(in.get())))));
                 return false;
             }
             if (n == 0)
@@ -362,17 +488,11 @@ bool ProjectBackup::unpack(const QString &archivePath, const QString &targetFold
                 return false;
             }
             if (out.write(buffer.constData(), n) != n) {
-                setError(error,
-                    u"Die Datei %1 kann nicht geschrieben werden (%2)."_s.arg(
-                        QDir::toNativeSeparators(path), out.errorString()));
-                return false;
+                return writeFailed(out);
             }
         }
         if (!out.commit()) {
-            setError(error,
-                u"Die Datei %1 kann nicht geschrieben werden (%2)."_s.arg(
-                    QDir::toNativeSeparators(path), out.errorString()));
-            return false;
+            return writeFailed(out);
         }
         if (item.mtime > 0) {
             QFile done(path);
@@ -385,24 +505,34 @@ bool ProjectBackup::unpack(const QString &archivePath, const QString &targetFold
 
 ProjectBackup::Kind ProjectBackup::inspect(const QString &archivePath, QString *error) const
 {
-    const QString tempQV = m_temp + u"TempQV/"_s;
-    const QFileInfo old(m_temp + u"TempQV"_s);
-    if (old.isSymLink() || old.isFile())
-        QFile::remove(old.filePath());
-    else if (old.exists())
-        QDir(tempQV).removeRecursively();
-
-    Kind kind = Kind::Invalid;
-    if (unpack(archivePath, tempQV, error)) {
-        const QString templates = childIgnoringCase(tempQV, u"templates"_s);
-        const QString ini = childIgnoringCase(tempQV, u"Project.ini"_s);
-        if (!templates.isEmpty() && QFileInfo(tempQV + templates).isDir())
-            kind = Kind::Complete;
-        else if (!ini.isEmpty() && QFileInfo(tempQV + ini).isFile())
-            kind = Kind::Single;
+    // The kind shows in the entry names; nothing needs unpacking to tell it.
+    ZipPtr za = openForReading(archivePath, error);
+    if (!za)
+        return Kind::Invalid;
+    QList<Item> items;
+    if (!scanEntries(za.get(), m_limits, &items, error))
+        return Kind::Invalid;
+    bool templates = false;
+    bool projectIni = false;
+    for (const Item &item : std::as_const(items)) {
+        const qsizetype slash = item.relative.indexOf(u'/');
+        const QString first = slash < 0 ? item.relative : item.relative.left(slash);
+        // "templates/" itself, or any entry below it, makes the folder.
+        if (first.compare(u"templates"_s, Qt::CaseInsensitive) == 0 && (item.isDir || slash >= 0))
+            templates = true;
+        if (slash < 0 && !item.isDir && item.relative.compare(u"Project.ini"_s, Qt::CaseInsensitive) == 0)
+            projectIni = true;
     }
-    QDir(tempQV).removeRecursively();
-    return kind;
+    if (templates)
+        return Kind::Complete;
+    return projectIni ? Kind::Single : Kind::Invalid;
+}
+
+QString ProjectBackup::setAsideFolder() const
+{
+    QString projects = m_projects;
+    projects.chop(1);
+    return projects + u".old/"_s;
 }
 
 bool ProjectBackup::restoreComplete(const QString &archivePath, QString *error) const
@@ -413,18 +543,53 @@ bool ProjectBackup::restoreComplete(const QString &archivePath, QString *error) 
         QDir(staging).removeRecursively();
         return false;
     }
+    // Everything that can go wrong is checked before any old project is touched.
+    const QString clash = findClash(staging, m_projects, true);
+    if (!clash.isEmpty()) {
+        QDir(staging).removeRecursively();
+        setError(error,
+            u"Die Sicherung wird nicht eingespielt: \"%1\" ist im Projektordner eine Datei, in der Sicherung aber "
+            "ein Ordner (oder umgekehrt). Ihre Projekte bleiben unverändert."_s.arg(
+                QDir::toNativeSeparators(clash.mid(m_projects.size()))));
+        return false;
+    }
+    // The old projects are moved aside, not deleted, until the new ones are in place: a move
+    // can be undone, a deletion cannot.
+    const QString aside = setAsideFolder();
+    QDir(aside).removeRecursively();
+    if (!QDir().mkpath(aside)) {
+        QDir(staging).removeRecursively();
+        setError(error, u"Der Ordner %1 kann nicht angelegt werden."_s.arg(QDir::toNativeSeparators(aside)));
+        return false;
+    }
+    QStringList moved;
     for (int n = 1; n <= 1000; ++n) {
-        const QString folder = m_projects + ProjectStore::folderNameForNumber(n);
-        if (QFileInfo(folder).isDir() && !QDir(folder).removeRecursively())
-            qCWarning(lcProjects) << "cannot delete" << folder;
+        const QString name = ProjectStore::folderNameForNumber(n);
+        const QString folder = m_projects + name;
+        if (!QFileInfo(folder).isDir())
+            continue;
+        if (!QDir().rename(folder, aside + name)) {
+            for (const QString &back : std::as_const(moved))
+                QDir().rename(aside + back, m_projects + back);
+            QDir(aside).removeRecursively();
+            QDir(staging).removeRecursively();
+            setError(error,
+                u"Die Sicherung wird nicht eingespielt: der Projektordner \"%1\" kann nicht ersetzt werden (er ist "
+                "vielleicht geöffnet oder schreibgeschützt). Ihre Projekte bleiben unverändert."_s.arg(name));
+            return false;
+        }
+        moved.append(name);
     }
     QString failed;
     if (!mergeMove(staging, m_projects, &failed)) {
         setError(error,
-            u"Die Sicherung konnte nicht vollständig wiederhergestellt werden (%1). Die entpackten Dateien "
-            "liegen in %2."_s.arg(QDir::toNativeSeparators(failed), QDir::toNativeSeparators(staging)));
+            u"Die Sicherung konnte nicht vollständig wiederhergestellt werden (%1). Ihre bisherigen Projekte liegen "
+            "in %2, die entpackten Dateien in %3."_s.arg(
+                QDir::toNativeSeparators(failed), QDir::toNativeSeparators(aside), QDir::toNativeSeparators(staging)));
         return false;
     }
+    if (!QDir(aside).removeRecursively())
+        qCWarning(lcProjects) << "cannot delete" << aside;
     QDir(staging).removeRecursively();
     return true;
 }

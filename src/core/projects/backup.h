@@ -22,8 +22,14 @@ public:
     struct Limits
     {
         qint64 maxEntries = 100000;
-        qint64 maxTotalBytes = qint64(4) << 30;
+        qint64 maxTotalBytes = qint64(2) << 30;
     };
+
+    /// The largest entry of each file kind an archive may hold (record files have their own
+    /// bound, MaxRecordFileBytes): far above what a real project writes, far below what a
+    /// crafted archive could unpack to.
+    static constexpr qint64 MaxProjectIniBytes = qint64(1) << 20;
+    static constexpr qint64 MaxOtherFileBytes = qint64(64) << 20;
 
     /// projectsFolder: "Projects/" of the data root; tempFolder: where "TempQV/" is made.
     ProjectBackup(const QString &projectsFolder, const QString &tempFolder);
@@ -38,13 +44,15 @@ public:
     /// empty, to archivePath (replacing an existing file only once the new one is complete).
     bool exportBackup(const QString &projectFolder, const QString &archivePath, QString *error = nullptr) const;
 
-    /// Unpacks the archive into the temporary "TempQV/" folder, tells its kind and removes the
-    /// folder again. Invalid with an empty error: a sound ZIP that is no backup; Invalid with
-    /// an error: the archive could not be read or was refused.
+    /// Tells the kind from the archive's entry names, after checking every entry (names, links,
+    /// sizes), without unpacking anything. Invalid with an empty error: a sound ZIP that is
+    /// no backup; Invalid with an error: the archive could not be read or was refused.
     Kind inspect(const QString &archivePath, QString *error = nullptr) const;
 
-    /// Replaces every "Project_NNNN" folder (0001..1000) by the archive's content. Nothing is
-    /// deleted unless the archive unpacked completely.
+    /// Replaces every "Project_NNNN" folder (0001..1000) by the archive's content, all or
+    /// nothing: the archive is unpacked into a staging folder and checked against the projects
+    /// folder (a file where the other has a folder) before any old project is touched; the old
+    /// project folders are then moved aside and only deleted once the new ones are in place.
     bool restoreComplete(const QString &archivePath, QString *error = nullptr) const;
 
     /// Adds the archive as a new project folder (next free "Project_NNNN"); newFolder gets its name.
@@ -54,6 +62,8 @@ public:
     bool unpack(const QString &archivePath, const QString &targetFolder, QString *error = nullptr) const;
 
     QString stagingFolder() const;
+    /// Where the old project folders wait while a complete restore moves the new ones in.
+    QString setAsideFolder() const;
 
 private:
     QString m_projects;

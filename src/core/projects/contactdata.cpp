@@ -60,6 +60,7 @@ constexpr FieldInfo kFields[] = {
         u"FerwLong",
         u"",
         u"Textpool für die halbautomatische Anmeldung (optional) (max 2000 Zeichen)" },
+    { ContactField::IndexNowKey, u"IndexNowKey", u"KTQINDEXNOWKEY", u"IndexNow-Schlüssel" },
 };
 static_assert(std::size(kFields) == ContactFieldCount);
 
@@ -133,6 +134,13 @@ QList<ContactField> ContactData::allFields()
     QList<ContactField> fields;
     for (const FieldInfo &f : kFields)
         fields.append(f.field);
+    return fields;
+}
+
+QList<ContactField> ContactData::importableFields()
+{
+    QList<ContactField> fields = allFields();
+    fields.removeAll(ContactField::IndexNowKey);
     return fields;
 }
 

@@ -24,8 +24,11 @@ enum class ContactField {
     Keywords,
     ExtendedDescription,
     TextPool,
+    /// The key IndexNow engines check against the file "<key>.txt" on the site; kept apart
+    /// from the account password, which must never travel to them.
+    IndexNowKey,
 };
-inline constexpr int ContactFieldCount = static_cast<int>(ContactField::TextPool) + 1;
+inline constexpr int ContactFieldCount = static_cast<int>(ContactField::IndexNowKey) + 1;
 
 /// The contact data the engines' forms ask for, as the program uses it: every value is the
 /// normalised form of what the user typed (see normalize()), never the raw edit text.
@@ -57,6 +60,9 @@ public:
     static QString label(ContactField field);
 
     static QList<ContactField> allFields();
+    /// The fields taken over from another project ("Importieren aus..."): all but the
+    /// IndexNow key, which belongs to the project's own site.
+    static QList<ContactField> importableFields();
 
 private:
     std::array<QString, ContactFieldCount> m_values;

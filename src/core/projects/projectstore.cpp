@@ -132,6 +132,8 @@ bool ProjectStore::SaveProject(const QString &folder, const Project &project, QS
     put(u"Telefon"_s, c.value(ContactField::Telephone));
     put(u"URL"_s, project.address);
     ini.writeBool(kSettings, u"Metaigno"_s, c.useOwnPageData());
+    // After every key older readers know, so they simply pass over it.
+    put(u"IndexNowKey"_s, c.value(ContactField::IndexNowKey));
     QString saveError;
     if (!ini.save(&saveError)) {
         qCWarning(lcProjects) << "cannot write" << ini.path() << saveError;
@@ -181,6 +183,7 @@ std::optional<Project> ProjectStore::LoadProject(const QString &folder) const
     p.name = ini.readString(kSettings, u"Titel"_s).trimmed();
     readContact(ini, p.contact);
     p.contact.setUseOwnPageData(ini.readBool(kSettings, u"Metaigno"_s, false));
+    p.contact.setValue(ContactField::IndexNowKey, ini.readString(kSettings, u"IndexNowKey"_s).trimmed());
     p.address = ini.readString(kSettings, u"URL"_s).trimmed();
     return p;
 }

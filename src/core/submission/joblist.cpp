@@ -1,6 +1,6 @@
 #include "joblist.h"
 
-#include "requestbuilder.h"
+#include "core/projects/indexnowkey.h"
 #include "core/text/convert.h"
 
 #include <QHash>
@@ -145,29 +145,37 @@ SubmissionJob makeJob(
 {
     const SubmissionContact contact = context.contact ? *context.contact : SubmissionContact {};
     const PageData data = (context.pageData ? context.pageData->find(page) : PageData {}).cutForSubmission();
-    auto build = [&](const SubmissionContact &c) {
+    auto build = [&](PasswordForm form) {
         return buildSubmissionRequest(
-            tpl, c, page, data.title, data.shortDescription, data.longDescription, data.keywords);
+            tpl, contact, page, data.title, data.shortDescription, data.longDescription, data.keywords, form);
     };
     SubmissionJob job;
     job.page = page;
     job.engine = engine;
-    applyRequest(build(contact), &job.requestAddress, &job.postMarker, &job.referer);
+    job.resultFileName = engine % u"_"_s % SafeFileName(page) % u".html"_s;
+    if (usesIndexNowKey(tpl) && !isValidIndexNowKey(contact.indexNowKey)) {
+        // Nothing is built, so nothing of the project can travel to the engine in its place.
+        job.refusal = missingIndexNowKeyMessage();
+        return job;
+    }
+    applyRequest(build(PasswordForm::Sent), &job.requestAddress, &job.postMarker, &job.referer);
     if (contact.password.isEmpty()) {
         job.displayAddress = job.requestAddress;
     } else {
         // Built a second time with the mask as password, so exactly the places the template
         // gave the password are hidden and nothing else that happens to look like it.
-        SubmissionContact masked = contact;
-        masked.password = MaskedPassword.toString();
         QString maskedPost;
         QString maskedReferer;
-        applyRequest(build(masked), &job.displayAddress, &maskedPost, &maskedReferer);
+        applyRequest(build(PasswordForm::Masked), &job.displayAddress, &maskedPost, &maskedReferer);
     }
-    job.resultFileName = engine % u"_"_s % SafeFileName(page) % u".html"_s;
     return job;
 }
 } // namespace
+
+QString missingIndexNowKeyMessage()
+{
+    return u"Seite nicht angemeldet: Kein IndexNow-Schlüssel im Projekt (2. Schritt: Kontaktdaten)!"_s;
+}
 
 SubmissionJob makeSubmissionJob(const JobBuildContext &context, const QString &page, const QString &engine)
 {

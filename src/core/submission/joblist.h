@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/submission/requestbuilder.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -60,6 +62,9 @@ struct SubmissionJob
     QString displayAddress;
     /// File name of the result page inside "reports/": engine + "_" + safe page name + ".html".
     QString resultFileName;
+    /// When not empty the request is not sent: the job fails at once with this German reason
+    /// (an IndexNow engine of a project without a key).
+    QString refusal;
 
     bool isPost() const { return !postMarker.isEmpty(); }
     /// The job line: page " æ " engine " æ " address [" æ post" [" æ " referer]], with the
@@ -79,8 +84,6 @@ void sortJobs(QList<SubmissionJob> &jobs);
 /// The job lines of a job list, in order.
 QStringList jobLines(const QList<SubmissionJob> &jobs);
 
-struct SubmissionContact;
-
 /// What the jobs of a run are built from.
 struct JobBuildContext
 {
@@ -92,12 +95,13 @@ struct JobBuildContext
     const PageDataList *pageData = nullptr;
 };
 
-/// The text that stands in for the account password wherever a request address is shown.
-inline constexpr QStringView MaskedPassword = u"********";
+/// The reason an IndexNow job of a project without a usable key is not sent.
+QString missingIndexNowKeyMessage();
 
 /// One job: the engine's template filled with the contact values and the page's data (cut to
 /// the lengths the engines accept), its display address with the password masked, and its
-/// result page name.
+/// result page name. A template that needs the IndexNow key of a project without a valid one
+/// gives a job with a refusal instead of a request.
 SubmissionJob makeSubmissionJob(const JobBuildContext &context, const QString &page, const QString &engine);
 
 /// The jobs of a normal run: every engine (in grid order) with every page (in record order),

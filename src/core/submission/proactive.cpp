@@ -1,5 +1,6 @@
 #include "proactive.h"
 
+#include "core/submission/submissionrecords.h"
 #include "core/text/linefile.h"
 
 #include <QFileInfo>
@@ -69,7 +70,7 @@ void ProactiveProposals::search(const QString &projectFolder,
             if (status)
                 status(u"Bearbeite: "_s % page % u" - "_s % engine);
             bool matched = false;
-            for (const QString &line : readLineFile(recordFile)) {
+            for (const QString &line : readRecordFileLines(recordFile)) {
                 const QStringList fields = line.split(u'|');
                 if (fields.size() < 2 || fields.at(1).trimmed().toUpper() + u'|' != pageKey)
                     continue;

@@ -44,10 +44,10 @@ struct MergedFile
     }
 };
 
-MergedFile mergedRecordFile(const QString &path)
+MergedFile mergedRecordFile(const QString &path, bool *tooLarge = nullptr)
 {
     MergedFile merged;
-    const QList<RecordLine> lines = readRecordFile(path);
+    const QList<RecordLine> lines = readRecordFile(path, nullptr, tooLarge);
     for (const RecordLine &line : lines)
         merged.add(line);
     return merged;
@@ -130,8 +130,16 @@ bool RecordSet::LoadSubmissionRecords()
         return false;
     }
     const QString generalPath = QFileInfo::exists(generalFilePath()) ? generalFilePath() : enginePath;
-    const MergedFile general = mergedRecordFile(generalPath);
-    const MergedFile engine = mergedRecordFile(enginePath);
+    bool generalTooLarge = false;
+    bool engineTooLarge = false;
+    const MergedFile general = mergedRecordFile(generalPath, &generalTooLarge);
+    const MergedFile engine = mergedRecordFile(enginePath, &engineTooLarge);
+    if (generalTooLarge || engineTooLarge) {
+        // Nothing is shown and, with nothing loaded, nothing is saved over the file either.
+        setRows({});
+        Q_EMIT userMessage(oversizedRecordFileMessage(generalTooLarge ? generalPath : enginePath));
+        return false;
+    }
 
     QList<Row> rows;
     rows.reserve(general.lines.size());
@@ -204,7 +212,12 @@ bool RecordSet::WriteAllRecordFiles(const QStringList &engines)
     for (const Row &row : std::as_const(m_rows))
         rowAddresses.insert(row.address);
     for (const QString &engine : engines) {
-        const MergedFile file = mergedRecordFile(engineFilePath(engine));
+        bool tooLarge = false;
+        const MergedFile file = mergedRecordFile(engineFilePath(engine), &tooLarge);
+        if (tooLarge) {
+            ok = false;
+            continue;
+        }
         QList<RecordLine> lines;
         lines.reserve(m_rows.size());
         for (const Row &row : std::as_const(m_rows)) {
@@ -265,7 +278,10 @@ void RecordSet::recordSubmitted(const QList<Submitted> &submitted)
         pagesByFile[generalFilePath()].unite(allPages);
 
     for (auto it = pagesByFile.constBegin(); it != pagesByFile.constEnd(); ++it) {
-        QStringList lines = readLineFile(it.key());
+        bool readOk = false;
+        QStringList lines = readRecordFileLines(it.key(), &readOk);
+        if (!readOk)
+            continue;
         bool changed = false;
         for (QString &line : lines) {
             const QString address = recordLineAddress(line);
@@ -300,7 +316,11 @@ void RecordSet::AddPagesToRecords(const QStringList &addresses)
     const QStringList files = recordFilesOf(m_projectFolder);
     for (const QString &file : files) {
         const QString path = m_projectFolder + file;
-        QStringList lines = readLineFile(path);
+        bool readOk = false;
+        QStringList lines = readRecordFileLines(path, &readOk);
+        // An unreadable or oversized file is left alone rather than replaced by the new pages.
+        if (!readOk && QFileInfo::exists(path))
+            continue;
         QSet<QString> present;
         for (const QString &line : std::as_const(lines))
             present.insert(recordLineAddress(line));
@@ -335,7 +355,10 @@ void RecordSet::removePages(const QStringList &addresses)
     const QStringList files = recordFilesOf(m_projectFolder);
     for (const QString &file : files) {
         const QString path = m_projectFolder + file;
-        const QStringList lines = readLineFile(path);
+        bool readOk = false;
+        const QStringList lines = readRecordFileLines(path, &readOk);
+        if (!readOk)
+            continue;
         QStringList kept;
         kept.reserve(lines.size());
         for (const QString &line : lines) {

@@ -118,6 +118,8 @@ Q_SIGNALS:
     void statusMessage(const QString &text);
     /// An activity-log entry (" Project deleted: " …); the receiver decides whether logging is on.
     void logEntry(const QString &text);
+    /// A German message for the user (a record file refused for its size).
+    void userMessage(const QString &text);
 
 private:
     void setRows(QList<Row> rows);

@@ -1,24 +1,98 @@
 #include "requestbuilder.h"
 
+#include "core/text/codepage.h"
+
 #include <QList>
 #include <QPair>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+bool isUnreserved(uchar c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+        || c == '_' || c == '~';
+}
+
+void appendPercent(QString &out, uchar byte)
+{
+    static constexpr char16_t Hex[] = u"0123456789ABCDEF";
+    out += u'%';
+    out += QChar(Hex[byte >> 4]);
+    out += QChar(Hex[byte & 0xF]);
+}
+
+QByteArray encodedBytes(const QString &text, bool utf8)
+{
+    return utf8 ? text.toUtf8() : toCp1252(text);
+}
+
+// The template's own text keeps its delimiters ("?", "&", "=", "%2F" …); only what an address
+// cannot carry raw is encoded.
+QString transmittableTemplate(const QString &text, bool utf8)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() > 0x20 && c.unicode() < 0x7F) {
+            out += c;
+            continue;
+        }
+        const QByteArray bytes = encodedBytes(QString(c), utf8);
+        for (const char byte : bytes)
+            appendPercent(out, uchar(byte));
+    }
+    return out;
+}
+
+} // namespace
+
+bool usesIndexNowKey(const EngineTemplate &tpl)
+{
+    return tpl.basicUrl.contains(IndexNowKeyPlaceholder, Qt::CaseSensitive);
+}
+
+QString percentEncodeValue(const QString &value, bool utf8)
+{
+    const QByteArray bytes = encodedBytes(value, utf8);
+    QString out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto byte = uchar(ch);
+        if (isUnreserved(byte))
+            out += QLatin1Char(char(byte));
+        else
+            appendPercent(out, byte);
+    }
+    return out;
+}
+
 QString rewritePageAddress(const EngineTemplate &tpl, const QString &pageAddress)
 {
+    const bool utf8 = tpl.usesUtf8();
     QString result;
     result.reserve(pageAddress.size());
+    QString run;
+    auto flush = [&] {
+        result += percentEncodeValue(run, utf8);
+        run.clear();
+    };
     for (const QChar c : pageAddress) {
-        if (c == u'/')
+        if (c == u'/') {
+            flush();
             result += tpl.replaceSlashInUrl;
-        else if (c == u':')
+        } else if (c == u':') {
+            flush();
             result += tpl.replaceDoppelpunktInUrl;
-        else if (c == u'.')
+        } else if (c == u'.') {
+            flush();
             result += tpl.replacePunktInUrl;
-        else
-            result += c;
+        } else {
+            run += c;
+        }
     }
+    flush();
     return result;
 }
 
@@ -55,9 +129,11 @@ QString BuildSubmissionRequest(const EngineTemplate &tpl,
     const QString &title,
     const QString &shortDescription,
     const QString &longDescription,
-    const QString &keywords)
+    const QString &keywords,
+    PasswordForm passwordForm)
 {
-    return buildSubmissionRequest(tpl, contact, pageAddress, title, shortDescription, longDescription, keywords)
+    return buildSubmissionRequest(
+        tpl, contact, pageAddress, title, shortDescription, longDescription, keywords, passwordForm)
         .toText();
 }
 
@@ -67,32 +143,38 @@ SubmissionRequest buildSubmissionRequest(const EngineTemplate &tpl,
     const QString &title,
     const QString &shortDescription,
     const QString &longDescription,
-    const QString &keywords)
+    const QString &keywords,
+    PasswordForm passwordForm)
 {
+    const bool utf8 = tpl.usesUtf8();
+    auto value = [utf8](const QString &text) { return percentEncodeValue(text, utf8); };
+    const QString password = passwordForm == PasswordForm::Masked ? MaskedPassword.toString() : value(contact.password);
     // The order matters: a value may itself hold a later placeholder (a company called
-    // "KTQURL"), and engines rely on it being replaced again by the later step.
+    // "KTQURL"), and engines rely on it being replaced again by the later step. The key
+    // comes first, so no contact value can pull it into another field.
     const QList<QPair<QString, QString>> steps = {
-        { u"KTQMAIL"_s, contact.email },
-        { u"KTQNAME"_s, contact.lastName },
-        { u"KTQSURNAME"_s, contact.firstName },
-        { u"KTQSEITENTITEL"_s, title.left(80) },
-        { u"KTQSHORTDESC"_s, shortDescription.left(80) },
-        { u"KTQLONGDESC"_s, longDescription.left(160) },
-        { u"KTQKEYS"_s, keywords.left(80) },
-        { u"KTQPASSWORT"_s, contact.password },
-        { u"KTQSTREET"_s, contact.street },
-        { u"KTQORT"_s, contact.town },
-        { u"KTQLAND"_s, contact.country },
-        { u"KTQFAX"_s, contact.fax },
-        { u"KTQFIRMA"_s, contact.company },
-        { u"KTQPLZ"_s, contact.postcode },
-        { u"KTQTELEFON"_s, contact.telephone },
+        { IndexNowKeyPlaceholder.toString(), value(contact.indexNowKey) },
+        { u"KTQMAIL"_s, value(contact.email) },
+        { u"KTQNAME"_s, value(contact.lastName) },
+        { u"KTQSURNAME"_s, value(contact.firstName) },
+        { u"KTQSEITENTITEL"_s, value(title.left(80)) },
+        { u"KTQSHORTDESC"_s, value(shortDescription.left(80)) },
+        { u"KTQLONGDESC"_s, value(longDescription.left(160)) },
+        { u"KTQKEYS"_s, value(keywords.left(80)) },
+        { u"KTQPASSWORT"_s, password },
+        { u"KTQSTREET"_s, value(contact.street) },
+        { u"KTQORT"_s, value(contact.town) },
+        { u"KTQLAND"_s, value(contact.country) },
+        { u"KTQFAX"_s, value(contact.fax) },
+        { u"KTQFIRMA"_s, value(contact.company) },
+        { u"KTQPLZ"_s, value(contact.postcode) },
+        { u"KTQTELEFON"_s, value(contact.telephone) },
         { u"KTQURL"_s, rewritePageAddress(tpl, pageAddress) },
     };
     SubmissionRequest request;
-    request.address = tpl.basicUrl;
-    for (const auto &[placeholder, value] : steps)
-        request.address.replace(placeholder, value, Qt::CaseSensitive);
+    request.address = transmittableTemplate(tpl.basicUrl, utf8);
+    for (const auto &[placeholder, text] : steps)
+        request.address.replace(placeholder, text, Qt::CaseSensitive);
     if (tpl.isPost()) {
         request.post = true;
         request.referer = tpl.referer;

@@ -2,6 +2,7 @@
 
 #include "core/engines/enginetemplate.h"
 
+#include <QByteArray>
 #include <QString>
 
 /// The contact values a request may carry, as the project holds them (already normalised).
@@ -19,10 +20,36 @@ struct SubmissionContact
     QString company;
     QString postcode;
     QString telephone;
+    /// The project's IndexNow key (never the account password).
+    QString indexNowKey;
 };
 
+/// The placeholder of the project's IndexNow key. A template that uses it is an IndexNow
+/// engine: it is not sent to while the project has no key.
+inline constexpr QStringView IndexNowKeyPlaceholder = u"KTQINDEXNOWKEY";
+
+/// True when the template's request carries the project's IndexNow key.
+bool usesIndexNowKey(const EngineTemplate &tpl);
+
+/// The text that stands in for the account password wherever a request address is shown.
+inline constexpr QStringView MaskedPassword = u"********";
+
+/// How the account password goes into a request.
+enum class PasswordForm {
+    /// The password itself, percent-encoded like every value.
+    Sent,
+    /// MaskedPassword, as it is: for the address shown in the job list and the report.
+    Masked,
+};
+
+/// The bytes of a value in the template's encoding, percent-encoded: letters, digits and
+/// "-", ".", "_", "~" stay, every other byte (blank, "&", "+", "#", "%", umlauts …) becomes
+/// "%XX". The result is plain ASCII, safe in a query and in a form body alike.
+QString percentEncodeValue(const QString &value, bool utf8);
+
 /// The page address as a template wants it: each "/", ":" and "." replaced by the template's
-/// text for it, every other character unchanged.
+/// text for it (inserted as it stands, so a template may ask for "%2F"), every other
+/// character percent-encoded like a value.
 QString rewritePageAddress(const EngineTemplate &tpl, const QString &pageAddress);
 
 /// A filled request of one engine for one page.
@@ -41,9 +68,12 @@ struct SubmissionRequest
     bool operator==(const SubmissionRequest &) const = default;
 };
 
-/// Fills a template's "BasicURL": the sixteen placeholders are replaced one after the other
-/// ("KTQMAIL" … "KTQURL"), each step working on the result of the previous one, values
-/// inserted without any encoding. Title, short description and keywords are cut to 80
+/// Fills a template's "BasicURL": the placeholders are replaced one after the other
+/// ("KTQINDEXNOWKEY", "KTQMAIL" … "KTQURL"), each step working on the result of the previous
+/// one. Each value is percent-encoded in the template's encoding (Windows-1252 unless the
+/// template says "Encoding=UTF-8"); the template's own text stays as it is, except that
+/// characters an address cannot carry raw (blanks, non-ASCII) are percent-encoded too, so
+/// the request is plain ASCII. Title, short description and keywords are cut to 80
 /// characters, the long description to 160. A POST template's request is a POST with the
 /// template's Referer.
 SubmissionRequest buildSubmissionRequest(const EngineTemplate &tpl,
@@ -52,7 +82,8 @@ SubmissionRequest buildSubmissionRequest(const EngineTemplate &tpl,
     const QString &title,
     const QString &shortDescription,
     const QString &longDescription,
-    const QString &keywords);
+    const QString &keywords,
+    PasswordForm passwordForm = PasswordForm::Sent);
 
 /// The same as text (SubmissionRequest::toText()).
 QString BuildSubmissionRequest(const EngineTemplate &tpl,
@@ -61,7 +92,8 @@ QString BuildSubmissionRequest(const EngineTemplate &tpl,
     const QString &title,
     const QString &shortDescription,
     const QString &longDescription,
-    const QString &keywords);
+    const QString &keywords,
+    PasswordForm passwordForm = PasswordForm::Sent);
 
 /// The same for an engine of the template folder (ReadEngineTemplate).
 QString BuildSubmissionRequest(const QString &templateFolder,

@@ -1,6 +1,7 @@
 #include "resubmissioncheck.h"
 
 #include "proactive.h"
+#include "core/submission/submissionrecords.h"
 #include "core/text/linefile.h"
 
 #include <QFileInfo>
@@ -26,7 +27,7 @@ int countRecentSubmissions(const QString &projectFolder,
         const QString path = folder + engine + u".ser"_s;
         if (!QFileInfo::exists(path))
             continue;
-        for (const QString &line : readLineFile(path)) {
+        for (const QString &line : readRecordFileLines(path)) {
             const QStringList fields = line.split(u'|');
             if (fields.size() < 2)
                 continue;

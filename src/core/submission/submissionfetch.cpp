@@ -114,11 +114,24 @@ QNetworkRequest makeRequest(const QUrl &url, QStringView agent, int timeoutMs)
     return request;
 }
 
-// Addresses are held as text in the program's code page; characters a URL may not carry
-// raw (spaces, umlauts) are percent-encoded from their Windows-1252 bytes.
+// The request builder hands over plain ASCII with every value percent-encoded; its bytes go
+// out as they are. Anything an address cannot carry raw (a blank or an umlaut typed into an
+// address by hand) is percent-encoded from its Windows-1252 byte, never read as UTF-8.
 QUrl submissionUrl(const QString &address)
 {
-    const QUrl url = QUrl::fromEncoded(toCp1252(address.trimmed()), QUrl::TolerantMode);
+    const QByteArray bytes = toCp1252(address.trimmed());
+    QByteArray encoded;
+    encoded.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto byte = uchar(ch);
+        if (byte > 0x20 && byte < 0x7F) {
+            encoded += ch;
+        } else {
+            encoded += '%';
+            encoded += QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
+        }
+    }
+    const QUrl url = QUrl::fromEncoded(encoded, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s))
         return QUrl();

@@ -3,6 +3,8 @@
 #include "core/text/linefile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -58,10 +60,38 @@ QString recordLineAddress(const QString &line)
     return line.mid(first + 1, second < 0 ? -1 : second - first - 1).trimmed();
 }
 
-QList<RecordLine> readRecordFile(const QString &path, bool *exists)
+QStringList readRecordFileLines(const QString &path, bool *ok, bool *tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    if (ok)
+        *ok = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // One byte past the bound, so a file that grows while it is read is caught as well.
+    const QByteArray bytes = file.read(MaxRecordFileBytes + 1);
+    if (bytes.size() > MaxRecordFileBytes) {
+        if (tooLarge)
+            *tooLarge = true;
+        return {};
+    }
+    if (ok)
+        *ok = true;
+    return splitCp1252Lines(bytes);
+}
+
+QString oversizedRecordFileMessage(const QString &path)
+{
+    return u"Die Datei \"%1\" ist mit %2 MB zu groß für eine Datei der Anmeldungen und wird nicht geladen. "
+           "Sie ist vermutlich beschädigt; bitte ersetzen Sie sie aus einer Sicherung."_s.arg(
+               QFileInfo(path).fileName(), QString::number(QFileInfo(path).size() >> 20));
+}
+
+QList<RecordLine> readRecordFile(const QString &path, bool *exists, bool *tooLarge)
 {
     bool ok = false;
-    const QStringList lines = readLineFile(path, &ok);
+    const QStringList lines = readRecordFileLines(path, &ok, tooLarge);
     if (exists)
         *exists = ok;
     QList<RecordLine> records;

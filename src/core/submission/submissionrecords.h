@@ -35,9 +35,22 @@ RecordLine parseRecordLine(const QString &line);
 /// when it has no "|").
 QString recordLineAddress(const QString &line);
 
+/// The largest record file the program reads (a line per page of about a hundred bytes
+/// leaves room for several hundred thousand pages). A larger file came from elsewhere (a
+/// damaged or hostile backup) and is refused instead of being loaded whole into memory.
+inline constexpr qint64 MaxRecordFileBytes = qint64(64) << 20;
+
+/// The raw lines of a record file, read with the bound above. *ok is false for a missing,
+/// unreadable or oversized file (*tooLarge tells the last); callers that write the file
+/// back must not do so then.
+QStringList readRecordFileLines(const QString &path, bool *ok = nullptr, bool *tooLarge = nullptr);
+
+/// The German message for a record file refused for its size; names the file, not its path.
+QString oversizedRecordFileMessage(const QString &path);
+
 /// The lines of a record file, read and with blank lines skipped, in file order.
-/// *exists tells whether the file could be read.
-QList<RecordLine> readRecordFile(const QString &path, bool *exists = nullptr);
+/// *exists tells whether the file could be read; *tooLarge that it was refused for its size.
+QList<RecordLine> readRecordFile(const QString &path, bool *exists = nullptr, bool *tooLarge = nullptr);
 /// Writes record lines through a temporary file (never half a file).
 bool writeRecordFile(const QString &path, const QList<RecordLine> &lines, QString *error = nullptr);
 

@@ -1,6 +1,7 @@
 #include "submissionreport.h"
 
 #include "core/text/convert.h"
+#include "core/submission/submissionrecords.h"
 #include "core/text/linefile.h"
 
 #include <QFileInfo>
@@ -32,7 +33,7 @@ QStringList submissionReportBody(const QString &projectFolder, const QStringList
         lines << u"<table width=\"100%\" ID=CUSTOM><tr><th><big> "_s << u"Suchmaschine: "_s + engineDisplayName(engine)
               << u"</big><br></th></tr><tr><td width=\"15%\" colspan=\"1\" align=\"left\" valign=\"top\">"_s << u" "_s
               << u"<span class=\"X_good\">Datum&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Seite</span><br>"_s;
-        for (const QString &recordLine : readLineFile(recordFile)) {
+        for (const QString &recordLine : readRecordFileLines(recordFile)) {
             if (recordLine.trimmed().isEmpty())
                 continue;
             const QString line = submissionReportLine(recordLine);

@@ -23,11 +23,15 @@ struct SubmissionResult
     SubmissionJob job;
     bool success = false;
 
-    /// "Seite angemeldet!" or "Seite nicht erreichbar!".
+    /// "Seite angemeldet!", "Seite nicht erreichbar!", or the job's refusal when it was not sent.
     QString status() const;
     /// engine + " ---> " + page + " ---> " + status: a line of the result list.
     QString resultLine() const;
 };
+
+/// "Anmeldung fertig! Es wurden " + submitted + " Seite(n) angemeldet.", followed by how many
+/// jobs failed when any did: a failed job is never counted as submitted.
+QString submissionDoneMessage(int submitted, int failed);
 
 /// Works through the jobs of an automatic submission run on worker threads, at most the set
 /// number of parallel processes at a time. Each worker sends its job's request, waits the
@@ -80,6 +84,10 @@ public:
     bool abortRequested() const { return m_abortRequested; }
     int totalJobs() const { return m_jobs.size(); }
     int finishedJobs() const { return m_results.size(); }
+    /// The finished jobs that got an answer (and are recorded as submitted).
+    int successfulJobs() const;
+    /// The message shown when the run ended normally (submissionDoneMessage()).
+    QString doneMessage() const;
     int runningWorkers() const { return m_runningWorkers; }
     int nextJob() const { return m_nextJob; }
     /// The most workers that ran at the same time in the last run.

@@ -1,9 +1,16 @@
 #include "linefile.h"
 
 #include "codepage.h"
+#include "errortext.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcLineFile, "quorbit.text.linefile")
 
 QStringList splitCp1252Lines(const QByteArray &bytes)
 {
@@ -42,8 +49,11 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        // The reason reaches messages: said in German; Qt's own text goes to the log.
+        qCWarning(lcLineFile) << "cannot write" << path << file.errorString();
         if (error)
-            *error = file.errorString();
+            *error = u"Die Datei \"%1\" kann nicht geschrieben werden (%2)."_s.arg(
+                QFileInfo(path).fileName(), fileErrorReason(file.error()));
         return false;
     }
     return true;

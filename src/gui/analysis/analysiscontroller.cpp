@@ -10,6 +10,7 @@
 #include "gui/semiauto/webbrowser.h"
 
 #include <QAction>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -61,6 +62,8 @@ void AnalysisController::bindCrawler()
     m_spiderMemo->setObjectName(u"SpiderMemo2"_s);
     m_spiderMemo->setReadOnly(true);
     m_spiderMemo->setMaximumHeight(130);
+    // The statistics align their labels with blanks, which only lines up in a fixed-width font.
+    m_spiderMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_spiderMemo->hide();
     m_page->setCrawlStatisticsView(m_spiderMemo);
     connect(collector, &PageCollector::statisticsChanged, m_spiderMemo, &QPlainTextEdit::setPlainText);

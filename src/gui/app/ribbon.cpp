@@ -28,6 +28,10 @@ Ribbon::Ribbon(QWidget *parent)
     m_appButton->setText(u"Datei"_s);
     m_appButton->setPopupMode(QToolButton::InstantPopup);
     m_appButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Like a ribbon's application button: the menu opens on the whole button, so no arrow is
+    // drawn (in several styles it sat over the text), and the text gets room on both sides.
+    m_appButton->setStyleSheet(u"QToolButton#ApplicationMenuButton { padding: 3px 14px; }"
+                               "QToolButton#ApplicationMenuButton::menu-indicator { image: none; width: 0px; }"_s);
     m_appMenu = new QMenu(m_appButton);
     m_appMenu->setObjectName(u"ApplicationMenu"_s);
     m_appButton->setMenu(m_appMenu);

@@ -147,9 +147,22 @@ SettingsPage::SettingsPage(ProgramSettings *settings, QWidget *parent)
     connect(m_retryEdit, &QLineEdit::textEdited, m_settings, &ProgramSettings::setRetrysText);
     connect(m_timeoutEdit, &QLineEdit::textEdited, m_settings, &ProgramSettings::setTimeoutText);
     connect(m_daysEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        // The value is used at once (90 for what is no number), but the field keeps what the
+        // user types: "" on the way to "61" must not turn into "90" under the cursor.
+        m_typing = m_daysEdit;
         m_settings->setReSubmitDays(ProgramSettings::toIntOr(text, 90));
+        m_typing = nullptr;
     });
-    connect(m_proxyGroup, &QButtonGroup::idClicked, m_settings, &ProgramSettings::setProxyOption);
+    // Once the user leaves the field, it shows the value that is used.
+    connect(m_daysEdit, &QLineEdit::editingFinished, this, [this] {
+        const QString shown = QString::number(m_settings->reSubmitDays());
+        if (m_daysEdit->text() != shown)
+            m_daysEdit->setText(shown);
+    });
+    connect(m_proxyGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked && !m_filling)
+            m_settings->setProxyOption(id);
+    });
     connect(m_proxyAddressEdit, &QLineEdit::textEdited, m_settings, &ProgramSettings::setProxyAddress);
     connect(m_proxyPortEdit, &QLineEdit::textEdited, m_settings, &ProgramSettings::setProxyPortText);
     connect(m_proxyUserEdit, &QLineEdit::textEdited, m_settings, &ProgramSettings::setProxyUserName);
@@ -161,9 +174,20 @@ SettingsPage::SettingsPage(ProgramSettings *settings, QWidget *parent)
     connect(m_filenameFormatEdit, &QLineEdit::textEdited, m_settings, &ProgramSettings::setFilenameFormat);
     connect(m_folderEdit, &QLineEdit::textEdited, m_settings, &ProgramSettings::setDefaultFolder);
     connect(chooseFolderButton, &QPushButton::clicked, this, &SettingsPage::chooseFolder);
-    connect(m_completeCheckBox, &QCheckBox::clicked, m_settings, &ProgramSettings::setCompleteCheck);
-    connect(m_logFileCheckBox, &QCheckBox::clicked, m_settings, &ProgramSettings::setLogFile);
-    connect(m_ignoreConnectionCheckBox, &QCheckBox::clicked, this, &SettingsPage::onIgnoreConnectionClicked);
+    // The state is the setting: whatever ticks the box (a click, the keyboard, an accessibility
+    // "toggle") switches the setting. A refill from the settings changes nothing further.
+    connect(m_completeCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_filling)
+            m_settings->setCompleteCheck(on);
+    });
+    connect(m_logFileCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_filling)
+            m_settings->setLogFile(on);
+    });
+    connect(m_ignoreConnectionCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_filling)
+            onIgnoreConnectionClicked(on);
+    });
     connect(m_updateCheckBox, &QCheckBox::toggled, this, &SettingsPage::updateCheckToggled);
     connect(m_showLogButton, &QPushButton::clicked, this, &SettingsPage::showLog);
     connect(m_ownHeaderButton, &QPushButton::clicked, this, &SettingsPage::useOwnHeader);
@@ -204,8 +228,11 @@ void SettingsPage::refreshFromSettings()
     m_filling = true;
     setTextKeepingCursor(m_retryEdit, m_settings->retrysText());
     setTextKeepingCursor(m_timeoutEdit, m_settings->timeoutText());
-    // The edit may hold a text that reads as the same number; leave what the user typed.
-    if (ProgramSettings::toIntOr(m_daysEdit->text(), 90) != m_settings->reSubmitDays() || m_daysEdit->text().isEmpty())
+    // The edit may hold a text that reads as the same number, or one the user is still typing;
+    // leave what the user typed.
+    if (m_typing != m_daysEdit
+        && (ProgramSettings::toIntOr(m_daysEdit->text(), 90) != m_settings->reSubmitDays()
+            || m_daysEdit->text().isEmpty()))
         m_daysEdit->setText(QString::number(m_settings->reSubmitDays()));
     if (QAbstractButton *button = m_proxyGroup->button(m_settings->proxyOption()))
         button->setChecked(true);

@@ -73,6 +73,8 @@ private:
     ProxyPasswordStore *m_passwordStore = nullptr;
     TfLog *m_logForm = nullptr;
     QString m_programFolder;
+    /// The edit whose typing is being passed on; refreshFromSettings() leaves it alone.
+    QLineEdit *m_typing = nullptr;
     bool m_filling = false;
     bool m_toldSessionOnlyPassword = false;
 

@@ -92,6 +92,9 @@ void EnginesController::install(TMainForm *form)
         if (m_form && m_form->activityLog())
             m_form->activityLog()->writeLogEntry(text);
     });
+    connect(m_records, &RecordSet::userMessage, form, [form](const QString &text) {
+        MessageBox::critical(form, u"Fehler"_s, text);
+    });
 
     bindCommand(CommandId::MarkAllEngines, &EnginesController::markAllEngines);
     bindCommand(CommandId::UnmarkAllEngines, &EnginesController::unmarkAllEngines);

@@ -4,6 +4,7 @@
 #include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "core/projects/currentproject.h"
+#include "core/projects/indexnowkey.h"
 #include "core/projects/projectstore.h"
 #include "core/text/convert.h"
 
@@ -101,7 +102,8 @@ ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, Act
         ContactField::Telephone,
         ContactField::Fax,
         ContactField::Email,
-        ContactField::Password };
+        ContactField::Password,
+        ContactField::IndexNowKey };
     const QList<ContactField> right { ContactField::PageTitle,
         ContactField::ShortDescription,
         ContactField::LongDescription,
@@ -126,6 +128,16 @@ ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, Act
             leftColumn->addLayout(labelRow);
         } else {
             leftColumn->addWidget(label);
+        }
+        if (f == ContactField::IndexNowKey) {
+            auto *keyRow = new QHBoxLayout;
+            keyRow->addWidget(editor, 1);
+            m_generateKeyButton = new QPushButton(u"Schlüssel erzeugen"_s, content);
+            m_generateKeyButton->setObjectName(u"GenerateIndexNowKeyButton"_s);
+            connect(m_generateKeyButton, &QPushButton::clicked, this, &ContactPage::generateIndexNowKey);
+            keyRow->addWidget(m_generateKeyButton);
+            leftColumn->addLayout(keyRow);
+            continue;
         }
         leftColumn->addWidget(editor);
     }
@@ -162,6 +174,12 @@ ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, Act
     layout->addStretch();
 }
 
+QString ContactPage::indexNowKeyToolTip()
+{
+    return u"Schlüssel für die IndexNow-Suchmaschinen (Bing, Yandex, Seznam, Naver, Yep). Stellen Sie ihn als "
+           "Textdatei <Schlüssel>.txt mit dem Schlüssel als Inhalt in das Hauptverzeichnis Ihrer Seite."_s;
+}
+
 QString ContactPage::passwordHelpText()
 {
     return u"Legen Sie hier ein Passwort fest, welches für Ihre Anmeldungen benutzt wird. Dieses Passwort kann für "
@@ -182,6 +200,8 @@ QWidget *ContactPage::makeEditor(ContactField field)
         auto *edit = new QLineEdit(this);
         if (field == ContactField::Password)
             edit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+        if (field == ContactField::IndexNowKey)
+            edit->setToolTip(indexNowKeyToolTip());
         connect(edit, &QLineEdit::textChanged, this, [this, field] { editorChanged(field); });
         editor = edit;
     }
@@ -265,11 +285,23 @@ void ContactPage::importFromChosenProject()
     // The memos get the stored text as it is, "~" included; the values are those texts.
     const ContactData imported = m_store.importContactData(folder);
     m_showing = true;
-    for (ContactField f : ContactData::allFields()) {
+    for (ContactField f : ContactData::importableFields()) {
         setEditorText(f, imported.value(f));
         m_project->setContactValue(f, imported.value(f));
     }
     m_showing = false;
+}
+
+void ContactPage::generateIndexNowKey()
+{
+    if (!editorText(ContactField::IndexNowKey).trimmed().isEmpty()
+        && MessageBox::question(this,
+               programTitle(),
+               u"Es ist bereits ein IndexNow-Schlüssel eingetragen. Möchten Sie ihn durch einen neuen ersetzen? "
+               "Die Schlüsseldatei auf Ihrer Seite muss danach ebenfalls ersetzt werden."_s)
+            != QMessageBox::Yes)
+        return;
+    setEditorText(ContactField::IndexNowKey, ::generateIndexNowKey());
 }
 
 void ContactPage::convertUmlauts()

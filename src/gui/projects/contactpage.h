@@ -37,6 +37,8 @@ public:
     /// Asks, then writes out the umlauts of every text field but e-mail, password, telephone
     /// and fax.
     void convertUmlauts();
+    /// Puts a new IndexNow key into its field, asking first when one is there.
+    void generateIndexNowKey();
 
     QWidget *editor(ContactField field) const { return m_editors[static_cast<size_t>(field)]; }
     /// The text an editor shows (line edit or memo).
@@ -47,11 +49,13 @@ public:
     QComboBox *importCombo() const { return m_importCombo; }
     QPushButton *importButton() const { return m_importButton; }
     QPushButton *convertButton() const { return m_convertButton; }
+    QPushButton *generateKeyButton() const { return m_generateKeyButton; }
     QComboBox *fromPageCombo() const { return m_fromPageCombo; }
     QPushButton *readFromPageButton() const { return m_readButton; }
     QStringList importFolders() const { return m_importFolders; }
 
     static QString passwordHelpText();
+    static QString indexNowKeyToolTip();
 
 private:
     QWidget *makeEditor(ContactField field);
@@ -66,6 +70,7 @@ private:
     QComboBox *m_importCombo = nullptr;
     QPushButton *m_importButton = nullptr;
     QPushButton *m_convertButton = nullptr;
+    QPushButton *m_generateKeyButton = nullptr;
     QComboBox *m_fromPageCombo = nullptr;
     QPushButton *m_readButton = nullptr;
     QStringList m_importFolders;

@@ -5,9 +5,11 @@
 #include "core/app/programinfo.h"
 #include "core/collection/pagecollector.h"
 #include "core/text/codepage.h"
+#include "core/text/errortext.h"
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -75,11 +77,12 @@ bool TListeForm::readListFile(const QString &path, QString *text, QString *error
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = u"Die Datei \""_s + path + u"\" konnte nicht geöffnet werden: "_s + file.errorString();
+        *error = u"Die Datei \""_s + QFileInfo(path).fileName() + u"\" konnte nicht geöffnet werden ("_s
+            + fileErrorReason(file.error()) + u")."_s;
         return false;
     }
     if (file.size() > MaxListFileSize) {
-        *error = u"Die Datei \""_s + path + u"\" ist zu groß für eine Liste von Webseiten."_s;
+        *error = u"Die Datei \""_s + QFileInfo(path).fileName() + u"\" ist zu groß für eine Liste von Webseiten."_s;
         return false;
     }
     QByteArray bytes = file.readAll();

@@ -11,10 +11,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +67,9 @@ SpiderController::SpiderController(Workspace *workspace, TMainForm *form)
 
     m_spiderMemo->setReadOnly(true);
     m_spiderMemo->setMaximumHeight(130);
+    // The statistics align their labels with blanks, which only lines up in a font whose
+    // characters are all one width.
+    m_spiderMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_spiderMemo->hide();
     m_spiderMemo->setObjectName(u"SpiderMemo"_s);
     placeSpiderMemo();
@@ -135,10 +140,25 @@ void SpiderController::placeSpiderMemo()
 {
     // The page list goes on the pages tab first; the statistics follow below it.
     QWidget *host = m_form->page(TMainForm::PageSeiten);
-    if (!host || !host->layout() || host->layout()->count() == 0 || m_spiderMemo->parent() == host)
+    if (!host || !host->layout() || host->layout()->count() == 0
+        || (m_spiderMemo->parentWidget() && m_spiderMemo->parentWidget()->parentWidget() == host))
         return;
-    m_spiderMemo->setParent(host);
-    host->layout()->addWidget(m_spiderMemo);
+    // The page has no margins of its own; the holder keeps the statistics off the window's
+    // edge, in line with the page list above them.
+    auto *holder = new QWidget(host);
+    holder->setObjectName(u"SpiderMemoHolder"_s);
+    // Never taller than the statistics themselves: the page list keeps the rest.
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *holderLayout = new QVBoxLayout(holder);
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    holderLayout->getContentsMargins(&left, &top, &right, &bottom);
+    holderLayout->setContentsMargins(left, 0, right, bottom);
+    m_spiderMemo->setParent(holder);
+    holderLayout->addWidget(m_spiderMemo);
+    host->layout()->addWidget(holder);
 }
 
 void SpiderController::openAddUrlForm()

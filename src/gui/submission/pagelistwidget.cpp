@@ -18,8 +18,9 @@ PageListWidget::PageListWidget(RecordSet *records, QWidget *parent)
     , m_grid(new CheckGridView(this))
     , m_open(&OpenAddress)
 {
+    // The list is a page of its own: it keeps the same distance from the window's edge as the
+    // other pages' content (the style's margins), instead of touching it.
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_label->setObjectName(u"PageListLabel"_s);
     layout->addWidget(m_label);
     m_grid->setObjectName(u"ProjectCheckGrid1"_s);

@@ -59,6 +59,7 @@ SubmissionContact submissionContact(const ContactData &data)
     c.company = data.value(ContactField::Company);
     c.postcode = data.value(ContactField::Postcode);
     c.telephone = data.value(ContactField::Telephone);
+    c.indexNowKey = data.value(ContactField::IndexNowKey);
     return c;
 }
 
@@ -531,15 +532,12 @@ void SubmissionController::finishRun(bool aborted, bool completed)
     m_records->LoadSubmissionRecords();
     if (ActivityLog *log = m_main->activityLog())
         log->resumeLogSaving();
-    const int finished = m_run ? m_run->finishedJobs() : 0;
     m_active = false;
     m_proactive = false;
     Q_EMIT runEnded(aborted);
 
     if (completed) {
-        MessageBox::information(m_main,
-            u"Fertig!"_s,
-            u"Anmeldung fertig! Es wurden "_s % QString::number(finished) % u" Seite(n) angemeldet."_s);
+        MessageBox::information(m_main, u"Fertig!"_s, m_run ? m_run->doneMessage() : submissionDoneMessage(0, 0));
     }
     if (aborted && m_main->closeRequested())
         QTimer::singleShot(0, m_main, &QWidget::close);

@@ -1,6 +1,6 @@
-#include "folderlock.h"
 #include "core/projects/backup.h"
 #include "core/projects/projectstore.h"
+#include "folderlock.h"
 
 #include "testfiles.h"
 
@@ -105,6 +105,13 @@ private Q_SLOTS:
     void restoreFailureKeepsProjects();
     void hostileArchives_data();
     void hostileArchives();
+    void bombsAreRefusedBeforeAnythingIsUnpacked_data();
+    void bombsAreRefusedBeforeAnythingIsUnpacked();
+    void fileAndFolderOfOneNameAreNamedAsSuch_data();
+    void fileAndFolderOfOneNameAreNamedAsSuch();
+    void clashingRestoreLeavesTheProjectsUntouched();
+    void damagedArchiveIsExplainedInGerman();
+    void backupKeepsTheIndexNowKey();
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
@@ -326,6 +333,128 @@ void TestBackup::hostileArchives()
     QCOMPARE(snapshot(m_base, m_temp), before);
     QVERIFY(!QFileInfo::exists(m_base + u"evil.txt"_s));
     QCOMPARE(QDir(m_temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestBackup::bombsAreRefusedBeforeAnythingIsUnpacked_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<qint64>("size");
+    // Zeros pack to almost nothing: the archives are small, their content is not.
+    QTest::newRow("Project.ini of 2 MB") << QByteArray("Project.ini") << (qint64(2) << 20);
+    QTest::newRow("record file of 65 MB") << QByteArray("Google.ser") << (qint64(65) << 20);
+    QTest::newRow("other file of 65 MB") << QByteArray("notiz.smd") << (qint64(65) << 20);
+}
+
+void TestBackup::bombsAreRefusedBeforeAnythingIsUnpacked()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(qint64, size);
+    writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Eins\r\n");
+    QList<ZipEntry> entries { { "templates/", {} } };
+    if (name != "Project.ini")
+        entries.append(ZipEntry { "Project.ini", "[SETTINGS]\r\nTitel=x\r\n" });
+    entries.append(ZipEntry { name, QByteArray(size, 0) });
+    const QString archive = m_base + u"bombe.qvb"_s;
+    QVERIFY(writeZip(archive, entries));
+    QVERIFY(QFileInfo(archive).size() < (1 << 20));
+    const QStringList before = snapshot(m_base, m_temp);
+
+    const ProjectBackup backup(m_projects, m_temp);
+    QString error;
+    QCOMPARE(backup.inspect(archive, &error), ProjectBackup::Kind::Invalid);
+    QVERIFY2(error.contains(u"\""_s + QString::fromLatin1(name) + u"\" wäre entpackt"_s), qPrintable(error));
+    QVERIFY(!backup.importSingle(archive, nullptr, &error));
+    QVERIFY(!backup.restoreComplete(archive, &error));
+    QVERIFY(error.startsWith(u"Die Sicherungsdatei wird nicht eingelesen: "_s));
+    // Not a byte was written: no temporary folder, no staging, no new project.
+    QCOMPARE(snapshot(m_base, m_temp), before);
+    QCOMPARE(QDir(m_temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestBackup::fileAndFolderOfOneNameAreNamedAsSuch_data()
+{
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("file, then an entry below it") << QList<QByteArray> { "a",
+        "a/b" } << u"der Eintrag \"a/b\" liegt im Ordner \"a\", doch \"a\" ist in der Sicherung bereits eine Datei."_s;
+    QTest::newRow("entry below, then the file") << QList<QByteArray> { "a/b",
+        "A" } << u"die Datei \"A\" trägt den Namen des Ordners \"a\" derselben Sicherung."_s;
+    QTest::newRow("one file in two cases") << QList<QByteArray> { "Notiz.txt", "notiz.txt" }
+                                           << u"die Datei \"notiz.txt\" ist zweimal enthalten (\"Notiz.txt\")."_s;
+}
+
+void TestBackup::fileAndFolderOfOneNameAreNamedAsSuch()
+{
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(QString, expected);
+    QList<ZipEntry> entries { { "Project.ini", "[SETTINGS]\r\nTitel=x\r\n" } };
+    for (const QByteArray &name : names)
+        entries.append(ZipEntry { name, "x" });
+    const QString archive = m_base + u"doppelt.qvb"_s;
+    QVERIFY(writeZip(archive, entries));
+    const ProjectBackup backup(m_projects, m_temp);
+    QString error;
+    QVERIFY(!backup.importSingle(archive, nullptr, &error));
+    QCOMPARE(error, u"Die Sicherungsdatei wird nicht eingelesen: "_s + expected);
+    QVERIFY(!error.contains(u"außerhalb"_s));
+}
+
+void TestBackup::clashingRestoreLeavesTheProjectsUntouched()
+{
+    // "Notizen" is a file beside the projects; the backup has a folder of that name.
+    writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Eins\r\n");
+    writeFile(m_projects + u"Project_0001/Google.ser"_s, "alt");
+    writeFile(m_projects + u"Project_0002/Project.ini"_s, "[SETTINGS]\r\nTitel=Zwei\r\n");
+    writeFile(m_projects + u"Notizen"_s, "eine Datei");
+    const QString archive = m_base + u"alle.qvb"_s;
+    QVERIFY(writeZip(archive,
+        { { "templates/", {} },
+            { "Project_0001/Project.ini", "[SETTINGS]\r\nTitel=Neu\r\n" },
+            { "notizen/liste.txt", "ein Ordner" } }));
+    const QStringList before = snapshot(m_base, m_temp);
+
+    const ProjectBackup backup(m_projects, m_temp);
+    QString error;
+    QVERIFY(!backup.restoreComplete(archive, &error));
+    QVERIFY2(error.contains(u"\"Notizen\" ist im Projektordner eine Datei"_s), qPrintable(error));
+    QCOMPARE(snapshot(m_base, m_temp), before);
+    QCOMPARE(readFile(m_projects + u"Project_0001/Google.ser"_s), QByteArray("alt"));
+    QCOMPARE(ProjectStore(m_projects).LoadProject(u"Project_0002"_s)->name, u"Zwei"_s);
+    QVERIFY(!QFileInfo::exists(backup.stagingFolder()));
+    QVERIFY(!QFileInfo::exists(backup.setAsideFolder()));
+}
+
+void TestBackup::damagedArchiveIsExplainedInGerman()
+{
+    const QString archive = m_base + u"notiz.qvb"_s;
+    writeFile(archive, "Das ist eine Notiz, keine Sicherung.");
+    const ProjectBackup backup(m_projects, m_temp);
+    QString error;
+    QCOMPARE(backup.inspect(archive, &error), ProjectBackup::Kind::Invalid);
+    QCOMPARE(error, u"Die Datei \"notiz.qvb\" kann nicht als Sicherungsdatei gelesen werden (keine ZIP-Datei)."_s);
+    QVERIFY(!error.contains(u"Not a zip"_s, Qt::CaseInsensitive));
+    QVERIFY(!error.contains(m_base));
+}
+
+void TestBackup::backupKeepsTheIndexNowKey()
+{
+    const ProjectStore store(m_projects);
+    Project p;
+    p.name = u"Bäckerei Müller & Söhne"_s;
+    p.contact.setValue(ContactField::Password, u"geheim"_s);
+    p.contact.setValue(ContactField::IndexNowKey, u"a1b2c3d4e5f60718293a4b5c6d7e8f90"_s);
+    QVERIFY(store.SaveProject(u"Project_0001"_s, p));
+    const QString archive = m_base + u"einzeln.qvb"_s;
+    const ProjectBackup backup(m_projects, m_temp);
+    QString error;
+    QVERIFY2(backup.exportBackup(u"Project_0001"_s, archive, &error), qPrintable(error));
+    QString folder;
+    QVERIFY2(backup.importSingle(archive, &folder, &error), qPrintable(error));
+    QCOMPARE(folder, u"Project_0002"_s);
+    const std::optional<Project> restored = store.LoadProject(folder);
+    QVERIFY(restored);
+    QCOMPARE(restored->contact.value(ContactField::IndexNowKey), u"a1b2c3d4e5f60718293a4b5c6d7e8f90"_s);
+    QCOMPARE(restored->name, p.name);
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -124,6 +124,7 @@ Project fullProject()
     c.setValue(ContactField::Company, u"Sonne & Co. KG"_s);
     c.setValue(ContactField::Fax, u"+49 221 1"_s);
     c.setValue(ContactField::Telephone, u"+49 221 2"_s);
+    c.setValue(ContactField::IndexNowKey, u"0f1e2d3c4b5a69788796a5b4c3d2e1f0"_s);
     c.setUseOwnPageData(true);
     return p;
 }
@@ -186,7 +187,9 @@ void TestProjectStore::fileLayout()
             u"Fax"_s,
             u"Telefon"_s,
             u"URL"_s,
-            u"Metaigno"_s }));
+            u"Metaigno"_s,
+            u"IndexNowKey"_s }));
+    QVERIFY(bytes.contains("\r\nIndexNowKey=0f1e2d3c4b5a69788796a5b4c3d2e1f0\r\n"));
     QVERIFY(bytes.contains("\r\nOrt=K\xF6ln\r\n"));
     QVERIFY(bytes.contains("\r\nFerwShort=erste Zeile~zweite Zeile\r\n"));
     QVERIFY(bytes.contains("\r\nMetaigno=1\r\n"));
@@ -264,6 +267,9 @@ void TestProjectStore::importContactData()
     QCOMPARE(c.value(ContactField::ExtendedDescription), u"erste Zeile~zweite Zeile"_s);
     QCOMPARE(c.value(ContactField::Town), u"Köln"_s);
     QVERIFY(!c.useOwnPageData()); // the page-data option is not taken over
+    // The key belongs to the other project's site.
+    QCOMPARE(c.value(ContactField::IndexNowKey), QString());
+    QVERIFY(!ContactData::importableFields().contains(ContactField::IndexNowKey));
 }
 
 void TestProjectStore::sameNameFindsFirstFolder()

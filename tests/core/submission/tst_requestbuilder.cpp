@@ -46,19 +46,19 @@ private Q_SLOTS:
         const QString page = u"http://www.beispiel.test/a/b.html"_s;
         QTest::newRow("defaults insert the address unchanged")
             << u"http://e.test/add?url=KTQURL&mail=KTQMAIL"_s << QString() << QString() << QString() << QString()
-            << QString() << QString() << u"http://e.test/add?url="_s + page + u"&mail=info@beispiel.test"_s;
+            << QString() << QString() << u"http://e.test/add?url="_s + page + u"&mail=info%40beispiel.test"_s;
         QTest::newRow("only the slash replaced")
             << u"http://e.test/add?url=KTQURL"_s << u"%2F"_s << QString() << QString() << QString() << QString()
             << QString() << u"http://e.test/add?url=http:%2F%2Fwww.beispiel.test%2Fa%2Fb.html"_s;
         QTest::newRow("replacements may be long or empty")
             << u"KTQURL"_s << u"[s]"_s << u""_s << u"_"_s << QString() << QString() << QString()
             << u"http[s][s]www_beispiel_test[s]a[s]b_html"_s;
-        QTest::newRow("every placeholder in order, no encoding")
+        QTest::newRow("every placeholder in order, each value percent-encoded in Windows-1252")
             << u"?n=KTQNAME&v=KTQSURNAME&t=KTQSEITENTITEL&k=KTQSHORTDESC&l=KTQLONGDESC&w=KTQKEYS&p=KTQPASSWORT"
                u"&s=KTQSTREET&o=KTQORT&c=KTQLAND&f=KTQFAX&fi=KTQFIRMA&z=KTQPLZ&tel=KTQTELEFON"_s
             << QString() << QString() << QString() << QString() << QString() << QString()
-            << u"?n=Müller&v=Anna&t=Titel & mehr&k=Kurz&l=Lang&w=a, b&p=geheim&s=Hauptstraße 1&o=Wien"
-               u"&c=Österreich&f=01 2&fi=Beispiel GmbH&z=1010&tel=01 1"_s;
+            << u"?n=M%FCller&v=Anna&t=Titel%20%26%20mehr&k=Kurz&l=Lang&w=a%2C%20b&p=geheim&s=Hauptstra%DFe%201&o=Wien"
+               u"&c=%D6sterreich&f=01%202&fi=Beispiel%20GmbH&z=1010&tel=01%201"_s;
         QTest::newRow("a company called KTQURL is replaced again")
             << u"?firma=KTQFIRMA"_s << QString() << QString() << QString() << QString() << QString() << u"KTQURL"_s
             << u"?firma="_s + page;
@@ -120,6 +120,92 @@ private Q_SLOTS:
             u"Lang"_s,
             u"a, b"_s);
         QCOMPARE(request, expected);
+    }
+
+    // Every placeholder gets the same awkward value; the template's own "&", "=", "?" and
+    // "%2F" stay as they are, and only the values are encoded.
+    void encodesEveryValueInTheTemplatesEncoding_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("expectedValue");
+        QTest::addColumn<QString>("expectedUrl");
+        QTest::newRow("Windows-1252 by default") << QString() << u"B%E4cker%20%26%20S%F6hne%2B%23%25%DF"_s
+                                                 << u"http%3A%2F%2Fwww.b%E4ckerei.test%2Fa%20b%3Fx%3D1%26y%3D%C4"_s;
+        QTest::newRow("UTF-8 when the template asks for it")
+            << u"UTF-8"_s << u"B%C3%A4cker%20%26%20S%C3%B6hne%2B%23%25%C3%9F"_s
+            << u"http%3A%2F%2Fwww.b%C3%A4ckerei.test%2Fa%20b%3Fx%3D1%26y%3D%C3%84"_s;
+    }
+    void encodesEveryValueInTheTemplatesEncoding()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, expectedValue);
+        QFETCH(QString, expectedUrl);
+        const QString value = u"Bäcker & Söhne+#%ß"_s;
+        SubmissionContact c;
+        c.email = c.lastName = c.firstName = c.password = c.street = c.town = c.country = c.fax = c.company = c.postcode
+            = c.telephone = c.indexNowKey = value;
+        const QStringList placeholders { u"KTQINDEXNOWKEY"_s,
+            u"KTQMAIL"_s,
+            u"KTQNAME"_s,
+            u"KTQSURNAME"_s,
+            u"KTQSEITENTITEL"_s,
+            u"KTQSHORTDESC"_s,
+            u"KTQLONGDESC"_s,
+            u"KTQKEYS"_s,
+            u"KTQPASSWORT"_s,
+            u"KTQSTREET"_s,
+            u"KTQORT"_s,
+            u"KTQLAND"_s,
+            u"KTQFAX"_s,
+            u"KTQFIRMA"_s,
+            u"KTQPLZ"_s,
+            u"KTQTELEFON"_s };
+        EngineTemplate tpl;
+        if (!encoding.isNull())
+            tpl.encoding = encoding;
+        tpl.replaceSlashInUrl = u"%2F"_s;
+        tpl.replaceDoppelpunktInUrl = u"%3A"_s;
+        tpl.basicUrl = u"http://e.test/add?u=KTQURL"_s;
+        for (const QString &p : placeholders)
+            tpl.basicUrl += u"&"_s + p.toLower() + u"="_s + p;
+        const QString request
+            = BuildSubmissionRequest(tpl, c, u"http://www.bäckerei.test/a b?x=1&y=Ä"_s, value, value, value, value);
+        QString expected = u"http://e.test/add?u="_s + expectedUrl;
+        for (const QString &p : placeholders)
+            expected += u"&"_s + p.toLower() + u"="_s + expectedValue;
+        QCOMPARE(request, expected);
+    }
+
+    void templateTextOutsideAsciiIsEncodedOnly()
+    {
+        EngineTemplate tpl;
+        tpl.basicUrl = u"http://e.test/anmelden?größe=1&n=KTQNAME"_s;
+        QCOMPARE(BuildSubmissionRequest(tpl, {}, u"http://a.test/"_s, {}, {}, {}, {}),
+            u"http://e.test/anmelden?gr%F6%DFe=1&n="_s);
+    }
+
+    void maskedPasswordIsShownAsItIs()
+    {
+        EngineTemplate tpl;
+        tpl.basicUrl = u"http://e.test/a?p=KTQPASSWORT&n=KTQNAME"_s;
+        SubmissionContact c;
+        c.password = u"g&h"_s;
+        c.lastName = u"Müller"_s;
+        QCOMPARE(BuildSubmissionRequest(tpl, c, {}, {}, {}, {}, {}, PasswordForm::Masked),
+            u"http://e.test/a?p=********&n=M%FCller"_s);
+        QCOMPARE(BuildSubmissionRequest(tpl, c, {}, {}, {}, {}, {}), u"http://e.test/a?p=g%26h&n=M%FCller"_s);
+    }
+
+    void readsTheEncodingKey()
+    {
+        QTemporaryDir root;
+        const QString folder = root.path() + u"/"_s;
+        IniFile ini(folder + u"E.ini"_s);
+        ini.writeString(u"SETTINGS"_s, u"BasicURL"_s, u"x"_s);
+        ini.writeString(u"SETTINGS"_s, u"encoding"_s, u"utf-8"_s);
+        QVERIFY(ini.save());
+        QVERIFY(ReadEngineTemplate(folder, u"E"_s).usesUtf8());
+        QVERIFY(!EngineTemplate {}.usesUtf8());
     }
 
     void cutsPageDataToTheEngineLengths()

@@ -1,3 +1,4 @@
+#include "core/submission/requestbuilder.h"
 #include "core/submission/submissionfetch.h"
 #include "testhttpserver.h"
 
@@ -124,6 +125,102 @@ private Q_SLOTS:
         QCOMPARE(seen.hasReferer, hasReferer);
         if (hasReferer)
             QCOMPARE(seen.referer, QByteArray("http://e.test/form.html"));
+    }
+
+    // The whole road from template to the engine's socket: every placeholder carries umlauts,
+    // ß, "&", "+", "#", "%" and a blank, and arrives percent-encoded in the template's encoding
+    // while the template's own delimiters arrive untouched.
+    void valuesArriveEncodedAtTheEngine_data()
+    {
+        QTest::addColumn<bool>("post");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("page");
+        const QByteArray cp1252Value = "M%FCller%2C%20Hauptstra%DFe%20%26%20S%F6hne%2B%23%25";
+        const QByteArray cp1252Page = "http%3A%2F%2Fwww.b%E4ckerei.test%2Fa%20b%3Fx%3D1%26y%3D%DF";
+        QTest::newRow("GET, Windows-1252") << false << QString() << cp1252Value << cp1252Page;
+        QTest::newRow("POST, Windows-1252") << true << QString() << cp1252Value << cp1252Page;
+        QTest::newRow("GET, UTF-8") << false << u"UTF-8"_s
+                                    << QByteArray("M%C3%BCller%2C%20Hauptstra%C3%9Fe%20%26%20S%C3%B6hne%2B%23%25")
+                                    << QByteArray("http%3A%2F%2Fwww.b%C3%A4ckerei.test%2Fa%20b%3Fx%3D1%26y%3D%C3%9F");
+    }
+    void valuesArriveEncodedAtTheEngine()
+    {
+        QFETCH(bool, post);
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, page);
+        RawHttpServer engine([](const QByteArray &, QTcpSocket *socket) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nDanke");
+            return true;
+        });
+        QVERIFY(engine.start());
+
+        const QString text = u"Müller, Hauptstraße & Söhne+#%"_s;
+        SubmissionContact c;
+        c.email = c.lastName = c.firstName = c.password = c.street = c.town = c.country = c.fax = c.company = c.postcode
+            = c.telephone = c.indexNowKey = text;
+        const QStringList placeholders { u"KTQINDEXNOWKEY"_s,
+            u"KTQMAIL"_s,
+            u"KTQNAME"_s,
+            u"KTQSURNAME"_s,
+            u"KTQSEITENTITEL"_s,
+            u"KTQSHORTDESC"_s,
+            u"KTQLONGDESC"_s,
+            u"KTQKEYS"_s,
+            u"KTQPASSWORT"_s,
+            u"KTQSTREET"_s,
+            u"KTQORT"_s,
+            u"KTQLAND"_s,
+            u"KTQFAX"_s,
+            u"KTQFIRMA"_s,
+            u"KTQPLZ"_s,
+            u"KTQTELEFON"_s };
+        EngineTemplate tpl;
+        if (!encoding.isNull())
+            tpl.encoding = encoding;
+        tpl.post = post ? u"TRUE"_s : u"FALSE"_s;
+        tpl.replaceSlashInUrl = u"%2F"_s;
+        tpl.replaceDoppelpunktInUrl = u"%3A"_s;
+        QString query = u"u=KTQURL"_s;
+        QByteArray expectedQuery = "u=" + page;
+        for (const QString &p : placeholders) {
+            query += u"&"_s + p.toLower() + u"="_s + p;
+            expectedQuery += "&" + p.toLower().toLatin1() + "=" + value;
+        }
+        tpl.basicUrl = engine.url(u"/add?"_s) + query;
+
+        const QString request
+            = BuildSubmissionRequest(tpl, c, u"http://www.bäckerei.test/a b?x=1&y=ß"_s, text, text, text, text);
+        QString address;
+        if (post) {
+            QVERIFY(request.endsWith(u"|post"_s));
+            address = request.chopped(5);
+        } else {
+            address = request;
+        }
+        QCOMPARE(fetchOnWorker(address, post, QString()), u"Danke"_s);
+        QCOMPARE(engine.requests().size(), 1);
+        const QByteArray received = engine.requests().constFirst();
+        const QByteArray requestLine = received.left(received.indexOf("\r\n"));
+        if (post) {
+            QCOMPARE(requestLine, QByteArray("POST /add HTTP/1.1"));
+            QCOMPARE(received.mid(received.indexOf("\r\n\r\n") + 4), expectedQuery);
+        } else {
+            QCOMPARE(requestLine, "GET /add?" + expectedQuery + " HTTP/1.1");
+        }
+    }
+
+    void handTypedAddressesAreEncodedFromWindows1252()
+    {
+        RawHttpServer engine([](const QByteArray &, QTcpSocket *socket) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+            return true;
+        });
+        QVERIFY(engine.start());
+        QCOMPARE(fetchOnWorker(engine.url(u"/add?name=Bäckerei Groß"_s), false, QString()), u"ok"_s);
+        const QByteArray received = engine.requests().value(0);
+        QCOMPARE(received.left(received.indexOf("\r\n")), QByteArray("GET /add?name=B%E4ckerei%20Gro%DF HTTP/1.1"));
     }
 
     void httpErrorPagesAreAnswers_data()

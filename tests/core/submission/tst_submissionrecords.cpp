@@ -56,6 +56,42 @@ class TestSubmissionRecords final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A record file far beyond what a project writes (from a damaged or crafted backup) is
+    // refused with a message instead of being read whole, and never written over.
+    void oversizedRecordFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("General.ser") << u"General.ser"_s;
+        QTest::newRow("engine file") << u"X_DE.ser"_s;
+    }
+    void oversizedRecordFileIsRefused()
+    {
+        QFETCH(QString, file);
+        Project project;
+        project.write(u"General.ser"_s, "00.00.00 | http://p.test/ | TRUE\r\n");
+        project.write(u"X_DE.ser"_s, "00.00.00 | http://p.test/ | TRUE\r\n");
+        {
+            QFile big(project.folder() + file);
+            QVERIFY(big.open(QIODevice::ReadWrite));
+            QVERIFY(big.resize(MaxRecordFileBytes + 1)); // sparse: costs no disk
+        }
+        RecordSet set;
+        QSignalSpy messages(&set, &RecordSet::userMessage);
+        set.setProjectFolder(project.folder());
+        set.setCurrentEngine(u"X_DE"_s);
+        QVERIFY(!set.LoadSubmissionRecords());
+        QCOMPARE(set.rowCount(), 0);
+        QCOMPARE(messages.count(), 1);
+        const QString text = messages.first().first().toString();
+        QVERIFY2(text.startsWith(u"Die Datei \""_s + file + u"\" ist mit 64 MB zu groß"_s), qPrintable(text));
+        QVERIFY(!text.contains(project.folder()));
+
+        QVERIFY(!set.SaveSubmissionRecords());
+        set.AddPagesToRecords({ u"http://neu.test/"_s });
+        set.RecordSuccessfulSubmissions({ u"X_DE ---> http://p.test/ ---> Seite angemeldet!"_s });
+        QCOMPARE(QFileInfo(project.folder() + file).size(), MaxRecordFileBytes + 1);
+    }
+
     void parseLine_data()
     {
         QTest::addColumn<QString>("line");

@@ -1,9 +1,11 @@
+#include "core/projects/indexnowkey.h"
 #include "core/submission/joblist.h"
+#include "core/submission/recordset.h"
 #include "core/submission/requestbuilder.h"
 #include "core/submission/submissionrun.h"
-#include "testhttpserver.h"
 #include "core/text/codepage.h"
 #include "core/text/linefile.h"
+#include "testhttpserver.h"
 
 #include "testfiles.h"
 
@@ -162,8 +164,8 @@ private Q_SLOTS:
         QStringList expected {
             u"GET /get?url=http://a.test/&pw=geheim&t=Seite A  [] Browser"_s,
             u"GET /get?url=http://b.test/&pw=geheim&t=Seite B  [] Browser"_s,
-            u"POST /post mail=anna@example.test&url=http://a.test/ [] "_s + indy,
-            u"POST /post mail=anna@example.test&url=http://b.test/ [] "_s + indy,
+            u"POST /post mail=anna%40example.test&url=http://a.test/ [] "_s + indy,
+            u"POST /post mail=anna%40example.test&url=http://b.test/ [] "_s + indy,
             u"POST /ref name=Muster [http://127.0.0.1/form] "_s + indy,
             u"POST /ref name=Muster [http://127.0.0.1/form] "_s + indy,
         };
@@ -178,6 +180,99 @@ private Q_SLOTS:
         QVERIFY(report.contains(u"<a href=\"get_de_httpxxxa_testx.html\">"_s));
         QVERIFY(report.contains(u"pw=********"_s));
         QVERIFY(!report.contains(u"geheim"_s));
+    }
+
+    // The shipped IndexNow template, pointed at a loopback engine: the project's key goes
+    // out, the account password never; without a key nothing is sent and nothing recorded.
+    void indexNowEnginesGetTheKeyNeverThePassword_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("project with key") << generateIndexNowKey();
+        QTest::newRow("project without key") << QString();
+    }
+    void indexNowEnginesGetTheKeyNeverThePassword()
+    {
+        QFETCH(QString, key);
+        QTemporaryDir root;
+        FakeEngine engine;
+        const QString templates = root.filePath(u"Projects/Templates/"_s);
+        QStringList shipped
+            = readLineFile(QStringLiteral(QUORBIT_SOURCE_DATA_DIR) + u"/Projects/Templates/Bing_IndexNow_COM.ini"_s);
+        QVERIFY(!shipped.isEmpty());
+        for (QString &line : shipped) {
+            QVERIFY(!line.contains(u"KTQPASSWORT"_s));
+            if (line.startsWith(u"BasicURL="_s))
+                line.replace(u"https://www.bing.com"_s, engine.server.url());
+        }
+        QVERIFY(shipped.join(u'\n').contains(u"key=KTQINDEXNOWKEY"_s));
+        QVERIFY(QDir().mkpath(templates));
+        QVERIFY(writeLineFile(templates + u"Bing_IndexNow_COM.ini"_s, shipped));
+
+        SubmissionContact c = contact();
+        c.password = u"Geheim&Passwort"_s;
+        c.indexNowKey = key;
+        const QString page = u"http://www.bäckerei.test/brot & brötchen"_s;
+        const JobBuildContext context { templates, &c, nullptr };
+        const QList<SubmissionJob> jobs = buildSubmissionJobs(context, { u"Bing_IndexNow_COM"_s }, { page });
+        QCOMPARE(jobs.size(), 1);
+
+        SubmissionFetchOptions options;
+        options.useSystemProxyForGet = false;
+        SubmissionRun run(SubmissionRun::networkFetch(options), root.filePath(u"reports"_s), 0ms);
+        QSignalSpy finished(&run, &SubmissionRun::finished);
+        QVERIFY(run.start(jobs));
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(run.finishedJobs(), 1);
+
+        // Records of a project with this one page, never submitted.
+        const QString project = root.filePath(u"Projects/Project_0001/"_s);
+        QDir().mkpath(project);
+        QVERIFY(writeLineFile(project + u"General.ser"_s, { u"00.00.00 | "_s + page + u" | TRUE"_s }));
+        QVERIFY(writeLineFile(project + u"Bing_IndexNow_COM.ser"_s, { u"00.00.00 | "_s + page + u" | TRUE"_s }));
+        RecordSet records;
+        records.setProjectFolder(project);
+        records.changeEngine(u"Bing_IndexNow_COM"_s);
+        records.RecordSuccessfulSubmissions(run.resultLines());
+        const QString engineRecord = readLineFile(project + u"Bing_IndexNow_COM.ser"_s).value(0);
+
+        if (key.isEmpty()) {
+            QCOMPARE(engine.requests().size(), 0);
+            QVERIFY(!run.results().first().success);
+            QCOMPARE(run.results().first().status(),
+                u"Seite nicht angemeldet: Kein IndexNow-Schlüssel im Projekt (2. Schritt: Kontaktdaten)!"_s);
+            QCOMPARE(run.doneMessage(),
+                u"Anmeldung fertig! Es wurden 0 Seite(n) angemeldet. 1 Seite(n) konnten nicht angemeldet werden."_s);
+            QVERIFY(engineRecord.startsWith(u"00.00.00"_s));
+            QFile result(run.resultPagePath(jobs.first()));
+            QVERIFY(result.open(QIODevice::ReadOnly));
+            QVERIFY(fromCp1252(result.readAll()).contains(u"IndexNow-Schlüssel"_s));
+            QVERIFY(!run.reportRows().join(u'\n').contains(u"geheim"_s, Qt::CaseInsensitive));
+            return;
+        }
+        QCOMPARE(engine.requests().size(), 1);
+        QVERIFY(run.results().first().success);
+        const QString target = engine.requests().first().target;
+        QCOMPARE(target, u"/indexnow?url=http://www.bäckerei.test/brot & brötchen&key="_s + key);
+        QVERIFY(!target.contains(u"Geheim"_s));
+        QCOMPARE(run.doneMessage(), u"Anmeldung fertig! Es wurden 1 Seite(n) angemeldet."_s);
+        QVERIFY(!engineRecord.startsWith(u"00.00.00"_s));
+    }
+
+    void doneMessageCountsTheFailedApart_data()
+    {
+        QTest::addColumn<int>("submitted");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("all submitted") << 16 << 0 << u"Anmeldung fertig! Es wurden 16 Seite(n) angemeldet."_s;
+        QTest::newRow("four failed")
+            << 12 << 4
+            << u"Anmeldung fertig! Es wurden 12 Seite(n) angemeldet. 4 Seite(n) konnten nicht angemeldet werden."_s;
+    }
+    void doneMessageCountsTheFailedApart()
+    {
+        QFETCH(int, submitted);
+        QFETCH(int, failed);
+        QTEST(submissionDoneMessage(submitted, failed), "expected");
     }
 
     void answers_data()

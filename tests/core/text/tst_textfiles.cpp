@@ -13,6 +13,19 @@ class TestTextFiles final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A failed write is explained in German and names the file, not the library's text.
+    void writeFailureIsSaidInGerman()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + u"/fehlt/Bäckerei & Söhne.ser"_s;
+        QString error;
+        QVERIFY(!writeLineFile(path, { u"x"_s }, &error));
+        QVERIFY2(error.startsWith(u"Die Datei \"Bäckerei & Söhne.ser\" kann nicht geschrieben werden ("_s),
+            qPrintable(error));
+        QVERIFY(!error.contains(dir.path()));
+        QVERIFY(!error.contains(u"No such"_s, Qt::CaseInsensitive));
+    }
+
     void cp1252RoundTrip_data();
     void cp1252RoundTrip();
     void unmappableBecomesQuestionMark();

@@ -62,6 +62,82 @@ private Q_SLOTS:
         QCOMPARE(settings.proxyPort(), 8080);
     }
 
+    // Keys only: the field is emptied with BackSpace as a user does, then "61" is typed. No
+    // value may be refilled under the cursor on the way ("" must not become "90").
+    void numberFieldsKeepWhatIsTyped_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Tage nach denen Wiederanmeldungen sinnvoll sind") << u"days"_s;
+        QTest::newRow("TimeOut (ms)") << u"timeout"_s;
+        QTest::newRow("Anzahl der Wiederholungen") << u"retry"_s;
+        QTest::newRow("Port") << u"port"_s;
+    }
+    void numberFieldsKeepWhatIsTyped()
+    {
+        QFETCH(QString, field);
+        QTemporaryDir dir;
+        ProgramSettings settings(dir.path() + u"/"_s);
+        settings.setProxyPortText(u"8080"_s);
+        SettingsPage page(&settings);
+        page.show();
+        QLineEdit *edit = field == u"days"_s ? page.daysEdit()
+            : field == u"timeout"_s          ? page.timeoutEdit()
+            : field == u"retry"_s            ? page.retryEdit()
+                                             : page.proxyPortEdit();
+        QVERIFY(!edit->text().isEmpty());
+        QTest::keyClick(edit, Qt::Key_End);
+        while (!edit->text().isEmpty()) {
+            const qsizetype before = edit->text().size();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QCOMPARE(edit->text().size(), before - 1);
+        }
+        QTest::keyClicks(edit, u"61"_s);
+        QCOMPARE(edit->text(), u"61"_s);
+        const int used = field == u"days"_s ? settings.reSubmitDays()
+            : field == u"timeout"_s         ? settings.timeoutMs()
+            : field == u"retry"_s           ? settings.retries()
+                                            : settings.proxyPort();
+        QCOMPARE(used, 61);
+    }
+
+    void daysFieldShowsTheUsedValueWhenLeft()
+    {
+        QTemporaryDir dir;
+        ProgramSettings settings(dir.path() + u"/"_s);
+        SettingsPage page(&settings);
+        page.show();
+        page.daysEdit()->selectAll();
+        QTest::keyClick(page.daysEdit(), Qt::Key_Backspace);
+        QCOMPARE(page.daysEdit()->text(), QString());
+        QCOMPARE(settings.reSubmitDays(), 90);
+        Q_EMIT page.daysEdit()->editingFinished();
+        QCOMPARE(page.daysEdit()->text(), u"90"_s);
+    }
+
+    // Anything that changes a box's state (keyboard, accessibility "toggle", a program)
+    // changes the setting, not only a mouse click.
+    void checkBoxStateIsTheSetting()
+    {
+        QTemporaryDir dir;
+        ProgramSettings settings(dir.path() + u"/"_s);
+        ActivityLog log(dir.filePath(u"qv.log"_s), u"anna"_s, u"pc"_s);
+        log.followSettings(&settings);
+        SettingsPage page(&settings);
+        page.setActivityLog(&log);
+        page.show();
+        page.logFileCheckBox()->toggle();
+        QVERIFY(settings.logFile());
+        QVERIFY(log.isActive());
+        QTest::keyClick(page.logFileCheckBox(), Qt::Key_Space);
+        QVERIFY(!settings.logFile());
+        QVERIFY(!log.isActive());
+        const bool complete = settings.completeCheck();
+        page.completeCheckBox()->setChecked(!complete);
+        QCOMPARE(settings.completeCheck(), !complete);
+        page.proxyGroup()->button(2)->setChecked(true);
+        QCOMPARE(settings.proxyOption(), 2);
+    }
+
     void ignoreBoxWritesTheFileAtOnce()
     {
         QTemporaryDir dir;

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void logsProjectEvents();
     void deleteFailureKeepsProject();
     void saveWithoutProjectSaysSo();
+    void indexNowKeyIsGeneratedBesideThePassword();
 
 private:
     void createProject(const QString &name);
@@ -317,6 +319,40 @@ void TestProjectsGui::importFromOtherProjectKeepsTilde()
     QTest::mouseClick(page->convertButton(), Qt::LeftButton);
     QCOMPARE(page->editorText(ContactField::Street), u"Koenigsallee"_s);
     QCOMPARE(m_controller->currentProject()->contact().value(ContactField::Street), u"Koenigsallee"_s);
+}
+
+void TestProjectsGui::indexNowKeyIsGeneratedBesideThePassword()
+{
+    createProject(u"Bäckerei & Söhne"_s);
+    QVERIFY(m_form->switchToPage(TMainForm::PageKontaktdaten));
+    ContactPage *page = m_controller->contactPage();
+    QPushButton *button = page->generateKeyButton();
+    QVERIFY(button->isVisible());
+    QCOMPARE(button->text(), u"Schlüssel erzeugen"_s);
+    QVERIFY(page->editor(ContactField::IndexNowKey)->isVisible());
+    typeInto(page->editor(ContactField::Password), u"geheim"_s);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QString key = page->editorText(ContactField::IndexNowKey);
+    QVERIFY2(QRegularExpression(u"^[0-9a-f]{32}$"_s).match(key).hasMatch(), qPrintable(key));
+    QCOMPARE(m_controller->currentProject()->contact().value(ContactField::IndexNowKey), key);
+    QCOMPARE(m_controller->currentProject()->contact().value(ContactField::Password), u"geheim"_s);
+
+    // A key in place is replaced only when the user says so.
+    MessageBox::setNextAnswers({ QMessageBox::No });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(page->editorText(ContactField::IndexNowKey), key);
+    MessageBox::setNextAnswers({ QMessageBox::Yes });
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QString second = page->editorText(ContactField::IndexNowKey);
+    QVERIFY(second != key);
+    QCOMPARE(MessageBox::pendingAnswers(), 0);
+    saveShot(m_form.get(), u"contactpage-indexnow"_s);
+
+    // Saved with the project ("Projekt speichern"; the other contact fields are still empty,
+    // so leaving the page would be refused).
+    m_form->command(u"Projekt speichern"_s)->trigger();
+    QCOMPARE(m_controller->store().LoadProject(u"Project_0001"_s)->contact.value(ContactField::IndexNowKey), second);
 }
 
 void TestProjectsGui::backupRoundTrip()

@@ -18,6 +18,7 @@
 #include "gui/app/settingspage.h"
 #include "core/app/shippeddata.h"
 #include "gui/app/tipsform.h"
+#include "gui/app/translations.h"
 #include "core/engines/enginecatalog.h"
 #include "gui/engines/enginescontroller.h"
 #include "gui/generators/generatorscontroller.h"
@@ -349,6 +350,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(u"Quorbit"_s);
     QApplication::setOrganizationName(u"Quorbit"_s);
     QApplication::setApplicationDisplayName(programTitle());
+    installGermanQtTranslations(&app);
     if (argc < 2 || qEnvironmentVariableIsEmpty("QUORBIT_HOME")) {
         std::fprintf(stderr, "usage: QUORBIT_HOME=<fresh folder> quorbit-screenshots <output folder>\n");
         return 2;

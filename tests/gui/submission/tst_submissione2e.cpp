@@ -229,8 +229,8 @@ private Q_SLOTS:
         QStringList expected {
             u"GET /engine/get?url="_s + a + u"&title=Seite A&keys=kaffee, kuchen&pw=geheim {} []"_s,
             u"GET /engine/get?url="_s + b + u"&title=Seite B&keys=kaffee, kuchen&pw=geheim {} []"_s,
-            u"POST /engine/post {url="_s + a + u"&mail=anna@shop.test} []"_s,
-            u"POST /engine/post {url="_s + b + u"&mail=anna@shop.test} []"_s,
+            u"POST /engine/post {url="_s + a + u"&mail=anna%40shop.test} []"_s,
+            u"POST /engine/post {url="_s + b + u"&mail=anna%40shop.test} []"_s,
             u"POST /engine/ref {url="_s + a + u"&name=Muster} [http://127.0.0.1/formular]"_s,
             u"POST /engine/ref {url="_s + b + u"&name=Muster} [http://127.0.0.1/formular]"_s,
         };
@@ -306,7 +306,9 @@ private Q_SLOTS:
             QVERIFY2(line.startsWith(u"00.00.00 | "_s), qPrintable(line));
         // The reachable engines were stamped all the same.
         QVERIFY(f.recordLines(u"get_de"_s).contains(TodayRecordDate() + u" | "_s + f.pageA + u" | FALSE"_s));
-        QVERIFY(MessageBox::shownTexts().contains(u"Anmeldung fertig! Es wurden 8 Seite(n) angemeldet."_s));
+        // The two failed jobs are not counted as submitted.
+        QVERIFY(MessageBox::shownTexts().contains(
+            u"Anmeldung fertig! Es wurden 6 Seite(n) angemeldet. 2 Seite(n) konnten nicht angemeldet werden."_s));
     }
 
     void abortWhileThreeWorkersRun()
