@@ -266,10 +266,8 @@ void SpiderController::setCrawlControls(bool running)
         add->setEnabled(!running);
     if (auto *analysis = m_form->findChild<AnalysisController *>(); analysis && analysis->page()) {
         AnalysisPage *page = analysis->page();
-        page->startButton()->setEnabled(!running);
+        page->setRunActive(u"crawl"_s, running);
         page->stopButton()->setEnabled(running);
-        if (auto *navigation = page->findChild<QToolBox *>())
-            navigation->setEnabled(!running);
     }
 }
 
