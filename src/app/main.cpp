@@ -1,6 +1,8 @@
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/analysis/offsitebinder.h"
+#include "gui/analysis/onsitebinder.h"
+#include "gui/analysis/pageviewbinder.h"
 #include "core/app/datapaths.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
@@ -68,6 +70,8 @@ int main(int argc, char *argv[])
     SubmissionController::install(&mainForm);
     auto *analysis = AnalysisController::install(&mainForm);
     new OffsiteBinder(analysis->page(), mainForm.networkManager(), mainForm.settings(), paths, &mainForm);
+    new OnsiteBinder(analysis->page(), mainForm.networkManager(), paths, &mainForm);
+    new PageViewBinder(analysis->page(), mainForm.networkManager(), paths, &mainForm);
     // Page collection binds to the contact and analysis pages, so it comes after them.
     SpiderController::install(&mainForm);
 
