@@ -13,8 +13,10 @@
 #include "gui/engines/enginescontroller.h"
 #include "core/platform/terminationsignals.h"
 #include "gui/projects/projectcontroller.h"
+#include "gui/ranking/rankingcontroller.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
+#include "gui/tools/keywordtoolscontroller.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,6 +76,8 @@ int main(int argc, char *argv[])
     new PageViewBinder(analysis->page(), mainForm.networkManager(), paths, &mainForm);
     // Page collection binds to the contact and analysis pages, so it comes after them.
     SpiderController::install(&mainForm);
+    new RankingController(&mainForm, projects->currentProject(), analysis->page(), &mainForm);
+    new KeywordToolsController(&mainForm, &mainForm);
 
     splash->hide();
     delete splash;

@@ -429,9 +429,9 @@ SearchTemplates ReadSearchTemplates(const QString &engineListPath)
         const QString address = line.section(u'|', 0, 0).trimmed();
         if (address.isEmpty())
             continue;
-        if (upper.contains(u"GOOGLE.DE"_s))
+        if (upper.contains(u"GOOGLE.DE"_s) || upper.contains(u"GOOGLE DEUTSCHLAND"_s))
             templates.google = address;
-        else if (upper.contains(u"BING.DE"_s) || upper.contains(u"MSN.DE"_s))
+        else if (upper.contains(u"BING.DE"_s) || upper.contains(u"MSN.DE"_s) || upper.contains(u"BING DEUTSCHLAND"_s))
             templates.bing = address;
     }
     return templates;

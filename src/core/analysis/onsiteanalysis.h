@@ -96,9 +96,9 @@ private:
 };
 
 /// The search addresses the density lines link to, from the multi-search engine list
-/// ("<query address>|<engine name>" a line): the line naming "GOOGLE.DE" and the one naming
-/// "BING.DE" or "MSN.DE" (upper-case compare; a later line wins). Empty when the list or the
-/// line is missing.
+/// ("<query address>|<engine name>" a line): the line naming "GOOGLE.DE" or "Google
+/// Deutschland" and the one naming "BING.DE", "MSN.DE" or "Bing Deutschland" (upper-case
+/// compare; a later line wins). Empty when the list or the line is missing.
 struct SearchTemplates
 {
     QString google;

@@ -15,6 +15,7 @@ Q_LOGGING_CATEGORY(lcSettings, "quorbit.app.settings")
 namespace {
 const QString kSection = u"SETTINGS"_s;
 const QString kProbeKey = u"ConnectionProbe"_s;
+const QString kKeywordPageKey = u"KeywordSuggestionUrl"_s;
 // In the order the reader takes them.
 const QString kKeysAfterTimeout[] = { u"ReSubmitDays"_s,
     u"ProxyRadioGroupBox"_s,
@@ -53,6 +54,7 @@ ProgramSettings::ProgramSettings(const QString &documentsFolder, QObject *parent
     , m_filenameFormat(defaultFilenameFormat())
     , m_defaultFolder(documentsFolder)
     , m_connectionProbeUrl(defaultConnectionProbeUrl())
+    , m_keywordSuggestionUrl(defaultKeywordSuggestionUrl())
 { }
 
 QString ProgramSettings::defaultFilenameFormat()
@@ -63,6 +65,13 @@ QString ProgramSettings::defaultFilenameFormat()
 QUrl ProgramSettings::defaultConnectionProbeUrl()
 {
     return QUrl(u"https://www.google.de/"_s);
+}
+
+QUrl ProgramSettings::defaultKeywordSuggestionUrl()
+{
+    // Google Trends "Erkunden" for Germany: free, no account, and it lists related and rising
+    // search terms for whatever the user types.
+    return QUrl(u"https://trends.google.de/trends/explore?geo=DE&hl=de"_s);
 }
 
 int ProgramSettings::toIntOr(const QString &text, int def)
@@ -93,6 +102,14 @@ bool ProgramSettings::load(const QString &path)
         const QUrl url(probe);
         if (url.isValid() && !url.host().isEmpty())
             setConnectionProbeUrl(url);
+    }
+    const QString keywordPage = ini.readString(kSection, kKeywordPageKey).trimmed();
+    if (!keywordPage.isEmpty()) {
+        const QUrl url(keywordPage);
+        const QString scheme = url.scheme().toLower();
+        // Opened in the browser: only a web address, never a program or local file.
+        if (url.isValid() && !url.host().isEmpty() && (scheme == u"http"_s || scheme == u"https"_s))
+            setKeywordSuggestionUrl(url);
     }
 
     setRetrysText(ini.readString(kSection, u"Retrys"_s, u"3"_s));
@@ -169,6 +186,10 @@ bool ProgramSettings::save(const QString &path, QString *error)
         ini.writeString(kSection, kProbeKey, m_connectionProbeUrl.toString());
     else
         ini.eraseKey(kSection, kProbeKey);
+    if (m_keywordSuggestionUrl != defaultKeywordSuggestionUrl())
+        ini.writeString(kSection, kKeywordPageKey, m_keywordSuggestionUrl.toString());
+    else
+        ini.eraseKey(kSection, kKeywordPageKey);
 
     QString why;
     if (!ini.save(&why)) {
@@ -307,6 +328,12 @@ void ProgramSettings::setIgnoreConnection(bool on)
 void ProgramSettings::setConnectionProbeUrl(const QUrl &url)
 {
     if (assign(m_connectionProbeUrl, url))
+        Q_EMIT changed();
+}
+
+void ProgramSettings::setKeywordSuggestionUrl(const QUrl &url)
+{
+    if (assign(m_keywordSuggestionUrl, url))
         Q_EMIT changed();
 }
 

@@ -45,6 +45,7 @@ public:
 
     static QString defaultFilenameFormat();
     static QUrl defaultConnectionProbeUrl();
+    static QUrl defaultKeywordSuggestionUrl();
     /// The text as a decimal integer (surrounding blanks allowed), or def.
     static int toIntOr(const QString &text, int def);
 
@@ -111,6 +112,11 @@ public:
     QUrl connectionProbeUrl() const { return m_connectionProbeUrl; }
     void setConnectionProbeUrl(const QUrl &url);
 
+    /// The outside keyword-database page the keyword suggestion opens in the default browser
+    /// ("KeywordSuggestionUrl", written only when it differs from the default).
+    QUrl keywordSuggestionUrl() const { return m_keywordSuggestionUrl; }
+    void setKeywordSuggestionUrl(const QUrl &url);
+
     /// The proxy the given component should use with the current option.
     /// SystemProxy cannot be one QNetworkProxy; it gives QNetworkProxy::DefaultProxy.
     QNetworkProxy networkProxy(ProxyUse use = ProxyUse::Crawler) const;
@@ -158,4 +164,5 @@ private:
     bool m_logFile = false;
     bool m_ignoreConnection = false;
     QUrl m_connectionProbeUrl;
+    QUrl m_keywordSuggestionUrl;
 };

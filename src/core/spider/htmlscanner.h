@@ -80,6 +80,11 @@ struct HtmlPageScan
 class HtmlScanner final
 {
 public:
+    /// Link candidates taken from one page at most; the rest of a bigger page is not
+    /// scanned. A hostile page full of links would otherwise cost memory far beyond its
+    /// own size (the sitemap protocol draws its line at the same number).
+    static constexpr qsizetype MaxLinksPerPage = 50000;
+
     HtmlScanner() = default;
     explicit HtmlScanner(const HtmlScanSettings &settings);
 

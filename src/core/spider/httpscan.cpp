@@ -55,6 +55,7 @@ THttpScan::THttpScan(QObject *parent)
     m_dwnld.setConcurrentDownloads(m_concurrentDownloads);
     m_dwnld.setRetries(m_retries);
     m_dwnld.setTimeOut(m_timeOut);
+    m_dwnld.setReceiveTimeOut(m_receiveTimeOut);
     m_dwnld.setMaxQueueSize(m_maxQueueSize);
     applyProxy();
 }
@@ -133,6 +134,14 @@ void THttpScan::setTimeOut(int seconds)
         return;
     m_timeOut = seconds;
     m_dwnld.setTimeOut(seconds);
+}
+
+void THttpScan::setReceiveTimeOut(int ms)
+{
+    if (ms < 0)
+        return;
+    m_receiveTimeOut = ms;
+    m_dwnld.setReceiveTimeOut(ms);
 }
 
 void THttpScan::setProxyAddress(const QString &address)
@@ -340,7 +349,7 @@ void THttpScan::dwnldProxyAuthenticate(QString &userName, QString &password, int
     Q_EMIT OnProxyAuthenticate(userName, password, retryCount, cancel);
 }
 
-void THttpScan::dwnldNewUrl(const QString &url, const QString &fromUrl)
+void THttpScan::dwnldNewUrl(const QString &url, const QString &fromUrl, int hops)
 {
     if (m_visited.findOrInsert(url, 1))
         return;
@@ -348,6 +357,7 @@ void THttpScan::dwnldNewUrl(const QString &url, const QString &fromUrl)
     object.fromUrl = fromUrl;
     object.depth = m_depthSearchLevel;
     object.linkMarker = 72;
+    object.hops = hops;
     m_dwnld.addUrl(url, object);
 }
 
@@ -371,11 +381,15 @@ void THttpScan::dwnldPage(const TDownloadedPage &page)
             tag.value3);
         if (m_destroying)
             return;
-        if (!tag.refreshTarget.isEmpty() && m_allowRedirect && !m_visited.findOrInsert(tag.refreshTarget, 1)) {
+        // A refresh target stays at the page's depth, so only the hop count ends a chain
+        // of pages that each refresh to a new address.
+        if (!tag.refreshTarget.isEmpty() && m_allowRedirect && page.object.hops < THttpDwnld::MaxRedirectHops
+            && !m_visited.findOrInsert(tag.refreshTarget, 1)) {
             TUrlObject object;
             object.fromUrl = page.url;
             object.depth = page.object.depth;
             object.linkMarker = 72;
+            object.hops = page.object.hops + 1;
             m_dwnld.addUrl(tag.refreshTarget, object);
         }
     }

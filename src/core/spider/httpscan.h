@@ -35,9 +35,14 @@ class THttpScan final : public QObject, private THttpDwnldHost
     Q_PROPERTY(int Retries READ Retries WRITE setRetries)
     Q_PROPERTY(QString StartingUrl READ StartingUrl WRITE setStartingUrl)
     Q_PROPERTY(int TimeOut READ TimeOut WRITE setTimeOut)
+    Q_PROPERTY(int ReceiveTimeOut READ ReceiveTimeOut WRITE setReceiveTimeOut)
     Q_PROPERTY(bool Working READ Working)
 
 public:
+    /// A server silent for a minute is taken as stalled, as the system's own HTTP layer
+    /// does by default.
+    static constexpr int DefaultReceiveTimeOutMs = 60000;
+
     explicit THttpScan(QObject *parent = nullptr);
     ~THttpScan() override;
 
@@ -102,8 +107,14 @@ public:
     void setSeekRobotsTxt(bool on) { m_seekRobotsTxt = on; }
     QString StartingUrl() const { return m_startingUrl; }
     void setStartingUrl(const QString &url);
+    /// Seconds one download may take from its start to the end of reading.
     int TimeOut() const { return m_timeOut; }
     void setTimeOut(int seconds);
+    /// The longest silence of a server in milliseconds (connecting, waiting for the answer,
+    /// between two pieces of it) before the download fails and is retried; 0 leaves only
+    /// TimeOut. Values below 0 are ignored.
+    int ReceiveTimeOut() const { return m_receiveTimeOut; }
+    void setReceiveTimeOut(int ms);
     bool TypeFilterEnabled() const { return m_typeFilterEnabled; }
     void setTypeFilterEnabled(bool on) { m_typeFilterEnabled = on; }
     QString UserName() const { return m_userName; }
@@ -157,7 +168,7 @@ private:
     void dwnldWorking(bool working) override;
     void dwnldPage(const TDownloadedPage &page) override;
     void dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg) override;
-    void dwnldNewUrl(const QString &url, const QString &fromUrl) override;
+    void dwnldNewUrl(const QString &url, const QString &fromUrl, int hops) override;
     void dwnldLog(const QString &text) override;
     void dwnldHttpAuthenticate(const QString &hostName,
         const QString &url,
@@ -199,6 +210,7 @@ private:
     bool m_seekRobotsTxt = false;
     QString m_startingUrl;
     int m_timeOut = 300;
+    int m_receiveTimeOut = DefaultReceiveTimeOutMs;
     bool m_typeFilterEnabled = false;
     QString m_userName;
 

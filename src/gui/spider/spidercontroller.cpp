@@ -133,8 +133,9 @@ void SpiderController::applySettings()
     if (!settings)
         return;
     m_scan1->setRetries(settings->retries());
-    // The crawler's own floor for the main window's time-out.
-    m_scan1->setTimeOut(qMax(1000, settings->timeoutMs()));
+    // "TimeOut (ms)" is the longest silence of a server, with the crawler's floor of one
+    // second; the crawler's own total time per download (TimeOut, seconds) stays the cap.
+    m_scan1->setReceiveTimeOut(qMax(1000, settings->timeoutMs()));
     for (THttpScan *scan : { m_scan1, m_scan2 }) {
         scan->setProxyType(crawlerProxyType(settings->proxyOption()));
         scan->setProxyAddress(settings->proxyAddress());

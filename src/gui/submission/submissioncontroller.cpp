@@ -411,8 +411,9 @@ void SubmissionController::preparePages(bool proactive)
 
     const ProgramSettings *settings = m_main->settings();
     m_crawler->setRetries(settings->retries());
-    // The setting is given in milliseconds; the crawler counts seconds.
-    m_crawler->setTimeOut(qMax(1, settings->timeoutMs() / 1000));
+    // "TimeOut (ms)" is the longest silence of a server, as for the page collection; the
+    // crawler's total time per download stays the cap.
+    m_crawler->setReceiveTimeOut(qMax(1000, settings->timeoutMs()));
     m_crawler->setProxyType(TProxyType(settings->proxyOption()));
     m_crawler->setProxyAddress(settings->proxyAddress());
     m_crawler->setProxyPort(settings->proxyPort());

@@ -221,6 +221,11 @@ void TestOnsiteAnalysis::searchTemplates()
     QCOMPARE(t.google, u"http://www.google.de/search?q=KTQKEYWORD"_s);
     QCOMPARE(t.bing, u"http://www.bing.com/search?q=KTQKEYWORD&cc=de"_s);
     QVERIFY(ReadSearchTemplates(m_program + u"fehlt.ini"_s).google.isEmpty());
+
+    // The shipped list names the German engines in words.
+    const SearchTemplates shipped = ReadSearchTemplates(QStringLiteral(QUORBIT_SOURCE_DATA_DIR) + u"/OpenEngines.ini"_s);
+    QVERIFY(shipped.google.contains(u"google.de/search?q=KTQKEYWORD"_s));
+    QVERIFY(shipped.bing.contains(u"bing.com/search?q=KTQKEYWORD"_s));
 }
 
 QTEST_GUILESS_MAIN(TestOnsiteAnalysis)
