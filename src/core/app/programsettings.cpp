@@ -16,6 +16,8 @@ namespace {
 const QString kSection = u"SETTINGS"_s;
 const QString kProbeKey = u"ConnectionProbe"_s;
 const QString kKeywordPageKey = u"KeywordSuggestionUrl"_s;
+const QString kFillAgentKey = u"FillBrowserUserAgent"_s;
+const QString kFillStartKey = u"FillBrowserStartPage"_s;
 // In the order the reader takes them.
 const QString kKeysAfterTimeout[] = { u"ReSubmitDays"_s,
     u"ProxyRadioGroupBox"_s,
@@ -55,7 +57,19 @@ ProgramSettings::ProgramSettings(const QString &documentsFolder, QObject *parent
     , m_defaultFolder(documentsFolder)
     , m_connectionProbeUrl(defaultConnectionProbeUrl())
     , m_keywordSuggestionUrl(defaultKeywordSuggestionUrl())
+    , m_fillBrowserUserAgent(defaultFillBrowserUserAgent())
+    , m_fillBrowserStartPage(defaultFillBrowserStartPage())
 { }
+
+QString ProgramSettings::defaultFillBrowserUserAgent()
+{
+    return u"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)"_s;
+}
+
+QUrl ProgramSettings::defaultFillBrowserStartPage()
+{
+    return QUrl(u"https://duckduckgo.com/"_s);
+}
 
 QString ProgramSettings::defaultFilenameFormat()
 {
@@ -111,6 +125,13 @@ bool ProgramSettings::load(const QString &path)
         if (url.isValid() && !url.host().isEmpty() && (scheme == u"http"_s || scheme == u"https"_s))
             setKeywordSuggestionUrl(url);
     }
+
+    const QString agent = ini.readString(kSection, kFillAgentKey).trimmed();
+    if (!agent.isEmpty())
+        setFillBrowserUserAgent(agent);
+    const QUrl startPage(ini.readString(kSection, kFillStartKey).trimmed());
+    if (startPage.isValid() && !startPage.host().isEmpty())
+        setFillBrowserStartPage(startPage);
 
     setRetrysText(ini.readString(kSection, u"Retrys"_s, u"3"_s));
     setTimeoutText(ini.readString(kSection, u"Timeout"_s, u"1000"_s));
@@ -190,6 +211,14 @@ bool ProgramSettings::save(const QString &path, QString *error)
         ini.writeString(kSection, kKeywordPageKey, m_keywordSuggestionUrl.toString());
     else
         ini.eraseKey(kSection, kKeywordPageKey);
+    if (m_fillBrowserUserAgent != defaultFillBrowserUserAgent())
+        ini.writeString(kSection, kFillAgentKey, m_fillBrowserUserAgent);
+    else
+        ini.eraseKey(kSection, kFillAgentKey);
+    if (m_fillBrowserStartPage != defaultFillBrowserStartPage())
+        ini.writeString(kSection, kFillStartKey, m_fillBrowserStartPage.toString());
+    else
+        ini.eraseKey(kSection, kFillStartKey);
 
     QString why;
     if (!ini.save(&why)) {
@@ -323,6 +352,19 @@ void ProgramSettings::setIgnoreConnection(bool on)
         Q_EMIT ignoreConnectionChanged(on);
         Q_EMIT changed();
     }
+}
+
+void ProgramSettings::setFillBrowserUserAgent(const QString &agent)
+{
+    const QString clean = agent.trimmed();
+    if (assign(m_fillBrowserUserAgent, clean.isEmpty() ? defaultFillBrowserUserAgent() : clean))
+        Q_EMIT changed();
+}
+
+void ProgramSettings::setFillBrowserStartPage(const QUrl &url)
+{
+    if (assign(m_fillBrowserStartPage, url))
+        Q_EMIT changed();
 }
 
 void ProgramSettings::setConnectionProbeUrl(const QUrl &url)

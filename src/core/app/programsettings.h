@@ -116,6 +116,16 @@ public:
     /// ("KeywordSuggestionUrl", written only when it differs from the default).
     QUrl keywordSuggestionUrl() const { return m_keywordSuggestionUrl; }
     void setKeywordSuggestionUrl(const QUrl &url);
+    /// The user agent of the form-filling browser ("FillBrowserUserAgent", written only when
+    /// it differs from the default); some engines' forms answer only browsers they know.
+    static QString defaultFillBrowserUserAgent();
+    QString fillBrowserUserAgent() const { return m_fillBrowserUserAgent; }
+    void setFillBrowserUserAgent(const QString &agent);
+    /// The page the form-filling browser shows when a template names none
+    /// ("FillBrowserStartPage", written only when it differs from the default).
+    static QUrl defaultFillBrowserStartPage();
+    QUrl fillBrowserStartPage() const { return m_fillBrowserStartPage; }
+    void setFillBrowserStartPage(const QUrl &url);
 
     /// The proxy the given component should use with the current option.
     /// SystemProxy cannot be one QNetworkProxy; it gives QNetworkProxy::DefaultProxy.
@@ -165,4 +175,6 @@ private:
     bool m_ignoreConnection = false;
     QUrl m_connectionProbeUrl;
     QUrl m_keywordSuggestionUrl;
+    QString m_fillBrowserUserAgent;
+    QUrl m_fillBrowserStartPage;
 };

@@ -370,15 +370,7 @@ void THttpScan::dwnldPage(const TDownloadedPage &page)
         return;
     const HtmlPageScan scan = m_scanner.scan(page.url, page.rawBody);
     for (const HtmlMetaTag &tag : scan.headTags) {
-        Q_EMIT OnMetaTag(page.url,
-            page.object.fromUrl,
-            tag.tagType,
-            tag.attrib1,
-            tag.value1,
-            tag.attrib2,
-            tag.value2,
-            tag.attrib3,
-            tag.value3);
+        Q_EMIT OnMetaTag(page.url, page.object.fromUrl, tag);
         if (m_destroying)
             return;
         // A refresh target stays at the page's depth, so only the hop count ends a chain
@@ -404,35 +396,27 @@ void THttpScan::dwnldPage(const TDownloadedPage &page)
             hostNew = !m_hosts.findOrInsert(link.hostName);
         if (m_visited.findOrInsert(link.urlFound, 0))
             continue;
-        QString writeToFile = u"x"_s;
-        bool followIfHtmlLink = true;
+        LinkDecision decision;
         if (link.report) {
             const bool typeWanted
                 = !m_typeFilterEnabled || std::binary_search(m_typeFilter.cbegin(), m_typeFilter.cend(), link.typeLink);
             if (typeWanted) {
-                Q_EMIT OnLinkFound(link.urlFound,
-                    link.typeLink,
-                    link.fromUrl,
-                    link.hostName,
-                    link.urlPath,
-                    link.urlPathWithFile,
-                    link.fileName,
-                    link.extraInfos,
-                    link.port,
-                    writeToFile,
-                    link.hrefOrSrc,
-                    link.countArea,
-                    followIfHtmlLink);
+                if (m_linkDecider) {
+                    decision = m_linkDecider(link);
+                    if (m_destroying)
+                        return;
+                }
+                Q_EMIT OnLinkFound(link);
                 if (m_destroying)
                     return;
             }
             if (m_results) {
-                const QString line = HtmlScanner::resultsFileLine(link, writeToFile);
+                const QString line = HtmlScanner::resultsFileLine(link, decision.writeToFile);
                 if (!line.isEmpty())
                     writeResultLine(line);
             }
         }
-        if (!followIfHtmlLink || !link.webLink)
+        if (!decision.followIfHtmlLink || !link.webLink)
             continue;
         if (!link.isPage) {
             m_visited.setValue(link.urlFound, 0);

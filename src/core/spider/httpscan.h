@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 /// The web crawler: given a start address it downloads the pages of a site with several
@@ -22,6 +23,16 @@
 /// runs; per page with status 200 OnPageReceived, OnMetaTag (title, head tags),
 /// OnLinkFound (new links); OnError for failed downloads; OnUpdatedStats whenever a
 /// figure changed; OnWorking(false) when the run has ended.
+/// What the owner decides about a reported link.
+struct LinkDecision
+{
+    /// The line of the results file: "x" gives "\"type\";\"link\"", empty writes none,
+    /// other text is written as it stands.
+    QString writeToFile = QStringLiteral("x");
+    /// False keeps an HTML link out of the queue.
+    bool followIfHtmlLink = true;
+};
+
 class THttpScan final : public QObject, private THttpDwnldHost
 {
     Q_OBJECT
@@ -124,31 +135,19 @@ public:
     /// The rule StartingUrl applies to an assigned text.
     static QString normalizeStartingUrl(const QString &text);
 
+    /// Decides about each link OnLinkFound reports (results-file line, whether to follow);
+    /// without one every link keeps the defaults of LinkDecision. A return value rather than
+    /// out-parameters of the signal, so the decision may live in any object.
+    using LinkDecider = std::function<LinkDecision(const HtmlScanLink &link)>;
+    void setLinkDecider(LinkDecider decider) { m_linkDecider = std::move(decider); }
+
 Q_SIGNALS:
     void OnError(const QString &Url, quint32 ErrorCode, const QString &ErrorMsg);
-    void OnLinkFound(const QString &UrlFound,
-        const QString &TypeLink,
-        const QString &FromUrl,
-        const QString &HostName,
-        const QString &UrlPath,
-        const QString &UrlPathWithFile,
-        const QString &FileName,
-        const QString &ExtraInfos,
-        int Port,
-        QString &WriteToFile,
-        QChar HrefOrSrc,
-        int CountArea,
-        bool &FollowIfHtmlLink);
+    /// A new link passed LinkReport and the type filter; the link decider has decided.
+    void OnLinkFound(const HtmlScanLink &link);
     void OnLog(const QString &LogMessage);
-    void OnMetaTag(const QString &Url,
-        const QString &ReferringUrl,
-        const QString &TagType,
-        const QString &Tag1stAttrib,
-        const QString &Tag1stValue,
-        const QString &Tag2ndAttrib,
-        const QString &Tag2ndValue,
-        const QString &Tag3rdAttrib,
-        const QString &Tag3rdValue);
+    /// The title or a qualifying head tag of the page `url`, reached from `referringUrl`.
+    void OnMetaTag(const QString &url, const QString &referringUrl, const HtmlMetaTag &tag);
     void OnPageReceived(const QString &HostName, const QString &Url, const QString &Head, const QString &Body);
     void OnUpdatedStats(int InQueue, int Downloading, int ToAnalyze, int Done, int Retries, int Errors);
     void OnWorking(bool Working_);
@@ -228,4 +227,5 @@ private:
     HtmlScanner m_scanner;
     std::unique_ptr<QSaveFile> m_results;
     THttpDwnld m_dwnld;
+    LinkDecider m_linkDecider;
 };

@@ -214,6 +214,12 @@ void AnalysisPage::setCrawlStatisticsView(QWidget *view)
     m_left->addWidget(view);
 }
 
+void AnalysisPage::setCrawlRunning(bool running)
+{
+    setRunActive(u"crawl"_s, running);
+    m_stopButton->setEnabled(running);
+}
+
 void AnalysisPage::setStartHandler(int kind, std::function<void()> handler)
 {
     m_startHandlers.insert(kind, std::move(handler));

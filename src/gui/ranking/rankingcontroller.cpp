@@ -38,11 +38,11 @@ RankingController::RankingController(TMainForm *form, CurrentProject *project, A
     });
     connect(m_ranking, &TRankingForm::reportWritten, this, &RankingController::showReportAfterRun);
 
-    if (QAction *open = form->command(u"Ranking Analyse"_s)) {
+    if (QAction *open = form->command(CommandId::RankingAnalysis)) {
         open->setEnabled(true);
         connect(open, &QAction::triggered, this, [this]() { openRanking(m_project->address()); });
     }
-    if (QAction *last = form->command(u"Ranking-Analyse-Bericht"_s)) {
+    if (QAction *last = form->command(CommandId::RankingReport)) {
         last->setEnabled(true);
         connect(last, &QAction::triggered, this, &RankingController::showLastReport);
     }

@@ -21,12 +21,12 @@ KeywordToolsController::KeywordToolsController(TMainForm *form, QObject *parent)
     , m_keywords(new TKeywordsForm(form->paths().programFolder, form))
     , m_run([](TKeywordsForm *dialog) { return dialog->exec() == QDialog::Accepted; })
 {
-    if (QAction *multi = form->command(u"Multisuche"_s)) {
+    if (QAction *multi = form->command(CommandId::MultiSearch)) {
         multi->setEnabled(true);
         connect(multi, &QAction::triggered, this, &KeywordToolsController::runMultiSearch);
     }
     // The analysis page's tools link "Suchbegriffsvorschläge" triggers this command too.
-    if (QAction *suggest = form->command(u"Suchbegriff Vorschlags Tool"_s)) {
+    if (QAction *suggest = form->command(CommandId::KeywordSuggestion)) {
         suggest->setEnabled(true);
         connect(suggest, &QAction::triggered, this, &KeywordToolsController::openKeywordSuggestion);
     }
@@ -73,7 +73,7 @@ void KeywordToolsController::runMultiSearch()
 void KeywordToolsController::openKeywordSuggestion()
 {
     // Where it applies: the suggestions belong with the competitor analysis.
-    if (QAction *competitors = m_form->command(u"Wettbewerber Analyse"_s); competitors && competitors->isEnabled())
+    if (QAction *competitors = m_form->command(CommandId::CompetitorAnalysis); competitors && competitors->isEnabled())
         competitors->trigger();
     m_form->activityLog()->writeLogEntry(u" Searchsuggestion Tool started"_s);
     const QString address = m_form->settings()->keywordSuggestionUrl().toString();

@@ -83,7 +83,7 @@ void TestOffsiteBinder::init()
     m_form->setDriveCheck([](const QString &) { return false; });
     m_form->setTerminator([] {});
     m_form->connectionCheck()->setIgnoreUntilExit(true);
-    m_controller = AnalysisController::install(m_form.get());
+    m_controller = AnalysisController::install(m_form->workspace(), m_form.get());
     m_network = new QNetworkAccessManager(m_form.get());
     m_network->setProxy(m_proxy->proxy());
     m_binder = new OffsiteBinder(m_controller->page(), m_network, m_form->settings(), paths, m_form.get());

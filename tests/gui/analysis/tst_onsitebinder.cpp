@@ -89,7 +89,7 @@ void TestOnsiteBinder::init()
     m_form->setDriveCheck([](const QString &) { return false; });
     m_form->setTerminator([] {});
     m_form->connectionCheck()->setIgnoreUntilExit(true);
-    m_controller = AnalysisController::install(m_form.get());
+    m_controller = AnalysisController::install(m_form->workspace(), m_form.get());
     auto *network = new QNetworkAccessManager(m_form.get());
     m_binder = new OnsiteBinder(m_controller->page(), network, paths, m_form.get());
     m_views = new PageViewBinder(m_controller->page(), network, paths, m_form.get());
