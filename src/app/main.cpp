@@ -1,6 +1,8 @@
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/analysis/offsitebinder.h"
+#include "gui/analysis/onsitebinder.h"
+#include "gui/analysis/pageviewbinder.h"
 #include "core/app/datapaths.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
@@ -88,6 +90,8 @@ int main(int argc, char *argv[])
     new GeneratorsController(&mainForm, paths);
     auto *analysis = AnalysisController::install(&workspace, &mainForm);
     new OffsiteBinder(&workspace, analysis->page(), &mainForm);
+    new OnsiteBinder(analysis->page(), mainForm.networkManager(), paths, &mainForm);
+    new PageViewBinder(analysis->page(), mainForm.networkManager(), paths, &mainForm);
     SpiderController::install(&workspace, &mainForm);
     new RankingController(&mainForm, workspace.currentProject(), analysis->page(), &mainForm);
     new KeywordToolsController(&mainForm, &mainForm);

@@ -1,6 +1,8 @@
 #include "analysiscontroller.h"
 
 #include "analysispage.h"
+#include "core/app/activitylog.h"
+#include "gui/app/connectioncheckdialog.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
@@ -41,6 +43,12 @@ AnalysisController::AnalysisController(Workspace *workspace, TMainForm *form)
         if (page == TMainForm::PageAnalyse)
             m_page->enterPage();
         return true;
+    });
+
+    m_page->setConnectionCheck([form] { return CheckInternetConnection(form, form->connectionCheck()); });
+    m_page->setLogWriter([form](const QString &message) {
+        if (ActivityLog *log = form->activityLog())
+            log->writeLogEntry(message);
     });
 
     bindReportCommands();
@@ -169,6 +177,10 @@ void AnalysisController::bindMenuEntries()
         QAction *action = enable(entry.command);
         if (!action)
             continue;
+        // A running analysis or crawl keeps its kind; the entries wait for it to end.
+        connect(m_page, &AnalysisPage::runActiveChanged, action, [action](bool active) {
+            action->setEnabled(!active);
+        });
         const int kind = entry.kind;
         connect(action, &QAction::triggered, this, [this, kind] {
             if (kind == 1 && m_page->addressEdit()->text().trimmed().isEmpty())

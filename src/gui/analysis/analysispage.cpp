@@ -7,8 +7,10 @@
 #include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
+#include "core/spider/punycode.h"
 #include "gui/semiauto/webbrowser.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -214,9 +216,8 @@ void AnalysisPage::setCrawlStatisticsView(QWidget *view)
 
 void AnalysisPage::setCrawlRunning(bool running)
 {
-    m_startButton->setEnabled(!running);
+    setRunActive(u"crawl"_s, running);
     m_stopButton->setEnabled(running);
-    m_groups->setEnabled(!running);
 }
 
 void AnalysisPage::setStartHandler(int kind, std::function<void()> handler)
@@ -257,7 +258,7 @@ void AnalysisPage::enterPage()
 void AnalysisPage::Labelclick(int kind)
 {
     const AnalysisKind *chosen = findAnalysisKind(kind);
-    if (!chosen)
+    if (!chosen || isRunActive())
         return;
     if (isMemoShown())
         showBrowser();
@@ -292,11 +293,58 @@ void AnalysisPage::activateAnalysisGroup()
 
 void AnalysisPage::start()
 {
+    // A run in progress owns the work files and the report; a second start would mix them.
+    if (isRunActive())
+        return;
     const auto handler = m_startHandlers.value(m_kind);
-    if (handler) {
-        handler();
+    if (!handler) {
+        tellNoHandler();
         return;
     }
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString address = m_addressEdit->text().trimmed();
+    const QString upper = address.toUpper();
+    if (!upper.contains(u"HTTP://"_s) && !upper.contains(u"HTTPS://"_s))
+        address = u"http://"_s + address;
+    m_addressEdit->setText(address);
+    setPdfEnabled(false);
+    m_progress->setEnabled(false);
+    m_progress->setValue(0);
+
+    // The services and the crawler know a domain with umlauts only by its ASCII form; the
+    // field shows it while the start runs and gets the typed text back afterwards.
+    QString typed;
+    static const QString umlauts = u"ÜÖÄüöäß"_s;
+    for (const QChar c : umlauts) {
+        if (address.contains(c)) {
+            typed = address;
+            address = QString::fromLatin1(AddressToAscii(address));
+            m_addressEdit->setText(address);
+            break;
+        }
+    }
+    const auto restoreTyped = [this, &typed] {
+        if (!typed.isEmpty() && typed != m_addressEdit->text())
+            m_addressEdit->setText(typed);
+    };
+
+    if (m_connectionCheck && !m_connectionCheck()) {
+        QApplication::restoreOverrideCursor();
+        restoreTyped();
+        return;
+    }
+    if (m_logWriter) {
+        const AnalysisKind *chosen = findAnalysisKind(m_kind);
+        m_logWriter(u" Analysis "_s + (chosen ? chosen->caption : QString()) + u" for "_s + address + u" started"_s);
+    }
+    QApplication::restoreOverrideCursor();
+    handler();
+    restoreTyped();
+}
+
+void AnalysisPage::tellNoHandler()
+{
     QStringList available;
     for (const int kind : analysisNavigationOrder()) {
         if (m_startHandlers.value(kind))
@@ -311,6 +359,39 @@ void AnalysisPage::start()
     else
         text += u"\n\nVerfügbar sind: "_s + available.join(u", "_s) + u"."_s;
     MessageBox::information(this, programTitle(), text);
+}
+
+bool AnalysisPage::isBlankAddress(const QString &address)
+{
+    const QString trimmed = address.trimmed();
+    return trimmed.isEmpty() || trimmed == kInitialAddress || trimmed == u"http://"_s || trimmed == u"https://"_s;
+}
+
+void AnalysisPage::setConnectionCheck(std::function<bool()> check)
+{
+    m_connectionCheck = std::move(check);
+}
+
+void AnalysisPage::setLogWriter(std::function<void(const QString &)> writer)
+{
+    m_logWriter = std::move(writer);
+}
+
+void AnalysisPage::setRunActive(const QString &holder, bool active)
+{
+    if (active)
+        m_runHolders.insert(holder);
+    else
+        m_runHolders.remove(holder);
+    applyRunGuard();
+}
+
+void AnalysisPage::applyRunGuard()
+{
+    const bool free = !isRunActive();
+    m_startButton->setEnabled(free);
+    m_groups->setEnabled(free);
+    Q_EMIT runActiveChanged(!free);
 }
 
 void AnalysisPage::stop()

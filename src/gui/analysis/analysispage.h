@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -60,8 +61,23 @@ public:
     bool welcomePending() const { return m_welcomePending; }
     bool isMemoShown() const;
 
-    /// The action run by Start while `kind` is selected.
+    /// The action run by Start while `kind` is selected. When it runs, the common steps have
+    /// been taken: the address field holds the address to analyse ("http://" in front, a
+    /// domain with umlauts in its ASCII form; the typed text returns after the handler), the
+    /// connection is checked and the start logged. A handler reads the field at once.
     void setStartHandler(int kind, std::function<void()> handler);
+    /// True for an address field that names no site ("http://www." as the field starts).
+    static bool isBlankAddress(const QString &address);
+    /// Asked before every start; false ends the start (the GUI asks the user itself).
+    void setConnectionCheck(std::function<bool()> check);
+    /// Receives the log entry of every start.
+    void setLogWriter(std::function<void(const QString &message)> writer);
+
+    /// A run (an analysis or a crawl) holds the page: Start, the navigation groups and the
+    /// tools are off until every holder has let go, since two runs share the work files.
+    /// `holder` names the run; holding twice under one name counts once.
+    void setRunActive(const QString &holder, bool active);
+    bool isRunActive() const { return !m_runHolders.isEmpty(); }
     /// Places the crawl statistics display (kept by the spider) below the navigation groups,
     /// shown while a crawl of this tab has something to say.
     void setCrawlStatisticsView(QWidget *view);
@@ -111,10 +127,14 @@ Q_SIGNALS:
     /// The browser pane started or finished loading a document.
     void loadingChanged(bool loading);
     void stopRequested();
+    /// A run began holding the page, or the last one let go.
+    void runActiveChanged(bool active);
 
 private:
     void buildUi();
     void onToolLink(const QString &caption);
+    void applyRunGuard();
+    void tellNoHandler();
     QString chooseSaveFile(const QString &folder, const QString &suggestedName);
 
     DataPaths m_paths;
@@ -138,6 +158,9 @@ private:
     QPlainTextEdit *m_memo = nullptr;
 
     QHash<int, std::function<void()>> m_startHandlers;
+    std::function<bool()> m_connectionCheck;
+    std::function<void(const QString &)> m_logWriter;
+    QSet<QString> m_runHolders;
     QHash<QString, std::function<void()>> m_toolHandlers;
     SaveFileChooser m_chooser;
     std::function<QString()> m_projectAddress;

@@ -68,31 +68,17 @@ bool OffsiteBinder::isRunning() const
     return m_offsite->isRunning() || m_comparison->isRunning();
 }
 
-QString OffsiteBinder::preparedAddress()
+QString OffsiteBinder::address() const
 {
-    QLineEdit *edit = m_page->addressEdit();
-    QString address = edit->text().trimmed();
-    const QString upper = address.toUpper();
-    if (!upper.contains(u"HTTP://"_s) && !upper.contains(u"HTTPS://"_s)) {
-        address = u"http://"_s + address;
-        edit->setText(address);
-    }
-    if (address == BlankAddress || address == u"http://"_s || address == u"https://"_s)
-        return QString();
-    // The services know a domain with umlauts by its ASCII form; the field keeps what was typed.
-    static const QString umlauts = u"ÜÖÄüöäß"_s;
-    for (const QChar c : umlauts) {
-        if (address.contains(c))
-            return QString::fromLatin1(AddressToAscii(address));
-    }
-    return address;
+    // The page's common start steps have put the address to analyse into the field.
+    return m_page->addressEdit()->text().trimmed();
 }
 
 void OffsiteBinder::beginRun(int maximum)
 {
     m_client->setServices(LookupServices::load(m_paths.program(LookupServices::fileName())));
     m_page->setPdfEnabled(false);
-    m_page->startButton()->setEnabled(false);
+    m_page->setRunActive(u"offsite"_s, true);
     m_page->progressBar()->setEnabled(true);
     m_page->progressBar()->setRange(0, maximum);
     m_page->progressBar()->setValue(0);
@@ -105,7 +91,7 @@ void OffsiteBinder::endRun(bool saved, const QString &file, const QString &error
     QApplication::restoreOverrideCursor();
     m_page->progressBar()->setValue(0);
     m_page->progressBar()->setEnabled(false);
-    m_page->startButton()->setEnabled(true);
+    m_page->setRunActive(u"offsite"_s, false);
     if (saved) {
         m_page->ShowAnalysisResult();
         m_page->setPdfEnabled(true);
@@ -121,13 +107,12 @@ void OffsiteBinder::startOffsite()
 {
     if (isRunning())
         return;
-    const QString address = preparedAddress();
-    if (address.isEmpty()) {
+    if (AnalysisPage::isBlankAddress(address())) {
         MessageBox::warning(m_page, u"Problem"_s, u"Bitte geben Sie die URL der zu analysierenden Webseite ein!"_s);
         return;
     }
     beginRun(OffsiteProgressMaximum);
-    m_offsite->start(address, m_settings ? m_settings->completeCheck() : true);
+    m_offsite->start(address(), m_settings ? m_settings->completeCheck() : true);
 }
 
 void OffsiteBinder::startComparison()
@@ -139,8 +124,7 @@ void OffsiteBinder::startComparison()
         MessageBox::warning(m_page, u"Problem"_s, u"Bitte geben Sie eine URL für die zu vergleichende Webseite ein!"_s);
         return;
     }
-    const QString address = preparedAddress();
-    if (address.isEmpty()) {
+    if (AnalysisPage::isBlankAddress(address())) {
         MessageBox::warning(m_page, u"Problem"_s, u"Bitte geben Sie die URL der zu analysierenden Webseite ein!"_s);
         return;
     }
@@ -152,5 +136,5 @@ void OffsiteBinder::startComparison()
         }
     }
     beginRun(PageComparison::progressMaximum());
-    m_comparison->start(address, other);
+    m_comparison->start(address(), other);
 }

@@ -41,9 +41,7 @@ Q_SIGNALS:
 private:
     void startOffsite();
     void startComparison();
-    /// The address field as the run uses it: "http://" in front when no scheme is typed,
-    /// a domain with umlauts in its ASCII form. Empty when nothing usable was typed.
-    QString preparedAddress();
+    QString address() const;
     void beginRun(int maximum);
     void endRun(bool saved, const QString &file, const QString &error);
     AnalysisPage *m_page;

@@ -84,6 +84,10 @@ private Q_SLOTS:
     void pdfExportAsksBeforeOverwriting();
     void startWithoutAnalysisSaysWhatIsAvailable();
     void startRunsRegisteredAnalysis();
+    void startPreparesAddress_data();
+    void startPreparesAddress();
+    void startEndsWithoutConnection();
+    void runningAnalysisHoldsThePage();
 };
 
 void TestAnalysisPage::init()
@@ -275,6 +279,85 @@ void TestAnalysisPage::startRunsRegisteredAnalysis()
     QCOMPARE(f.page->analysisKind(), 10);
     QCOMPARE(runs, 1);
     QVERIFY(MessageBox::shownTexts().isEmpty());
+}
+
+void TestAnalysisPage::startPreparesAddress_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("analysed");
+    QTest::addColumn<QString>("afterwards");
+    QTest::newRow("scheme added") << u"www.kaffee.test"_s
+                                  << u"http://www.kaffee.test"_s << u"http://www.kaffee.test"_s;
+    QTest::newRow("https kept") << u"HTTPS://www.kaffee.test/"_s << u"HTTPS://www.kaffee.test/"_s
+                                << u"HTTPS://www.kaffee.test/"_s;
+    QTest::newRow("umlaut domain") << u"www.bäckerei-müller.test"_s << u"http://"_s + QString::fromLatin1(QUrl::toAce(u"www.bäckerei-müller.test"_s))
+                                   << u"http://www.bäckerei-müller.test"_s;
+}
+
+void TestAnalysisPage::startPreparesAddress()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, analysed);
+    QFETCH(QString, afterwards);
+    Fixture f;
+    QStringList log;
+    f.page->setLogWriter([&log](const QString &message) { log << message; });
+    f.page->setConnectionCheck([] { return true; });
+    QString seen;
+    f.page->setStartHandler(1, [&] { seen = f.page->addressEdit()->text(); });
+    f.page->Labelclick(1);
+    f.page->addressEdit()->setText(typed);
+    QTest::mouseClick(f.page->startButton(), Qt::LeftButton);
+    QCOMPARE(seen, analysed);
+    QCOMPARE(f.page->addressEdit()->text(), afterwards);
+    QCOMPARE(log, QStringList { u" Analysis Onsite Analyse for "_s + analysed + u" started"_s });
+    QVERIFY(!f.page->isPdfEnabled());
+}
+
+void TestAnalysisPage::startEndsWithoutConnection()
+{
+    Fixture f;
+    int runs = 0;
+    QStringList log;
+    f.page->setLogWriter([&log](const QString &message) { log << message; });
+    f.page->setConnectionCheck([] { return false; });
+    f.page->setStartHandler(9, [&runs] { ++runs; });
+    f.page->Labelclick(9);
+    f.page->addressEdit()->setText(u"http://www.grüße.test"_s);
+    f.page->start();
+    QCOMPARE(runs, 0);
+    QVERIFY(log.isEmpty());
+    QCOMPARE(f.page->addressEdit()->text(), u"http://www.grüße.test"_s);
+}
+
+void TestAnalysisPage::runningAnalysisHoldsThePage()
+{
+    Fixture f;
+    int runs = 0;
+    f.page->setStartHandler(1, [&runs] { ++runs; });
+    f.page->setStartHandler(10, [&runs] { ++runs; });
+    f.page->Labelclick(1);
+    f.page->addressEdit()->setText(u"http://www.kaffee.test"_s);
+    QSignalSpy changes(f.page.get(), &AnalysisPage::runActiveChanged);
+
+    f.page->setRunActive(u"onsite"_s, true);
+    f.page->setRunActive(u"crawl"_s, true);
+    QVERIFY(!f.page->startButton()->isEnabled());
+    QVERIFY(!f.page->findChild<QToolBox *>()->isEnabled());
+    f.page->start();
+    f.page->LabelDoubleclick(10);
+    QCOMPARE(runs, 0);
+    QCOMPARE(f.page->analysisKind(), 1);
+
+    // One holder letting go leaves the other's run protected.
+    f.page->setRunActive(u"onsite"_s, false);
+    QVERIFY(!f.page->startButton()->isEnabled());
+    f.page->setRunActive(u"crawl"_s, false);
+    QVERIFY(f.page->startButton()->isEnabled());
+    QVERIFY(f.page->findChild<QToolBox *>()->isEnabled());
+    f.page->LabelDoubleclick(10);
+    QCOMPARE(runs, 1);
+    QCOMPARE(changes.last().at(0).toBool(), false);
 }
 
 QTEST_MAIN(TestAnalysisPage)

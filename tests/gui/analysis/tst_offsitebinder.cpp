@@ -1,4 +1,5 @@
 #include "core/analysis/reportframe.h"
+#include "core/app/connectioncheck.h"
 #include "core/app/shippeddata.h"
 #include "core/text/linefile.h"
 #include "gui/analysis/analysiscontroller.h"
@@ -81,6 +82,7 @@ void TestOffsiteBinder::init()
     m_form = std::make_unique<TMainForm>(paths);
     m_form->setDriveCheck([](const QString &) { return false; });
     m_form->setTerminator([] {});
+    m_form->connectionCheck()->setIgnoreUntilExit(true);
     m_controller = AnalysisController::install(m_form->workspace(), m_form.get());
     m_network = new QNetworkAccessManager(m_form.get());
     m_network->setProxy(m_proxy->proxy());

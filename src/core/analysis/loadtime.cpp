@@ -1,0 +1,307 @@
+#include "core/analysis/loadtime.h"
+
+#include "core/analysis/onsiterules.h"
+#include "core/analysis/reportframe.h"
+#include "core/analysis/reporttext.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <gumbo.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int TimeoutMs = 30000;
+const QString Unreachable = u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s;
+
+QString attribute(const GumboNode *node, const char *name)
+{
+    const GumboAttribute *a = gumbo_get_attribute(&node->v.element.attributes, name);
+    return a ? QString::fromUtf8(a->value).trimmed() : QString();
+}
+
+void collect(const GumboNode *node, QUrl &base, QStringList &refs, bool &frameset)
+{
+    const GumboVector *children = nullptr;
+    if (node->type == GUMBO_NODE_DOCUMENT) {
+        children = &node->v.document.children;
+    } else if (node->type == GUMBO_NODE_ELEMENT) {
+        const GumboElement &e = node->v.element;
+        children = &e.children;
+        if (e.tag == GUMBO_TAG_FRAMESET)
+            frameset = true;
+        if (e.tag == GUMBO_TAG_BASE && !attribute(node, "href").isEmpty())
+            base = base.resolved(QUrl(attribute(node, "href")));
+        const QString src = attribute(node, "src");
+        if (!src.isEmpty())
+            refs << src;
+        const QString href = attribute(node, "href");
+        if (e.tag == GUMBO_TAG_LINK && !href.isEmpty()
+            && (attribute(node, "rel").toLower().contains(u"stylesheet"_s) || href.toLower().contains(u".css"_s)))
+            refs << href;
+    } else {
+        return;
+    }
+    for (unsigned i = 0; i < children->length; ++i)
+        collect(static_cast<const GumboNode *>(children->data[i]), base, refs, frameset);
+}
+
+QString cut(const QString &text, int length)
+{
+    return text.size() > length ? text.left(length - 3) + u"..."_s : text;
+}
+
+} // namespace
+
+PageReferences ReadPageReferences(const QString &html, const QUrl &pageUrl)
+{
+    const QByteArray utf8 = html.toUtf8();
+    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    QUrl base = pageUrl;
+    QStringList refs;
+    PageReferences result;
+    collect(output->document, base, refs, result.frameset);
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    QStringList seen;
+    for (const QString &ref : std::as_const(refs)) {
+        if (ref.contains(u'?') || ref.contains(u'&'))
+            continue;
+        QUrl url = base.resolved(QUrl(ref));
+        url.setFragment(QString());
+        const QString scheme = url.scheme().toLower();
+        // Only what a browser fetches over the web; never a local file.
+        if ((scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
+            continue;
+        const QString key = url.toString(QUrl::FullyEncoded);
+        if (seen.contains(key))
+            continue;
+        seen << key;
+        result.elements << url;
+    }
+    std::sort(result.elements.begin(), result.elements.end(), [](const QUrl &a, const QUrl &b) {
+        return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive) < 0;
+    });
+    return result;
+}
+
+QString SourceSizeRating(qint64 bytes)
+{
+    if (bytes < 50000)
+        return u"sehr gut"_s;
+    if (bytes < 100000)
+        return u"gut"_s;
+    if (bytes < 300000)
+        return u"befriedigend"_s;
+    return u"ungenügend"_s;
+}
+
+QString TotalSizeRating(qint64 bytes)
+{
+    if (bytes < 500000)
+        return u"sehr gut"_s;
+    if (bytes < 1500000)
+        return u"gut"_s;
+    if (bytes < 3000000)
+        return u"befriedigend"_s;
+    return u"ungenügend"_s;
+}
+
+QString LoadTimeText(qint64 totalBytes, int kilobytesPerSecond)
+{
+    const qint64 seconds = totalBytes / 1024 / kilobytesPerSecond;
+    return seconds == 0 ? u"weniger als eine Sekunde"_s : QString::number(seconds) + u" Sekunden"_s;
+}
+
+QStringList LoadTimeReport(const QString &programFolder,
+    const QString &address,
+    qint64 sourceBytes,
+    const QList<LoadedElement> &elements,
+    bool frameset)
+{
+    QStringList l;
+    WriteReportHead(l, programFolder, u"Ladezeit-Analysebericht für "_s + ReportText(address), true);
+    l << u"<br><br><table ID=CUSTOM><tr><th><big>"_s << u"Ist die Ladezeit wirklich so wichtig?"_s
+      << u"</big></th></tr>"_s << u"<tr><td valign=\"top\">"_s
+      << u"Auch wenn die Anzahl von Breitbandinternetanschl&uuml;ssen stetig steigt, ist eine schnelle Ladezeit immer noch ein wichtiger Faktor. Dies hat mehrere Gr&uuml;nde:<br><br>"_s
+      << u"<li> schnelle Ladezeiten bilden mittlerweile eine Rankingkriterium bei Sumaschinen</li>"_s
+      << u"<li> eine Seite die mit kurzem Quelltext wird öfter und besser von Suchmaschinen indexiert</li>"_s
+      << u"<li> eine Seite die schnell l&auml;dt, animiert den User auch dazu mehr Inhalte auf dieser Webseite anzusehen</li>"_s
+      << u"<br><br>Deshalb sp&uuml;ren Sie mit dieser Funktion das Nadel&ouml;hr an Ihrer Seite auf, ob es nun der Quelltext selbst, ein Bild oder ein Skript ist."_s
+      << u"</td></tr>"_s << u"</table><br>"_s << u"<br>"_s;
+    if (frameset) {
+        l << u"<table ID=CUSTOM><tr><th><big>"_s << u"HINWEIS! Frameset-Seite erkannt!"_s << u"</big></th></tr>"_s
+          << u"<tr><td valign=\"top\">"_s
+          << u"Ihre Seite benutzt scheinbar zum Seitenaufbau Frames. Gemessen wird nur die Frameset-Seite selbst; analysieren Sie die Seiten der einzelnen Frames am besten getrennt."_s
+          << u"</td></tr>"_s << u"</table><br>"_s << u"<br>"_s;
+    }
+    l << u"<table ID=CUSTOM><tr><th colspan=\"3\"><big>"_s << u"Seitenquelltext"_s << u"</big></td></tr><tr>"_s
+      << u"<td width=\"25%\"><b>Name</b></td>"_s << u"<td width=\"25%\"><b>Gr&ouml;&szlig;e</b></td> "_s
+      << u"<td width=\"25%\"><b>Bewertung</b></td></tr>"_s
+      << u"<tr><td valign=\"top\">Seitenquelltext</td><td valign=\"top\">"_s
+      << u"&nbsp;"_s + QString::number(sourceBytes) + u" Bytes"_s << u"</td><td width=\"25%\">"_s
+      << SourceSizeRating(sourceBytes) << u"</td></tr>"_s << u"</table><br>"_s << u"<br>"_s;
+    l << u"<table ID=CUSTOM><tr><th colspan=\"4\"><big>"_s << u"Seitenelemente"_s << u"</big></th></tr><tr>"_s
+      << u"<td width=\"25%\"><b>Name</b></td>"_s << u"<td width=\"25%\"><b>Gr&ouml;&szlig;e</b></td> "_s
+      << u"<td width=\"25%\"><b>Dateityp</b></td>"_s << u"<td width=\"25%\"><b>Intern/Extern</b></td></tr>"_s;
+    qint64 total = sourceBytes;
+    for (const LoadedElement &e : elements) {
+        total += e.bytes;
+        const QString name = e.url.toString();
+        const QString path = e.url.path();
+        const qsizetype dot = path.lastIndexOf(u'.');
+        const QString type = dot >= 0 && !path.mid(dot).contains(u'/') ? path.mid(dot).toUpper() : path.toUpper();
+        l << u"<tr><td valign=\"top\">"_s + ReportText(cut(name, 120)) + u"</td><td valign=\"top\">"_s
+          << u"&nbsp;"_s + QString::number(e.bytes) + u" Bytes"_s << u"</td><td width=\"25%\">"_s
+          << ReportText(cut(type, 80)) << u"</td><td bgcolor=\"#ffffff\" width=\"25%\">"_s
+          << (e.external ? u"Extern"_s : u"Intern"_s) << u"</td></tr>"_s;
+    }
+    l << u"<tr><td valign=\"top\"><b>Gesamt:</b></td><td valign=\"top\">"_s
+      << u"&nbsp;<b>"_s + QString::number(total) + u" Bytes</b>"_s
+      << u"</td><td colspan=\"2\"><b>Bewertung: "_s + TotalSizeRating(total) + u"</b></td></tr>"_s << u"</table>"_s
+      << u"<br>"_s;
+    static const struct
+    {
+        const char16_t *name;
+        const char16_t *speed;
+        int divisor;
+    } connections[] = { { u"ISDN", u"64 kbs", 7 }, { u"DSL1000", u"1024 kbs", 128 }, { u"DSL2000", u"2048 kbs", 256 },
+        { u"DSL6000", u"6128 kbs", 766 }, { u"DSL16000", u"16384 kbs", 2048 }, { u"vDSL50000", u"51200 kbs", 6250 },
+        { u"Mobilfunk GPRS", u"53,6 kbs", 7 }, { u"Mobilfunk EDGE", u"217,6 kbs", 27 },
+        { u"Mobilfunk UMTS", u"384 kbs", 48 }, { u"Mobilfunk LTE", u"7200 kbs", 900 } };
+    l << u"<table ID=CUSTOM><tr><th colspan=\"3\"><big>"_s << u"Theoretische Ladezeit"_s << u"</big></td></tr><tr>"_s
+      << u"<td width=\"25%\"><b>Theoretische Ladezeit</b></td>"_s
+      << u"<td width=\"25%\"><b>Geschwindigkeit</b></td> "_s << u"<td width=\"25%\"><b>Zeit</b></td></tr>"_s;
+    for (const auto &c : connections) {
+        l << u"<tr><td valign=\"top\">"_s + QString::fromUtf16(c.name) + u"</td><td valign=\"top\">"_s
+          << QString::fromUtf16(c.speed) << u"</td><td width=\"25%\">"_s << LoadTimeText(total, c.divisor)
+          << u"</td></tr>"_s;
+    }
+    l << u"</table><br>"_s << u"<br>"_s;
+    WriteReportFooter(l);
+    return l;
+}
+
+LoadTimeAnalysis::LoadTimeAnalysis(
+    QNetworkAccessManager *manager, const QString &programFolder, const QString &tempFolder, QObject *parent)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_programFolder(programFolder)
+    , m_tempFolder(tempFolder)
+{
+}
+
+LoadTimeAnalysis::~LoadTimeAnalysis()
+{
+    cancel();
+}
+
+void LoadTimeAnalysis::cancel()
+{
+    m_running = false;
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+QNetworkReply *LoadTimeAnalysis::get(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Mozilla/5.0 (compatible; Quorbit)"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(TimeoutMs);
+    m_reply = m_manager->get(request);
+    return m_reply;
+}
+
+void LoadTimeAnalysis::start(const QString &address)
+{
+    cancel();
+    m_running = true;
+    m_address = address.trimmed();
+    m_elements.clear();
+    m_next = 0;
+    m_sourceBytes = 0;
+    m_frameset = false;
+    const QUrl url(m_address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s)) {
+        QMetaObject::invokeMethod(this, [this] {
+            m_running = false;
+            Q_EMIT finished(false, Unreachable);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    QNetworkReply *reply = get(url);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onPage(reply); });
+}
+
+void LoadTimeAnalysis::onPage(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply != m_reply)
+        return;
+    m_reply = nullptr;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 || body.isEmpty()) {
+        m_running = false;
+        Q_EMIT finished(false, Unreachable);
+        return;
+    }
+    m_sourceBytes = body.size();
+    const QUrl pageUrl = reply->url();
+    const PageReferences refs
+        = ReadPageReferences(Onsite::DecodePage(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()),
+            pageUrl);
+    m_frameset = refs.frameset;
+    for (const QUrl &url : refs.elements) {
+        LoadedElement e;
+        e.url = url;
+        e.external = url.host().compare(pageUrl.host(), Qt::CaseInsensitive) != 0;
+        m_elements << e;
+    }
+    fetchNext();
+}
+
+void LoadTimeAnalysis::fetchNext()
+{
+    if (m_next >= m_elements.size()) {
+        writeReport();
+        return;
+    }
+    QNetworkReply *reply = get(m_elements.at(m_next).url);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        if (reply != m_reply)
+            return;
+        m_reply = nullptr;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // An error page is no element: only a 2xx answer has a size.
+        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
+            m_elements[m_next].bytes = reply->readAll().size();
+        ++m_next;
+        fetchNext();
+    });
+}
+
+void LoadTimeAnalysis::writeReport()
+{
+    m_running = false;
+    QString error;
+    if (!SaveReport(analysisReportFile(m_tempFolder),
+            LoadTimeReport(m_programFolder, m_address, m_sourceBytes, m_elements, m_frameset),
+            &error)) {
+        Q_EMIT finished(false, u"Der Analysebericht konnte nicht gespeichert werden:\n"_s + error);
+        return;
+    }
+    Q_EMIT finished(true, QString());
+}

@@ -1,0 +1,148 @@
+#include "core/analysis/pageviews.h"
+#include "core/analysis/reportframe.h"
+#include "core/text/linefile.h"
+#include "serviceproxy.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString Page = u"<html><head><title>Nur Titel</title><style>p { color: red }</style>"
+                     u"<script>document.write('Skripttext');</script></head><body>\n"
+                     u"<p>Willkommen bei<br>Müller &amp; Söhne – Köln</p>\n"
+                     u"<!-- ein\nmehrzeiliger\nKommentar -->\n"
+                     u"<a href=\"impressum.html\">Impressum</a>\n"
+                     u"<a href=\"/kontakt.html\">Kontakt</a>\n"
+                     u"<a href=\"../eltern.html\">Eltern</a>\n"
+                     u"<a href=\"../../wurzel.html\">Wurzel</a>\n"
+                     u"<a href=\"//andere.test/x.html\">Andere</a>\n"
+                     u"<a href=\"http://extern.test/seite?a=1&amp;b=2\" rel=\"nofollow\">Extern</a>\n"
+                     u"<a href=\"mailto:info@mueller.test\">Post</a><a href=\"tel:+49221\">Tel</a>\n"
+                     u"<a href=\"javascript:alert(1)\">JS</a><a href=\"impressum.html\">doppelt</a>\n"
+                     u"<a href=\"seite.html#oben\">Anker</a><a href=\"stil.css\">CSS</a>\n"
+                     u"</body></html>"_s;
+} // namespace
+
+class TestPageViews final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void spiderView();
+    void baseHref();
+    void ratio_data();
+    void ratio();
+    void runs_data();
+    void runs();
+};
+
+void TestPageViews::spiderView()
+{
+    const SpiderView view = ReadSpiderView(Page, QUrl(u"http://www.müller.test:8080/a/b/index.html"_s));
+    QCOMPARE(view.text,
+        QStringList({ u"Willkommen bei"_s, u"Müller & Söhne – Köln"_s, u"Impressum"_s, u"Kontakt"_s, u"Eltern"_s,
+            u"Wurzel"_s, u"Andere"_s, u"Extern"_s, u"Post"_s, u"Tel"_s, u"JS"_s, u"doppelt"_s, u"Anker"_s,
+            u"CSS"_s }));
+    const QString host = QUrl(u"http://www.müller.test:8080/"_s).toString(QUrl::FullyEncoded);
+    QCOMPARE(view.internalFollowed,
+        QStringList({ host + u"a/b/impressum.html"_s, host + u"a/eltern.html"_s, host + u"kontakt.html"_s,
+            host + u"wurzel.html"_s }));
+    QVERIFY(view.internalNotFollowed.isEmpty());
+    QCOMPARE(view.externalFollowed, QStringList { u"http://andere.test/x.html"_s });
+    QCOMPARE(view.externalNotFollowed, QStringList { u"http://extern.test/seite?a=1&b=2"_s });
+    QVERIFY(!view.frameset);
+
+    const QString report = SpiderViewReport(u"/prog/"_s, u"http://www.müller.test:8080/a/b/index.html"_s, view).join(u'\n');
+    QVERIFY(report.contains(u"Müller &amp; Söhne – Köln<br>"_s));
+    QVERIFY(report.contains(u"Interne Links auf dieser Seite, die weiterverfolgt werden würden (4):"_s));
+    QVERIFY(report.contains(
+        u"<a href=\"http://extern.test/seite?a=1&amp;b=2\" target=\"_blank\">http://extern.test/seite?a=1&amp;b=2</a><br>"_s));
+    QVERIFY(!report.contains(u"javascript:"_s));
+    QVERIFY(!report.contains(u"mailto:"_s));
+    QVERIFY(!report.contains(u"Skripttext"_s));
+    QVERIFY(!report.contains(u"mehrzeiliger"_s));
+    QVERIFY(!report.contains(u"Nur Titel"_s));
+}
+
+void TestPageViews::baseHref()
+{
+    const SpiderView view = ReadSpiderView(
+        u"<head><base href=\"http://cdn.test/basis/\"></head><body><a href=\"x.html\">x</a><frameset></frameset></body>"_s,
+        QUrl(u"http://www.seite.test/"_s));
+    QCOMPARE(view.internalFollowed, QStringList { u"http://cdn.test/basis/x.html"_s });
+}
+
+void TestPageViews::ratio_data()
+{
+    QTest::addColumn<qint64>("source");
+    QTest::addColumn<qint64>("text");
+    QTest::addColumn<int>("ratio");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("9") << qint64(1000) << qint64(99) << 9 << u"nicht optimal!"_s;
+    QTest::newRow("10") << qint64(1000) << qint64(100) << 10 << u"noch nicht optimal!"_s;
+    QTest::newRow("19") << qint64(1000) << qint64(199) << 19 << u"noch nicht optimal!"_s;
+    QTest::newRow("20") << qint64(1000) << qint64(200) << 20 << u"gutes Ver&auml;ltnis"_s;
+    QTest::newRow("0-byte source") << qint64(0) << qint64(0) << 0 << u"Grossteil Ihres Seitenquelltextes"_s;
+}
+
+void TestPageViews::ratio()
+{
+    QFETCH(qint64, source);
+    QFETCH(qint64, text);
+    QFETCH(int, ratio);
+    QFETCH(QString, verdict);
+    QCOMPARE(TextCodeRatio(source, text), ratio);
+    QVERIFY(TextCodeVerdict(ratio).constFirst().contains(verdict));
+    const QString report = TextCodeReport(u"/prog/"_s, u"http://a.test/"_s, source, text).join(u'\n');
+    QVERIFY(report.contains(QString::number(ratio) + u" %</font>"_s));
+}
+
+void TestPageViews::runs_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("page") << 200 << Page.toUtf8() << true;
+    QTest::newRow("404") << 404 << Page.toUtf8() << false;
+    QTest::newRow("0 bytes") << 200 << QByteArray() << false;
+}
+
+void TestPageViews::runs()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString temp = dir.path() + u"/"_s;
+    ServiceProxy server([&](const ServiceProxy::Request &) { return ServiceProxy::response(status, "X", body); });
+    QVERIFY(server.start());
+    QNetworkAccessManager network;
+    for (const auto view : { PageViewAnalysis::View::Spider, PageViewAnalysis::View::TextCodeRatio }) {
+        QFile::remove(analysisReportFile(temp));
+        PageViewAnalysis analysis(&network, temp, temp);
+        QSignalSpy finished(&analysis, &PageViewAnalysis::finished);
+        analysis.start(view, u"http://127.0.0.1:"_s + QString::number(server.proxy().port()) + u"/a/b/index.html"_s);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.constFirst().at(0).toBool(), saved);
+        QCOMPARE(QFile::exists(analysisReportFile(temp)), saved);
+        if (!saved) {
+            QCOMPARE(finished.constFirst().at(1).toString(),
+                u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s);
+        } else {
+            bool ok = false;
+            const QString report = readLineFile(analysisReportFile(temp), &ok).join(u'\n');
+            QVERIFY(ok);
+            QVERIFY(report.contains(view == PageViewAnalysis::View::Spider ? u"a/eltern.html"_s : u"Seitendaten"_s));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPageViews)
+#include "tst_pageviews.moc"
