@@ -228,12 +228,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("post");
         QTest::addColumn<QString>("referer");
+        // What the builder makes of the same text as a template: only what an address cannot
+        // carry raw (blanks, umlauts) is encoded, in the template's Windows-1252.
+        QTest::addColumn<QString>("built");
         QTest::newRow("GET") << u"http://a.test/add?t=Bäckerei & Söhne+%#"_s
-                             << u"http://a.test/add?t=Bäckerei & Söhne+%#"_s << false << QString();
-        QTest::newRow("POST") << u"http://a.test/add?url=x|post"_s << u"http://a.test/add?url=x"_s << true << QString();
+                             << u"http://a.test/add?t=Bäckerei & Söhne+%#"_s << false << QString()
+                             << u"http://a.test/add?t=B%E4ckerei%20&%20S%F6hne+%#"_s;
+        QTest::newRow("POST") << u"http://a.test/add?url=x|post"_s << u"http://a.test/add?url=x"_s << true << QString()
+                              << u"http://a.test/add?url=x"_s;
         QTest::newRow("POST with referer")
             << u"http://a.test/add?url=x|post|http://a.test/form?a=1|b"_s << u"http://a.test/add?url=x"_s << true
-            << u"http://a.test/form?a=1|b"_s;
+            << u"http://a.test/form?a=1|b"_s << u"http://a.test/add?url=x"_s;
     }
 
     void requestTravelsAsStructAndReadsBackFromText()
@@ -242,6 +247,7 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(bool, post);
         QFETCH(QString, referer);
+        QFETCH(QString, built);
         const SubmissionRequest request = SubmissionRequest::fromText(text);
         QCOMPARE(request.address, address);
         QCOMPARE(request.post, post);
@@ -254,8 +260,10 @@ private Q_SLOTS:
             tpl.post = u"TRUE"_s;
             tpl.referer = referer;
         }
-        QCOMPARE(buildSubmissionRequest(tpl, {}, u"http://a.test/"_s, {}, {}, {}, {}), request);
-        QCOMPARE(BuildSubmissionRequest(tpl, {}, u"http://a.test/"_s, {}, {}, {}, {}), text);
+        SubmissionRequest expected = request;
+        expected.address = built;
+        QCOMPARE(buildSubmissionRequest(tpl, {}, u"http://a.test/"_s, {}, {}, {}, {}), expected);
+        QCOMPARE(BuildSubmissionRequest(tpl, {}, u"http://a.test/"_s, {}, {}, {}, {}), expected.toText());
     }
 };
 
