@@ -110,6 +110,13 @@ public:
     void setUserName(const QString &userName) { m_userName = userName; }
     QString Version() const;
 
+    /// The Last-Modified header of the page OnPageReceived is reporting right now (valid
+    /// inside that handler only); empty when the server sent none.
+    QByteArray pageLastModified() const { return m_pageLastModified; }
+    /// The page whose link led to the address OnError is reporting right now (valid inside
+    /// that handler only); empty for the start address.
+    QString errorReferrer() const { return m_errorReferrer; }
+
     /// The rule StartingUrl applies to an assigned text.
     static QString normalizeStartingUrl(const QString &text);
 
@@ -156,7 +163,7 @@ private:
     void dwnldStats(const TDwnldStats &stats) override;
     void dwnldWorking(bool working) override;
     void dwnldPage(const TDownloadedPage &page) override;
-    void dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg) override;
+    void dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg, const QString &fromUrl) override;
     void dwnldNewUrl(const QString &url, const QString &fromUrl) override;
     void dwnldLog(const QString &text) override;
     void dwnldHttpAuthenticate(const QString &hostName,
@@ -216,4 +223,6 @@ private:
     HtmlScanner m_scanner;
     std::unique_ptr<QSaveFile> m_results;
     THttpDwnld m_dwnld;
+    QByteArray m_pageLastModified;
+    QString m_errorReferrer;
 };
