@@ -1,4 +1,12 @@
 #include "gui/analysis/analysiscontroller.h"
+#include "gui/analysis/analysispage.h"
+#include "gui/analysis/auditbinder.h"
+#include "core/app/activitylog.h"
+#include "core/app/programsettings.h"
+#include "gui/app/connectioncheckdialog.h"
+#include "gui/app/shell.h"
+#include "gui/generators/sitemapcontroller.h"
+#include "core/submission/recordset.h"
 #include "core/app/datapaths.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
@@ -9,6 +17,7 @@
 #include "gui/engines/enginescontroller.h"
 #include "core/platform/terminationsignals.h"
 #include "gui/projects/projectcontroller.h"
+#include "core/projects/currentproject.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
 
@@ -64,9 +73,40 @@ int main(int argc, char *argv[])
     auto *engines = new EnginesController(paths, &mainForm);
     engines->install(&mainForm);
     SubmissionController::install(&mainForm);
-    AnalysisController::install(&mainForm);
+    AnalysisController *analysis = AnalysisController::install(&mainForm);
     // Page collection binds to the contact and analysis pages, so it comes after them.
-    SpiderController::install(&mainForm);
+    SpiderController *spider = SpiderController::install(&mainForm);
+
+    ProgramSettings *settings = mainForm.settings();
+    new AuditBinder(
+        analysis->page(),
+        spider->collector(),
+        [settings, &mainForm, projects] {
+            ReportNameFields fields;
+            fields.format = settings->filenameFormat();
+            fields.projectName = mainForm.currentProjectName();
+            if (projects->currentProject()->isOpen())
+                fields.companyName = projects->currentProject()->contact().value(ContactField::Company);
+            return fields;
+        },
+        [settings] { return settings->defaultFolder(); },
+        &mainForm);
+
+    SitemapFormContext sitemap;
+    sitemap.tempFolder = paths.tempFolder;
+    sitemap.documentsFolder = paths.documentsFolder;
+    sitemap.projectPages = [engines] {
+        QStringList pages;
+        for (const auto &row : engines->records()->rows())
+            pages << row.address;
+        return pages;
+    };
+    sitemap.connectionGate = [&mainForm] { return CheckInternetConnection(&mainForm, mainForm.connectionCheck()); };
+    sitemap.log = [&mainForm](const QString &text) { mainForm.activityLog()->writeLogEntry(text); };
+    sitemap.openAddress = [](const QString &address) { return OpenAddress(address); };
+    sitemap.proxySource = spider->httpScan1();
+    sitemap.creator = programTitle() + u' ' + productLabel();
+    new SitemapController(mainForm.command(u"Sitemap Generator"_s), sitemap, paths.programFolder, &mainForm);
 
     splash->hide();
     delete splash;

@@ -2,6 +2,7 @@
 
 #include "core/audits/metatagread.h"
 #include "core/text/convert.h"
+#include "core/text/entities.h"
 #include "core/text/linefile.h"
 
 #include <QSet>
@@ -21,7 +22,7 @@ void CompetitorKeywordsAudit::tagFound(const QString &, const HtmlMetaTag &tag)
         return;
     const QString content = metaTagText(tag);
     if (!content.isEmpty())
-        addLine(WideToAnsiRepaired(content));
+        addLine(WideToAnsiRepaired(DecodeEntities(content)));
 }
 
 void CompetitorKeywordsAudit::runEnded()

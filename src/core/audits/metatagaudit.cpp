@@ -2,6 +2,7 @@
 
 #include "core/audits/metatagread.h"
 #include "core/text/convert.h"
+#include "core/text/entities.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,13 +17,13 @@ void MetaTagAudit::tagFound(const QString &url, const HtmlMetaTag &tag)
     }
     switch (metaTagKind(tag)) {
     case MetaTagKind::Title:
-        addLine(u"Title: "_s + RepairUmlauts(metaTagText(tag)));
+        addLine(u"Title: "_s + RepairUmlauts(DecodeEntities(metaTagText(tag))));
         break;
     case MetaTagKind::Description:
-        addLine(u"Description: "_s + RepairUmlauts(metaTagText(tag)));
+        addLine(u"Description: "_s + RepairUmlauts(DecodeEntities(metaTagText(tag))));
         break;
     case MetaTagKind::Keywords:
-        addLine(u"Keywords: "_s + RepairUmlauts(metaTagText(tag)));
+        addLine(u"Keywords: "_s + RepairUmlauts(DecodeEntities(metaTagText(tag))));
         break;
     case MetaTagKind::Other:
         break;

@@ -73,6 +73,39 @@ QString SitemapCrawl::cutSession(const QString &url, const QString &pattern)
     return at < 0 ? url : url.left(at + 1);
 }
 
+QString SitemapCrawl::readableAddress(const QString &url)
+{
+    // Only escaped bytes above 127 are decoded (as UTF-8): an escaped "&", "?" or "/" keeps
+    // its meaning, and the writer escapes the umlauts again.
+    QString out;
+    out.reserve(url.size());
+    qsizetype i = 0;
+    while (i < url.size()) {
+        QByteArray bytes;
+        qsizetype j = i;
+        while (j + 2 < url.size() && url.at(j) == u'%') {
+            bool ok = false;
+            const int byte = url.mid(j + 1, 2).toInt(&ok, 16);
+            if (!ok || byte < 0x80)
+                break;
+            bytes.append(char(byte));
+            j += 3;
+        }
+        if (!bytes.isEmpty()) {
+            const QString decoded = QString::fromUtf8(bytes);
+            if (!decoded.contains(QChar::ReplacementCharacter)) {
+                out += decoded;
+                i = j;
+                continue;
+            }
+        }
+        out += url.at(i);
+        ++i;
+    }
+    out.replace(u"%20"_s, u" "_s);
+    return out;
+}
+
 bool SitemapCrawl::start(const QString &sourceText)
 {
     if (m_scan->Working())
@@ -128,8 +161,7 @@ void SitemapCrawl::onPage(const QString &received)
     const QString lastmod = SitemapWriter::w3cFromHttpDate(m_scan->pageLastModified());
     if (!qualifiesAsPage(received))
         return;
-    QString url = received;
-    url.replace(u"%20"_s, u" "_s);
+    QString url = readableAddress(received);
     if (url == m_source || url == m_source + u'/') {
         // The start row was added before the crawl; its date comes with the page.
         if (!m_rows.isEmpty() && m_rows.first().lastmod.isEmpty() && !lastmod.isEmpty()) {

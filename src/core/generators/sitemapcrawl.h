@@ -47,6 +47,8 @@ public:
     /// An address the sitemap lists: a page extension (also ".PHTML"), a final "/", or a last
     /// path part without "."; never a PDF.
     static bool qualifiesAsPage(const QString &url);
+    /// The address as the grid shows it: escaped UTF-8 (umlauts) and "%20" decoded.
+    static QString readableAddress(const QString &url);
     /// The address with the session part cut off by the pattern's rule.
     static QString cutSession(const QString &url, const QString &pattern);
 

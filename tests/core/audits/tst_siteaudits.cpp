@@ -139,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(site.run(audit));
         const QString s = site.start;
         const QStringList expected = {
-            u" "_s, u" "_s, u"URL: "_s + s, u"Title: Müller &amp; Söhne – Möbel"_s,
+            u" "_s, u" "_s, u"URL: "_s + s, u"Title: Müller & Söhne – Möbel"_s,
             u"Description: Schöne Tische für Groß und Klein"_s, u"Keywords: Möbel, Tische, möbel"_s,
             u" "_s, u" "_s, u"URL: "_s + s + u"kontakt.html"_s, u"Title: Kontakt"_s,
             u"Description: Rufen Sie uns an"_s, u"Keywords: TISCHE, Stühle"_s,
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith(" \r\n \r\nURL: http://127.0.0.1:"));
-        QVERIFY(bytes.contains("Title: M\xfcller &amp; S\xf6hne \x96 M\xf6" "bel\r\n"));
+        QVERIFY(bytes.contains("Title: M\xfcller & S\xf6hne \x96 M\xf6" "bel\r\n"));
         QCOMPARE(readLineFile(path), expected);
     }
 

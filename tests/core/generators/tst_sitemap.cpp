@@ -55,6 +55,22 @@ private Q_SLOTS:
         QCOMPARE(SitemapCrawl::qualifiesAsPage(url), page);
     }
 
+    void readableAddress_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("umlauts") << u"http://h.de/gr%C3%B6%C3%9Fe.html"_s << u"http://h.de/größe.html"_s;
+        QTest::newRow("blank") << u"http://h.de/mein%20ordner/"_s << u"http://h.de/mein ordner/"_s;
+        QTest::newRow("escaped ampersand kept") << u"http://h.de/s.php?q=a%26b"_s << u"http://h.de/s.php?q=a%26b"_s;
+        QTest::newRow("broken utf-8 kept") << u"http://h.de/%FCber"_s << u"http://h.de/%FCber"_s;
+    }
+    void readableAddress()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, shown);
+        QCOMPARE(SitemapCrawl::readableAddress(url), shown);
+    }
+
     void sessionCut_data()
     {
         QTest::addColumn<QString>("url");
@@ -147,7 +163,7 @@ private Q_SLOTS:
         const QString b = source + u"/"_s;
         QCOMPARE(urls,
             (QStringList { b + u" |  | daily | 1.0"_s,
-                b + u"%C3%BCber-uns.html | 2026-12-02T10:15:30+00:00 | weekly | 0.5"_s,
+                b + u"über-uns.html | 2026-12-02T10:15:30+00:00 | weekly | 0.5"_s,
                 b + u"shop.php? |  | weekly | 0.5"_s,
                 b + u"suche.php?a=1&b=2 |  | weekly | 0.5"_s,
                 b + u"mein ordner/ |  | weekly | 0.5"_s }));
