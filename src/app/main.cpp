@@ -7,6 +7,7 @@
 #include "gui/app/shell.h"
 #include "gui/generators/sitemapcontroller.h"
 #include "core/submission/recordset.h"
+#include "gui/analysis/offsitebinder.h"
 #include "core/app/datapaths.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
@@ -73,7 +74,8 @@ int main(int argc, char *argv[])
     auto *engines = new EnginesController(paths, &mainForm);
     engines->install(&mainForm);
     SubmissionController::install(&mainForm);
-    AnalysisController *analysis = AnalysisController::install(&mainForm);
+    auto *analysis = AnalysisController::install(&mainForm);
+    new OffsiteBinder(analysis->page(), mainForm.networkManager(), mainForm.settings(), paths, &mainForm);
     // Page collection binds to the contact and analysis pages, so it comes after them.
     SpiderController *spider = SpiderController::install(&mainForm);
 

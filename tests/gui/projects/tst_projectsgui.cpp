@@ -1,4 +1,4 @@
-#include "core/projects/folderlock.h"
+#include "../../core/projects/folderlock.h"
 #include "core/app/activitylog.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
