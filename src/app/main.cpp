@@ -14,15 +14,22 @@
 #include "core/app/programinfo.h"
 #include "gui/app/proxypasswordstore.h"
 #include "core/app/shippeddata.h"
+#include "core/app/workspace.h"
 #include "gui/app/splashform.h"
 #include "gui/engines/enginescontroller.h"
+#include "gui/generators/generatorscontroller.h"
 #include "core/platform/terminationsignals.h"
+#include "gui/projects/contactpage.h"
 #include "gui/projects/projectcontroller.h"
 #include "core/projects/currentproject.h"
+#include "gui/ranking/rankingcontroller.h"
+#include "gui/semiauto/semiautocontroller.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
+#include "gui/tools/keywordtoolscontroller.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 
@@ -63,32 +70,45 @@ int main(int argc, char *argv[])
     auto *splash = new TSplashForm(paths.programFolder);
     splash->showCentred();
 
-    TMainForm mainForm(paths);
+    // Everything the windows share is built once, before the window, and outlives it.
+    Workspace workspace(paths);
+    TMainForm mainForm(&workspace);
     auto *passwordStore = new ProxyPasswordStore(mainForm.settings(), u"Quorbit"_s, &mainForm);
     mainForm.setPasswordStore(passwordStore);
     passwordStore->load();
 
-    // The subsystems bind themselves to the window; projects first, the others follow it.
-    auto *projects = new ProjectController(paths, &mainForm);
+    // The binders stand side by side over the workspace; none looks another up.
+    auto *projects = new ProjectController(&workspace, &mainForm);
     projects->install(&mainForm);
-    auto *engines = new EnginesController(paths, &mainForm);
+    auto *engines = new EnginesController(&workspace, &mainForm);
     engines->install(&mainForm);
-    SubmissionController::install(&mainForm);
-    auto *analysis = AnalysisController::install(&mainForm);
-    new OffsiteBinder(analysis->page(), mainForm.networkManager(), mainForm.settings(), paths, &mainForm);
-    // Page collection binds to the contact and analysis pages, so it comes after them.
-    SpiderController *spider = SpiderController::install(&mainForm);
+    SubmissionController::install(&workspace, &mainForm);
+    // The semi-automatic page starts on the page the contact page's "Von Seite:" shows.
+    auto *semiAuto = new SemiAutoController(&mainForm,
+        workspace.currentProject(),
+        workspace.records(),
+        [projects] { return projects->contactPage()->fromPageCombo()->currentIndex(); },
+        &mainForm);
+    semiAuto->install();
+    // Before the analysis page, which rests "Metatag-Generator starten" while it loads.
+    new GeneratorsController(&mainForm, paths);
+    auto *analysis = AnalysisController::install(&workspace, &mainForm);
+    new OffsiteBinder(&workspace, analysis->page(), &mainForm);
+    SpiderController::install(&workspace, &mainForm);
+    new RankingController(&mainForm, workspace.currentProject(), analysis->page(), &mainForm);
+    new KeywordToolsController(&mainForm, &mainForm);
 
-    ProgramSettings *settings = mainForm.settings();
+    ProgramSettings *settings = workspace.settings();
+    CurrentProject *project = workspace.currentProject();
     new AuditBinder(
         analysis->page(),
-        spider->collector(),
-        [settings, &mainForm, projects] {
+        workspace.collector(),
+        [settings, &mainForm, project] {
             ReportNameFields fields;
             fields.format = settings->filenameFormat();
             fields.projectName = mainForm.currentProjectName();
-            if (projects->currentProject()->isOpen())
-                fields.companyName = projects->currentProject()->contact().value(ContactField::Company);
+            if (project->isOpen())
+                fields.companyName = project->contact().value(ContactField::Company);
             return fields;
         },
         [settings] { return settings->defaultFolder(); },
@@ -97,18 +117,18 @@ int main(int argc, char *argv[])
     SitemapFormContext sitemap;
     sitemap.tempFolder = paths.tempFolder;
     sitemap.documentsFolder = paths.documentsFolder;
-    sitemap.projectPages = [engines] {
+    sitemap.projectPages = [records = workspace.records()] {
         QStringList pages;
-        for (const auto &row : engines->records()->rows())
+        for (const auto &row : records->rows())
             pages << row.address;
         return pages;
     };
     sitemap.connectionGate = [&mainForm] { return CheckInternetConnection(&mainForm, mainForm.connectionCheck()); };
-    sitemap.log = [&mainForm](const QString &text) { mainForm.activityLog()->writeLogEntry(text); };
+    sitemap.log = [log = workspace.activityLog()](const QString &text) { log->writeLogEntry(text); };
     sitemap.openAddress = [](const QString &address) { return OpenAddress(address); };
-    sitemap.proxySource = spider->httpScan1();
+    sitemap.proxySource = workspace.httpScan1();
     sitemap.creator = programTitle() + u' ' + productLabel();
-    new SitemapController(mainForm.command(u"Sitemap Generator"_s), sitemap, paths.programFolder, &mainForm);
+    new SitemapController(mainForm.command(CommandId::SitemapGenerator), sitemap, paths.programFolder, &mainForm);
 
     splash->hide();
     delete splash;

@@ -15,6 +15,9 @@ Q_LOGGING_CATEGORY(lcSettings, "quorbit.app.settings")
 namespace {
 const QString kSection = u"SETTINGS"_s;
 const QString kProbeKey = u"ConnectionProbe"_s;
+const QString kKeywordPageKey = u"KeywordSuggestionUrl"_s;
+const QString kFillAgentKey = u"FillBrowserUserAgent"_s;
+const QString kFillStartKey = u"FillBrowserStartPage"_s;
 // In the order the reader takes them.
 const QString kKeysAfterTimeout[] = { u"ReSubmitDays"_s,
     u"ProxyRadioGroupBox"_s,
@@ -53,7 +56,20 @@ ProgramSettings::ProgramSettings(const QString &documentsFolder, QObject *parent
     , m_filenameFormat(defaultFilenameFormat())
     , m_defaultFolder(documentsFolder)
     , m_connectionProbeUrl(defaultConnectionProbeUrl())
+    , m_keywordSuggestionUrl(defaultKeywordSuggestionUrl())
+    , m_fillBrowserUserAgent(defaultFillBrowserUserAgent())
+    , m_fillBrowserStartPage(defaultFillBrowserStartPage())
 { }
+
+QString ProgramSettings::defaultFillBrowserUserAgent()
+{
+    return u"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)"_s;
+}
+
+QUrl ProgramSettings::defaultFillBrowserStartPage()
+{
+    return QUrl(u"https://duckduckgo.com/"_s);
+}
 
 QString ProgramSettings::defaultFilenameFormat()
 {
@@ -63,6 +79,13 @@ QString ProgramSettings::defaultFilenameFormat()
 QUrl ProgramSettings::defaultConnectionProbeUrl()
 {
     return QUrl(u"https://www.google.de/"_s);
+}
+
+QUrl ProgramSettings::defaultKeywordSuggestionUrl()
+{
+    // Google Trends "Erkunden" for Germany: free, no account, and it lists related and rising
+    // search terms for whatever the user types.
+    return QUrl(u"https://trends.google.de/trends/explore?geo=DE&hl=de"_s);
 }
 
 int ProgramSettings::toIntOr(const QString &text, int def)
@@ -94,6 +117,21 @@ bool ProgramSettings::load(const QString &path)
         if (url.isValid() && !url.host().isEmpty())
             setConnectionProbeUrl(url);
     }
+    const QString keywordPage = ini.readString(kSection, kKeywordPageKey).trimmed();
+    if (!keywordPage.isEmpty()) {
+        const QUrl url(keywordPage);
+        const QString scheme = url.scheme().toLower();
+        // Opened in the browser: only a web address, never a program or local file.
+        if (url.isValid() && !url.host().isEmpty() && (scheme == u"http"_s || scheme == u"https"_s))
+            setKeywordSuggestionUrl(url);
+    }
+
+    const QString agent = ini.readString(kSection, kFillAgentKey).trimmed();
+    if (!agent.isEmpty())
+        setFillBrowserUserAgent(agent);
+    const QUrl startPage(ini.readString(kSection, kFillStartKey).trimmed());
+    if (startPage.isValid() && !startPage.host().isEmpty())
+        setFillBrowserStartPage(startPage);
 
     setRetrysText(ini.readString(kSection, u"Retrys"_s, u"3"_s));
     setTimeoutText(ini.readString(kSection, u"Timeout"_s, u"1000"_s));
@@ -169,6 +207,18 @@ bool ProgramSettings::save(const QString &path, QString *error)
         ini.writeString(kSection, kProbeKey, m_connectionProbeUrl.toString());
     else
         ini.eraseKey(kSection, kProbeKey);
+    if (m_keywordSuggestionUrl != defaultKeywordSuggestionUrl())
+        ini.writeString(kSection, kKeywordPageKey, m_keywordSuggestionUrl.toString());
+    else
+        ini.eraseKey(kSection, kKeywordPageKey);
+    if (m_fillBrowserUserAgent != defaultFillBrowserUserAgent())
+        ini.writeString(kSection, kFillAgentKey, m_fillBrowserUserAgent);
+    else
+        ini.eraseKey(kSection, kFillAgentKey);
+    if (m_fillBrowserStartPage != defaultFillBrowserStartPage())
+        ini.writeString(kSection, kFillStartKey, m_fillBrowserStartPage.toString());
+    else
+        ini.eraseKey(kSection, kFillStartKey);
 
     QString why;
     if (!ini.save(&why)) {
@@ -304,9 +354,28 @@ void ProgramSettings::setIgnoreConnection(bool on)
     }
 }
 
+void ProgramSettings::setFillBrowserUserAgent(const QString &agent)
+{
+    const QString clean = agent.trimmed();
+    if (assign(m_fillBrowserUserAgent, clean.isEmpty() ? defaultFillBrowserUserAgent() : clean))
+        Q_EMIT changed();
+}
+
+void ProgramSettings::setFillBrowserStartPage(const QUrl &url)
+{
+    if (assign(m_fillBrowserStartPage, url))
+        Q_EMIT changed();
+}
+
 void ProgramSettings::setConnectionProbeUrl(const QUrl &url)
 {
     if (assign(m_connectionProbeUrl, url))
+        Q_EMIT changed();
+}
+
+void ProgramSettings::setKeywordSuggestionUrl(const QUrl &url)
+{
+    if (assign(m_keywordSuggestionUrl, url))
         Q_EMIT changed();
 }
 

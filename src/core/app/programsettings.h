@@ -45,6 +45,7 @@ public:
 
     static QString defaultFilenameFormat();
     static QUrl defaultConnectionProbeUrl();
+    static QUrl defaultKeywordSuggestionUrl();
     /// The text as a decimal integer (surrounding blanks allowed), or def.
     static int toIntOr(const QString &text, int def);
 
@@ -111,6 +112,21 @@ public:
     QUrl connectionProbeUrl() const { return m_connectionProbeUrl; }
     void setConnectionProbeUrl(const QUrl &url);
 
+    /// The outside keyword-database page the keyword suggestion opens in the default browser
+    /// ("KeywordSuggestionUrl", written only when it differs from the default).
+    QUrl keywordSuggestionUrl() const { return m_keywordSuggestionUrl; }
+    void setKeywordSuggestionUrl(const QUrl &url);
+    /// The user agent of the form-filling browser ("FillBrowserUserAgent", written only when
+    /// it differs from the default); some engines' forms answer only browsers they know.
+    static QString defaultFillBrowserUserAgent();
+    QString fillBrowserUserAgent() const { return m_fillBrowserUserAgent; }
+    void setFillBrowserUserAgent(const QString &agent);
+    /// The page the form-filling browser shows when a template names none
+    /// ("FillBrowserStartPage", written only when it differs from the default).
+    static QUrl defaultFillBrowserStartPage();
+    QUrl fillBrowserStartPage() const { return m_fillBrowserStartPage; }
+    void setFillBrowserStartPage(const QUrl &url);
+
     /// The proxy the given component should use with the current option.
     /// SystemProxy cannot be one QNetworkProxy; it gives QNetworkProxy::DefaultProxy.
     QNetworkProxy networkProxy(ProxyUse use = ProxyUse::Crawler) const;
@@ -158,4 +174,7 @@ private:
     bool m_logFile = false;
     bool m_ignoreConnection = false;
     QUrl m_connectionProbeUrl;
+    QUrl m_keywordSuggestionUrl;
+    QString m_fillBrowserUserAgent;
+    QUrl m_fillBrowserStartPage;
 };

@@ -1,6 +1,6 @@
 #include "brokenlinksaudit.h"
 
-#include "core/spider/pagecollector.h"
+#include "core/collection/pagecollector.h"
 
 using namespace Qt::StringLiterals;
 

@@ -27,55 +27,8 @@ void CrawlListener::attach(THttpScan *scan)
     m_connections << connect(scan,
         &THttpScan::OnMetaTag,
         this,
-        [this](const QString &url,
-            const QString &,
-            const QString &tagType,
-            const QString &attrib1,
-            const QString &value1,
-            const QString &attrib2,
-            const QString &value2,
-            const QString &attrib3,
-            const QString &value3) {
-            HtmlMetaTag tag;
-            tag.tagType = tagType;
-            tag.attrib1 = attrib1;
-            tag.value1 = value1;
-            tag.attrib2 = attrib2;
-            tag.value2 = value2;
-            tag.attrib3 = attrib3;
-            tag.value3 = value3;
-            tagFound(url, tag);
-        });
-    m_connections << connect(scan,
-        &THttpScan::OnLinkFound,
-        this,
-        [this](const QString &urlFound,
-            const QString &typeLink,
-            const QString &fromUrl,
-            const QString &hostName,
-            const QString &urlPath,
-            const QString &urlPathWithFile,
-            const QString &fileName,
-            const QString &extraInfos,
-            int port,
-            QString &,
-            QChar hrefOrSrc,
-            int countArea,
-            bool &) {
-            HtmlScanLink link;
-            link.urlFound = urlFound;
-            link.typeLink = typeLink;
-            link.fromUrl = fromUrl;
-            link.hostName = hostName;
-            link.urlPath = urlPath;
-            link.urlPathWithFile = urlPathWithFile;
-            link.fileName = fileName;
-            link.extraInfos = extraInfos;
-            link.port = port;
-            link.hrefOrSrc = hrefOrSrc;
-            link.countArea = countArea;
-            linkFound(link);
-        });
+        [this](const QString &url, const QString &, const HtmlMetaTag &tag) { tagFound(url, tag); });
+    m_connections << connect(scan, &THttpScan::OnLinkFound, this, [this](const HtmlScanLink &link) { linkFound(link); });
     m_connections << connect(scan, &THttpScan::OnError, this, [this](const QString &url, quint32, const QString &) {
         errorFound(url, m_scan ? m_scan->errorReferrer() : QString());
     });

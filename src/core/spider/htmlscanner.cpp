@@ -134,6 +134,47 @@ bool startsWithHttp(QStringView text)
     return text.startsWith(u"http", Qt::CaseInsensitive);
 }
 
+// The normalisation of HtmlScanner::normalize. With \a breaks it also notes, one bit per
+// output character, where white-space control characters (tab, line feed, form feed,
+// carriage return) were dropped just before it: the line break that vanishes from the
+// body still ends an unquoted attribute value, as it does in HTML.
+QByteArray normalizeText(const QByteArray &text, bool quotesToSpaces, bool lineFeedsToSpaces, QByteArray *breaks)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    if (breaks)
+        *breaks = QByteArray(text.size() / 8 + 1, '\0');
+    const char *s = text.constData();
+    char *d = out.data();
+    const qsizetype size = text.size();
+    qsizetype n = 0;
+    char last = 'X';
+    for (qsizetype i = 0; i < size; ++i) {
+        char c = s[i];
+        if (static_cast<unsigned char>(c) < 32) {
+            if (c == '\n' && lineFeedsToSpaces) {
+                c = ' ';
+            } else {
+                if (breaks && (c == '\n' || c == '\r' || c == '\t' || c == '\f'))
+                    (*breaks)[n >> 3] = char((*breaks)[n >> 3] | (1 << (n & 7)));
+                continue;
+            }
+        }
+        if (quotesToSpaces && (c == '"' || c == '\''))
+            c = ' ';
+        if (c == ' ' && (last == '=' || (i + 1 < size && (s[i + 1] == ' ' || s[i + 1] == '='))))
+            continue;
+        d[n++] = c;
+        last = c;
+    }
+    out.truncate(n);
+    return out;
+}
+
+bool isBreakBefore(const QByteArray &breaks, qsizetype pos)
+{
+    return (static_cast<unsigned char>(breaks.at(pos >> 3)) >> (pos & 7)) & 1;
+}
+
 // Works through one page; holds the page's current URL, which a base address changes.
 class PageScanner
 {
@@ -148,6 +189,7 @@ public:
     QList<HtmlMetaTag> processHead(const QByteArray &body) const;
     void scanBody(const QByteArray &body, const QString &pageUrl);
     QList<HtmlScanLink> takeLinks() { return std::move(m_links); }
+    bool full() const { return m_links.size() >= HtmlScanner::MaxLinksPerPage; }
 
 private:
     void setCurrentUrl(const QString &url)
@@ -221,7 +263,7 @@ void PageScanner::processTag(const QByteArray &tag, QList<HtmlMetaTag> *out) con
     bool inQuotes = false;
     for (qsizetype i = 5; i < tag.size(); ++i) {
         const char c = tag.at(i);
-        if (c == '=') {
+        if (c == '=' && !inValue) {
             inValue = true;
         } else if (c == '"') {
             inQuotes = !inQuotes;
@@ -249,7 +291,11 @@ void PageScanner::processTag(const QByteArray &tag, QList<HtmlMetaTag> *out) con
         && names[1] == "CONTENT") {
         const qsizetype url = t.value2.indexOf(u"URL");
         if (url >= 0) {
+            // "=" inside the value is kept (a target's query needs it); the one after
+            // "URL" is not part of the target.
             QString target = t.value2.mid(url + 3).trimmed();
+            if (target.startsWith(u'='))
+                target = target.mid(1).trimmed();
             if (!target.isEmpty() && !startsWithHttp(target))
                 target = combineUrl(m_currentUrl, target);
             t.refreshTarget = target;
@@ -260,7 +306,8 @@ void PageScanner::processTag(const QByteArray &tag, QList<HtmlMetaTag> *out) con
 
 void PageScanner::scanBody(const QByteArray &body, const QString &pageUrl)
 {
-    QByteArray text = HtmlScanner::normalize(body, false, false);
+    QByteArray breaks;
+    QByteArray text = normalizeText(body, false, false, &breaks);
 
     if (pageUrl.right(10).compare(u"robots.txt", Qt::CaseInsensitive) == 0)
         commaSplit(pageUrl, 32);
@@ -284,52 +331,81 @@ void PageScanner::scanBody(const QByteArray &body, const QString &pageUrl)
         }
     }
 
+    // An attribute value is read as HTML reads it: in quotes up to the closing quote, or
+    // without quotes up to white space or ">". Once a value has ended, nothing later (the
+    // next attribute, the link text) is ever taken in its place.
+    enum class Capture { Off, Start, Quoted, Unquoted };
     char marker = 32;
-    bool capturing = false;
-    bool inQuotes = false;
-    bool complete = false;
+    Capture capture = Capture::Off;
     QVarLengthArray<char, 512> value;
+    const auto finish = [&] {
+        if (!value.isEmpty())
+            processValue(QByteArrayView(value.constData(), value.size()), marker);
+        capture = Capture::Off;
+        value.clear();
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = marked[i];
+        if (capture == Capture::Unquoted) {
+            if (c == kLocation) {
+                // "LOCATION=" inside an address such as "/?location=1": the marker stands
+                // on the "=".
+                value.append('=');
+                continue;
+            }
+            const bool code = static_cast<unsigned char>(c) < 32;
+            if (c == ' ' || c == '>' || code || isBreakBefore(breaks, i)) {
+                finish();
+                if (full())
+                    return;
+                if (c == ' ' || c == '>')
+                    continue;
+                // A marker or the first character after a line break is taken as usual.
+            } else {
+                value.append(c);
+                continue;
+            }
+        }
         if (c == kOpen || c == kClose) {
-            capturing = false;
-            complete = false;
+            capture = Capture::Off;
             continue;
         }
         if ((c >= 1 && c <= 7) || c == kLocation) {
             if (c == kLocation && !m_settings.allowRedirect)
                 continue;
             marker = c;
-            capturing = true;
-            complete = false;
+            capture = Capture::Start;
             value.clear();
             continue;
         }
-        if (!capturing)
-            continue;
-        if (!inQuotes) {
-            if (c == '>') {
-                if (!value.isEmpty())
-                    complete = true;
-            } else if (c == '"' || c == '\'') {
-                inQuotes = true;
+        switch (capture) {
+        case Capture::Off:
+        case Capture::Unquoted:
+            break;
+        case Capture::Start:
+            if (c == '"' || c == '\'') {
+                capture = Capture::Quoted;
+            } else if (c == '>' || marker == kLocation) {
+                // An empty value, or a script expression rather than a quoted address.
+                capture = Capture::Off;
+            } else if (c != ' ') {
+                capture = Capture::Unquoted;
+                value.append(c);
             }
-        } else if (c == '"' || c == '\'') {
-            if (!value.isEmpty())
-                complete = true;
-            inQuotes = false;
-        } else if (c == '>') {
-            inQuotes = false;
-        } else {
-            value.append(c);
-        }
-        if (complete) {
-            processValue(QByteArrayView(value.constData(), value.size()), marker);
-            capturing = false;
-            value.clear();
-            complete = false;
+            break;
+        case Capture::Quoted:
+            if (c == '"' || c == '\'' || c == '>') {
+                finish(); // ">" ends the tag even when its closing quote is missing
+                if (full())
+                    return;
+            } else {
+                value.append(c);
+            }
+            break;
         }
     }
+    if (capture == Capture::Unquoted)
+        finish();
 }
 
 void PageScanner::processValue(QByteArrayView raw, char marker)
@@ -404,6 +480,8 @@ void PageScanner::commaSplit(QStringView text, char marker)
 
 void PageScanner::decide(QStringView candidate, char marker)
 {
+    if (full())
+        return;
     HtmlScanLink link;
     QString url;
     const auto addressAfter = [&](qsizetype schemeEnd) {
@@ -588,27 +666,5 @@ bool HtmlScanner::markPatterns(QByteArray *text)
 
 QByteArray HtmlScanner::normalize(const QByteArray &text, bool quotesToSpaces, bool lineFeedsToSpaces)
 {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    const char *s = text.constData();
-    char *d = out.data();
-    const qsizetype size = text.size();
-    qsizetype n = 0;
-    char last = 'X';
-    for (qsizetype i = 0; i < size; ++i) {
-        char c = s[i];
-        if (static_cast<unsigned char>(c) < 32) {
-            if (c == '\n' && lineFeedsToSpaces)
-                c = ' ';
-            else
-                continue;
-        }
-        if (quotesToSpaces && (c == '"' || c == '\''))
-            c = ' ';
-        if (c == ' ' && (last == '=' || (i + 1 < size && (s[i + 1] == ' ' || s[i + 1] == '='))))
-            continue;
-        d[n++] = c;
-        last = c;
-    }
-    out.truncate(n);
-    return out;
+    return normalizeText(text, quotesToSpaces, lineFeedsToSpaces, nullptr);
 }

@@ -41,7 +41,7 @@ struct HtmlMetaTag
 };
 
 /// A link candidate of a page, with everything the crawler needs to report and queue it.
-/// Names follow the arguments of OnLinkFound.
+/// OnLinkFound carries it; the link decider answers with a LinkDecision.
 struct HtmlScanLink
 {
     QString urlFound; ///< absolute for web links; the address part for mail and call links
@@ -80,6 +80,11 @@ struct HtmlPageScan
 class HtmlScanner final
 {
 public:
+    /// Link candidates taken from one page at most; the rest of a bigger page is not
+    /// scanned. A hostile page full of links would otherwise cost memory far beyond its
+    /// own size (the sitemap protocol draws its line at the same number).
+    static constexpr qsizetype MaxLinksPerPage = 50000;
+
     HtmlScanner() = default;
     explicit HtmlScanner(const HtmlScanSettings &settings);
 
@@ -91,7 +96,7 @@ public:
     HtmlPageScan scan(const QString &pageUrl, const QByteArray &body) const;
 
     /// The results-file line for a reported link: \a writeToFile is the value the
-    /// OnLinkFound handler left (preset "x"). "x" gives "\"type\";\"link\"", other text is
+    /// link decider left (preset "x"). "x" gives "\"type\";\"link\"", other text is
     /// the line itself, empty text means no line (an empty return).
     static QString resultsFileLine(const HtmlScanLink &link, const QString &writeToFile = QStringLiteral("x"));
 

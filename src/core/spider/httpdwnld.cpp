@@ -366,6 +366,7 @@ void THttpDwnld::startSlot(THttpGet &slot)
         connect(slot.timer.get(), &QTimer::timeout, this, [this, raw] { onTimeout(raw); });
     }
     slot.timer->start(timeOutMs);
+    slot.inflater.reset();
 
     if (!url.isValid() || url.host().isEmpty()) {
         // Split, but no connection can be made to it: a failed download like any other.
@@ -415,6 +416,7 @@ void THttpDwnld::startPlain(THttpGet &slot)
     slot.head = QString::fromLatin1(head);
     if (!slot.plain)
         slot.plain = std::make_unique<TPlainHttp>();
+    slot.plain->setReceiveTimeout(m_receiveTimeOutMs);
     THttpGet *raw = &slot;
     TPlainHttp::Callbacks callbacks;
     callbacks.headers = [this, raw](int status, const TPlainHttp::Headers &headers) {
@@ -433,7 +435,11 @@ void THttpDwnld::startPlain(THttpGet &slot)
         raw->status = status;
         bool lengthOk = false;
         const qint64 length = TPlainHttp::headerValue(headers, "content-length").toLongLong(&lengthOk);
-        responseHead(*raw, status, TPlainHttp::headerValue(headers, "content-type"), lengthOk ? length : 0);
+        responseHead(*raw,
+            status,
+            TPlainHttp::headerValue(headers, "content-type"),
+            TPlainHttp::headerValue(headers, "content-encoding"),
+            lengthOk ? length : 0);
     };
     callbacks.data = [this, raw](const QByteArray &data) {
         if (raw->state == THttpGet::Running && raw->bodyWanted)
@@ -467,6 +473,8 @@ void THttpDwnld::startNam(THttpGet &slot)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    if (m_receiveTimeOutMs > 0)
+        request.setTransferTimeout(m_receiveTimeOutMs);
     for (const auto &header : std::as_const(slot.requestHeaders))
         request.setRawHeader(header.first, header.second);
     slot.head = QString::fromLatin1(requestHead(slot.requestUrl, slot.requestHeaders));
@@ -505,10 +513,15 @@ void THttpDwnld::onNamMetaData(QNetworkReply *reply)
     responseHead(*slot,
         status.toInt(),
         reply->rawHeader("Content-Type"),
+        reply->rawHeader("Content-Encoding"),
         reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
 }
 
-void THttpDwnld::responseHead(THttpGet &slot, int status, const QByteArray &contentType, qint64 contentLength)
+void THttpDwnld::responseHead(THttpGet &slot,
+    int status,
+    const QByteArray &contentType,
+    const QByteArray &contentEncoding,
+    qint64 contentLength)
 {
     if (status == 302 || status == 401 || status == 407 || status < 200 || slot.bodyWanted)
         return;
@@ -523,13 +536,23 @@ void THttpDwnld::responseHead(THttpGet &slot, int status, const QByteArray &cont
         return;
     }
     slot.contentLength = contentLength;
+    const TContentCoding coding = contentCodingOf(contentEncoding);
+    if (coding == TContentCoding::Unsupported) {
+        // A coding we cannot read would come back the same on every try: one error, no
+        // retries, rather than a page of noise whose links are lost without a word.
+        slot.object.retryCount = qMax(slot.object.retryCount, m_retryLimit);
+        endExchange(slot, false);
+        return;
+    }
+    if (coding != TContentCoding::Identity)
+        slot.inflater = std::make_unique<TBodyInflater>(coding);
     slot.bodyWanted = true;
     if (contentLength > 0)
         slot.body.reserve(qsizetype(qMin(contentLength, MaxBodyBytes)));
     log(u"html head complete ("_s + QString::number(status) + u"):"_s + slot.url);
 }
 
-void THttpDwnld::responseData(THttpGet &slot, QByteArray chunk)
+void THttpDwnld::responseData(THttpGet &slot, const QByteArray &chunk)
 {
     if (slot.state != THttpGet::Running)
         return;
@@ -538,16 +561,39 @@ void THttpDwnld::responseData(THttpGet &slot, QByteArray chunk)
         return;
     }
     slot.total += chunk.size();
-    // The body is text; zero bytes from binary content are dropped.
-    if (chunk.contains('\0'))
-        chunk.replace('\0', QByteArray());
-    const qint64 room = MaxBodyBytes - slot.body.size();
-    if (chunk.size() >= room) {
-        slot.body.append(chunk.constData(), qsizetype(room));
-        endExchange(slot, slot.total > 0);
-        return;
+    bool room = true;
+    if (slot.inflater) {
+        // One byte more than fits tells that the decoded page reaches the cap.
+        m_inflated.truncate(0);
+        if (!slot.inflater->feed(chunk, &m_inflated, qsizetype(MaxBodyBytes - slot.body.size()) + 1)) {
+            endExchange(slot, false);
+            return;
+        }
+        room = keepBody(slot, m_inflated);
+    } else {
+        room = keepBody(slot, chunk);
     }
-    slot.body.append(chunk);
+    // The bytes received count too: a body of zero bytes or of empty compressed blocks
+    // keeps nothing but must end as well.
+    if (!room || slot.total >= MaxBodyBytes)
+        endExchange(slot, slot.total > 0);
+}
+
+bool THttpDwnld::keepBody(THttpGet &slot, QByteArrayView data)
+{
+    // The body is text; zero bytes from binary content are dropped.
+    if (data.contains('\0')) {
+        QByteArray text = data.toByteArray();
+        text.replace('\0', QByteArray());
+        return keepBody(slot, text);
+    }
+    const qint64 room = MaxBodyBytes - slot.body.size();
+    if (data.size() >= room) {
+        slot.body.append(data.first(qsizetype(room)));
+        return false;
+    }
+    slot.body.append(data);
+    return true;
 }
 
 void THttpDwnld::onNamFinished(QNetworkReply *reply)
@@ -558,7 +604,11 @@ void THttpDwnld::onNamFinished(QNetworkReply *reply)
         return;
     }
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (statusAttr.isValid()) {
+    // A transfer that broke off (time-out, silence, reset) after its head came is a failed
+    // download, not a short page; proxy authentication is the status' business.
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool transferBroken = error > QNetworkReply::NoError && error < QNetworkReply::ProxyAuthenticationRequiredError;
+    if (statusAttr.isValid() && !transferBroken) {
         const int status = statusAttr.toInt();
         slot->location = reply->rawHeader("Location");
         slot->lastModified = reply->rawHeader("Last-Modified");
@@ -567,6 +617,7 @@ void THttpDwnld::onNamFinished(QNetworkReply *reply)
             responseHead(*slot,
                 status,
                 reply->rawHeader("Content-Type"),
+                reply->rawHeader("Content-Encoding"),
                 reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
             if (slot->state != THttpGet::Running)
                 return;
@@ -596,7 +647,17 @@ void THttpDwnld::responseEnd(THttpGet &slot, bool statusValid, int status)
     }
     if (status == 302) {
         const QByteArray location = slot.location.trimmed();
+        if (!location.isEmpty() && slot.object.hops >= MaxRedirectHops) {
+            // A chain that does not end (a new address and a cookie on every hop) is
+            // reported like any status that is not followed, under the address that
+            // answered last.
+            slot.head.clear();
+            slot.body.clear();
+            endExchange(slot, true);
+            return;
+        }
         if (!location.isEmpty()) {
+            ++slot.object.hops;
             QByteArray target = location;
             const qsizetype space = target.indexOf(' ');
             if (space >= 0)
@@ -616,8 +677,9 @@ void THttpDwnld::responseEnd(THttpGet &slot, bool statusValid, int status)
         slot.body.clear();
         const QString newUrl = slot.url;
         const QString fromUrl = slot.object.fromUrl;
+        const int hops = slot.object.hops;
         endExchange(slot, true);
-        m_host->dwnldNewUrl(newUrl, fromUrl);
+        m_host->dwnldNewUrl(newUrl, fromUrl, hops);
         return;
     }
     if (status == 401 || status == 407) {
@@ -627,7 +689,8 @@ void THttpDwnld::responseEnd(THttpGet &slot, bool statusValid, int status)
         endExchange(slot, true);
         return;
     }
-    endExchange(slot, slot.total > 0);
+    // A compressed body that decodes to nothing was cut off or is not what it claims.
+    endExchange(slot, slot.inflater ? !slot.body.isEmpty() : slot.total > 0);
 }
 
 void THttpDwnld::onTimeout(THttpGet *slot)
@@ -701,6 +764,7 @@ void THttpDwnld::releaseReply(THttpGet &slot)
 {
     if (slot.timer)
         slot.timer->stop();
+    slot.inflater.reset();
     if (slot.viaPlain && slot.plain && slot.plain->isBusy())
         slot.plain->abort();
     if (QNetworkReply *reply = slot.reply) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/spider/pagedecoding.h"
 #include "core/spider/plainhttp.h"
 #include "core/spider/spidertypes.h"
 
@@ -39,6 +40,9 @@ struct TUrlObject
     int portOverride = -1;
     QString userName;
     QString password;
+    /// Redirects (302 answers and meta refreshes) that led to this URL from the link the
+    /// chain began with; a chain ends at THttpDwnld::MaxRedirectHops.
+    qint32 hops = 0;
 };
 
 struct TQueuedUrl
@@ -82,7 +86,8 @@ public:
     virtual void dwnldPage(const TDownloadedPage &page) = 0;
     /// fromUrl: the page whose link led to url (empty for the start address).
     virtual void dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg, const QString &fromUrl) = 0;
-    virtual void dwnldNewUrl(const QString &url, const QString &fromUrl) = 0;
+    /// A 302 answer with a cookie leads on to \a url, the \a hops-th redirect of its chain.
+    virtual void dwnldNewUrl(const QString &url, const QString &fromUrl, int hops) = 0;
     virtual void dwnldLog(const QString &text) = 0;
     virtual void dwnldHttpAuthenticate(
         const QString &hostName, const QString &url, QString &userName, QString &password, int retryCount, bool &cancel)
@@ -123,6 +128,8 @@ struct THttpGet
     QByteArray location;
     QByteArray lastModified;
     bool hasCookie = false;
+    /// Set while a body sent with a gzip or deflate coding is decoded as it arrives.
+    std::unique_ptr<TBodyInflater> inflater;
 };
 
 /// The downloader: the queue of URLs, the download slots, the counters and the retry
@@ -138,6 +145,8 @@ public:
     /// Bodies beyond this are cut off: a hostile page must not exhaust memory before
     /// its time-out.
     static constexpr qint64 MaxBodyBytes = 32 * 1024 * 1024;
+    /// Redirects followed in a row before the chain counts as an error, as browsers do.
+    static constexpr int MaxRedirectHops = 20;
 
     explicit THttpDwnld(THttpDwnldHost *host, QObject *parent = nullptr);
     ~THttpDwnld() override;
@@ -147,6 +156,9 @@ public:
     void setRetries(int n) { m_retryLimit = n; }
     int retries() const { return m_retryLimit; }
     void setTimeOut(int seconds) { m_timeOutSeconds = seconds; }
+    /// The longest silence of a server, in milliseconds, before its download fails; 0 means
+    /// only the total time-out applies.
+    void setReceiveTimeOut(int ms) { m_receiveTimeOutMs = ms; }
     void setMaxQueueSize(int n) { m_maxQueueSize = n; }
     void setCredentials(const QString &userName, const QString &password);
     void setProxy(TProxyType type, const QString &address, int port, const QString &user, const QString &password);
@@ -187,8 +199,13 @@ private:
     void startPlain(THttpGet &slot);
     void startNam(THttpGet &slot);
     THttpGet *slotFor(QNetworkReply *reply);
-    void responseHead(THttpGet &slot, int status, const QByteArray &contentType, qint64 contentLength);
-    void responseData(THttpGet &slot, QByteArray chunk);
+    void responseHead(THttpGet &slot,
+        int status,
+        const QByteArray &contentType,
+        const QByteArray &contentEncoding,
+        qint64 contentLength);
+    void responseData(THttpGet &slot, const QByteArray &chunk);
+    bool keepBody(THttpGet &slot, QByteArrayView data);
     void responseEnd(THttpGet &slot, bool statusValid, int status);
     void onNamMetaData(QNetworkReply *reply);
     void onNamFinished(QNetworkReply *reply);
@@ -206,6 +223,7 @@ private:
     int m_wantedSlots = 6;
     int m_retryLimit = 3;
     int m_timeOutSeconds = 300;
+    int m_receiveTimeOutMs = 0;
     int m_maxQueueSize = 5000;
     QString m_userName;
     QString m_password;
@@ -233,4 +251,5 @@ private:
     std::deque<TQueuedUrl> m_overflow;
     std::vector<std::unique_ptr<THttpGet>> m_slots;
     QTimer m_idleTimer;
+    QByteArray m_inflated; // scratch for decoded body pieces, reused
 };

@@ -55,6 +55,7 @@ THttpScan::THttpScan(QObject *parent)
     m_dwnld.setConcurrentDownloads(m_concurrentDownloads);
     m_dwnld.setRetries(m_retries);
     m_dwnld.setTimeOut(m_timeOut);
+    m_dwnld.setReceiveTimeOut(m_receiveTimeOut);
     m_dwnld.setMaxQueueSize(m_maxQueueSize);
     applyProxy();
 }
@@ -133,6 +134,14 @@ void THttpScan::setTimeOut(int seconds)
         return;
     m_timeOut = seconds;
     m_dwnld.setTimeOut(seconds);
+}
+
+void THttpScan::setReceiveTimeOut(int ms)
+{
+    if (ms < 0)
+        return;
+    m_receiveTimeOut = ms;
+    m_dwnld.setReceiveTimeOut(ms);
 }
 
 void THttpScan::setProxyAddress(const QString &address)
@@ -343,7 +352,7 @@ void THttpScan::dwnldProxyAuthenticate(QString &userName, QString &password, int
     Q_EMIT OnProxyAuthenticate(userName, password, retryCount, cancel);
 }
 
-void THttpScan::dwnldNewUrl(const QString &url, const QString &fromUrl)
+void THttpScan::dwnldNewUrl(const QString &url, const QString &fromUrl, int hops)
 {
     if (m_visited.findOrInsert(url, 1))
         return;
@@ -351,6 +360,7 @@ void THttpScan::dwnldNewUrl(const QString &url, const QString &fromUrl)
     object.fromUrl = fromUrl;
     object.depth = m_depthSearchLevel;
     object.linkMarker = 72;
+    object.hops = hops;
     m_dwnld.addUrl(url, object);
 }
 
@@ -365,22 +375,18 @@ void THttpScan::dwnldPage(const TDownloadedPage &page)
         return;
     const HtmlPageScan scan = m_scanner.scan(page.url, page.rawBody);
     for (const HtmlMetaTag &tag : scan.headTags) {
-        Q_EMIT OnMetaTag(page.url,
-            page.object.fromUrl,
-            tag.tagType,
-            tag.attrib1,
-            tag.value1,
-            tag.attrib2,
-            tag.value2,
-            tag.attrib3,
-            tag.value3);
+        Q_EMIT OnMetaTag(page.url, page.object.fromUrl, tag);
         if (m_destroying)
             return;
-        if (!tag.refreshTarget.isEmpty() && m_allowRedirect && !m_visited.findOrInsert(tag.refreshTarget, 1)) {
+        // A refresh target stays at the page's depth, so only the hop count ends a chain
+        // of pages that each refresh to a new address.
+        if (!tag.refreshTarget.isEmpty() && m_allowRedirect && page.object.hops < THttpDwnld::MaxRedirectHops
+            && !m_visited.findOrInsert(tag.refreshTarget, 1)) {
             TUrlObject object;
             object.fromUrl = page.url;
             object.depth = page.object.depth;
             object.linkMarker = 72;
+            object.hops = page.object.hops + 1;
             m_dwnld.addUrl(tag.refreshTarget, object);
         }
     }
@@ -395,35 +401,27 @@ void THttpScan::dwnldPage(const TDownloadedPage &page)
             hostNew = !m_hosts.findOrInsert(link.hostName);
         if (m_visited.findOrInsert(link.urlFound, 0))
             continue;
-        QString writeToFile = u"x"_s;
-        bool followIfHtmlLink = true;
+        LinkDecision decision;
         if (link.report) {
             const bool typeWanted
                 = !m_typeFilterEnabled || std::binary_search(m_typeFilter.cbegin(), m_typeFilter.cend(), link.typeLink);
             if (typeWanted) {
-                Q_EMIT OnLinkFound(link.urlFound,
-                    link.typeLink,
-                    link.fromUrl,
-                    link.hostName,
-                    link.urlPath,
-                    link.urlPathWithFile,
-                    link.fileName,
-                    link.extraInfos,
-                    link.port,
-                    writeToFile,
-                    link.hrefOrSrc,
-                    link.countArea,
-                    followIfHtmlLink);
+                if (m_linkDecider) {
+                    decision = m_linkDecider(link);
+                    if (m_destroying)
+                        return;
+                }
+                Q_EMIT OnLinkFound(link);
                 if (m_destroying)
                     return;
             }
             if (m_results) {
-                const QString line = HtmlScanner::resultsFileLine(link, writeToFile);
+                const QString line = HtmlScanner::resultsFileLine(link, decision.writeToFile);
                 if (!line.isEmpty())
                     writeResultLine(line);
             }
         }
-        if (!followIfHtmlLink || !link.webLink)
+        if (!decision.followIfHtmlLink || !link.webLink)
             continue;
         if (!link.isPage) {
             m_visited.setValue(link.urlFound, 0);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 /// The web crawler: given a start address it downloads the pages of a site with several
@@ -22,6 +23,16 @@
 /// runs; per page with status 200 OnPageReceived, OnMetaTag (title, head tags),
 /// OnLinkFound (new links); OnError for failed downloads; OnUpdatedStats whenever a
 /// figure changed; OnWorking(false) when the run has ended.
+/// What the owner decides about a reported link.
+struct LinkDecision
+{
+    /// The line of the results file: "x" gives "\"type\";\"link\"", empty writes none,
+    /// other text is written as it stands.
+    QString writeToFile = QStringLiteral("x");
+    /// False keeps an HTML link out of the queue.
+    bool followIfHtmlLink = true;
+};
+
 class THttpScan final : public QObject, private THttpDwnldHost
 {
     Q_OBJECT
@@ -35,9 +46,14 @@ class THttpScan final : public QObject, private THttpDwnldHost
     Q_PROPERTY(int Retries READ Retries WRITE setRetries)
     Q_PROPERTY(QString StartingUrl READ StartingUrl WRITE setStartingUrl)
     Q_PROPERTY(int TimeOut READ TimeOut WRITE setTimeOut)
+    Q_PROPERTY(int ReceiveTimeOut READ ReceiveTimeOut WRITE setReceiveTimeOut)
     Q_PROPERTY(bool Working READ Working)
 
 public:
+    /// A server silent for a minute is taken as stalled, as the system's own HTTP layer
+    /// does by default.
+    static constexpr int DefaultReceiveTimeOutMs = 60000;
+
     explicit THttpScan(QObject *parent = nullptr);
     ~THttpScan() override;
 
@@ -102,8 +118,14 @@ public:
     void setSeekRobotsTxt(bool on) { m_seekRobotsTxt = on; }
     QString StartingUrl() const { return m_startingUrl; }
     void setStartingUrl(const QString &url);
+    /// Seconds one download may take from its start to the end of reading.
     int TimeOut() const { return m_timeOut; }
     void setTimeOut(int seconds);
+    /// The longest silence of a server in milliseconds (connecting, waiting for the answer,
+    /// between two pieces of it) before the download fails and is retried; 0 leaves only
+    /// TimeOut. Values below 0 are ignored.
+    int ReceiveTimeOut() const { return m_receiveTimeOut; }
+    void setReceiveTimeOut(int ms);
     bool TypeFilterEnabled() const { return m_typeFilterEnabled; }
     void setTypeFilterEnabled(bool on) { m_typeFilterEnabled = on; }
     QString UserName() const { return m_userName; }
@@ -120,31 +142,19 @@ public:
     /// The rule StartingUrl applies to an assigned text.
     static QString normalizeStartingUrl(const QString &text);
 
+    /// Decides about each link OnLinkFound reports (results-file line, whether to follow);
+    /// without one every link keeps the defaults of LinkDecision. A return value rather than
+    /// out-parameters of the signal, so the decision may live in any object.
+    using LinkDecider = std::function<LinkDecision(const HtmlScanLink &link)>;
+    void setLinkDecider(LinkDecider decider) { m_linkDecider = std::move(decider); }
+
 Q_SIGNALS:
     void OnError(const QString &Url, quint32 ErrorCode, const QString &ErrorMsg);
-    void OnLinkFound(const QString &UrlFound,
-        const QString &TypeLink,
-        const QString &FromUrl,
-        const QString &HostName,
-        const QString &UrlPath,
-        const QString &UrlPathWithFile,
-        const QString &FileName,
-        const QString &ExtraInfos,
-        int Port,
-        QString &WriteToFile,
-        QChar HrefOrSrc,
-        int CountArea,
-        bool &FollowIfHtmlLink);
+    /// A new link passed LinkReport and the type filter; the link decider has decided.
+    void OnLinkFound(const HtmlScanLink &link);
     void OnLog(const QString &LogMessage);
-    void OnMetaTag(const QString &Url,
-        const QString &ReferringUrl,
-        const QString &TagType,
-        const QString &Tag1stAttrib,
-        const QString &Tag1stValue,
-        const QString &Tag2ndAttrib,
-        const QString &Tag2ndValue,
-        const QString &Tag3rdAttrib,
-        const QString &Tag3rdValue);
+    /// The title or a qualifying head tag of the page `url`, reached from `referringUrl`.
+    void OnMetaTag(const QString &url, const QString &referringUrl, const HtmlMetaTag &tag);
     void OnPageReceived(const QString &HostName, const QString &Url, const QString &Head, const QString &Body);
     void OnUpdatedStats(int InQueue, int Downloading, int ToAnalyze, int Done, int Retries, int Errors);
     void OnWorking(bool Working_);
@@ -164,7 +174,7 @@ private:
     void dwnldWorking(bool working) override;
     void dwnldPage(const TDownloadedPage &page) override;
     void dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg, const QString &fromUrl) override;
-    void dwnldNewUrl(const QString &url, const QString &fromUrl) override;
+    void dwnldNewUrl(const QString &url, const QString &fromUrl, int hops) override;
     void dwnldLog(const QString &text) override;
     void dwnldHttpAuthenticate(const QString &hostName,
         const QString &url,
@@ -206,6 +216,7 @@ private:
     bool m_seekRobotsTxt = false;
     QString m_startingUrl;
     int m_timeOut = 300;
+    int m_receiveTimeOut = DefaultReceiveTimeOutMs;
     bool m_typeFilterEnabled = false;
     QString m_userName;
 
@@ -223,6 +234,7 @@ private:
     HtmlScanner m_scanner;
     std::unique_ptr<QSaveFile> m_results;
     THttpDwnld m_dwnld;
+    LinkDecider m_linkDecider;
     QByteArray m_pageLastModified;
     QString m_errorReferrer;
 };

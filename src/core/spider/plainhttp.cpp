@@ -1,12 +1,5 @@
 #include "core/spider/plainhttp.h"
 
-namespace {
-
-/// A status line or header that never ends is an attack, not an answer.
-constexpr qsizetype MaxHeadBytes = 1024 * 1024;
-
-} // namespace
-
 TPlainHttp::TPlainHttp(QObject *parent)
     : QObject(parent)
 {
@@ -15,6 +8,8 @@ TPlainHttp::TPlainHttp(QObject *parent)
     connect(&m_socket, &QTcpSocket::readyRead, this, &TPlainHttp::onReadyRead);
     connect(&m_socket, &QTcpSocket::disconnected, this, &TPlainHttp::onDisconnected);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &TPlainHttp::onError);
+    m_silenceTimer.setSingleShot(true);
+    connect(&m_silenceTimer, &QTimer::timeout, this, &TPlainHttp::onSilence);
 }
 
 TPlainHttp::~TPlainHttp()
@@ -45,6 +40,14 @@ void TPlainHttp::get(const QString &host, quint16 port, const QByteArray &reques
     m_remaining = 0;
     m_gotBytes = false;
     m_sent = false;
+    m_headLines = 0;
+    m_headBytes = 0;
+    if (m_receiveTimeoutMs > 0) {
+        m_sinceActivity.start();
+        m_silenceTimer.start(m_receiveTimeoutMs);
+    } else {
+        m_silenceTimer.stop();
+    }
     const bool reusable
         = m_keepAlive && m_socket.state() == QAbstractSocket::ConnectedState && host == m_host && port == m_port;
     m_host = host;
@@ -64,6 +67,7 @@ void TPlainHttp::get(const QString &host, quint16 port, const QByteArray &reques
 void TPlainHttp::abort()
 {
     m_state = State::Idle;
+    m_silenceTimer.stop();
     m_callbacks = {};
     m_keepAlive = false;
     m_socket.abort();
@@ -87,7 +91,23 @@ void TPlainHttp::onReadyRead()
     }
     m_buffer.append(m_socket.readAll());
     m_gotBytes = true;
+    // Only noted here; the timer looks at it when it fires, so a busy transfer costs no
+    // timer restarts.
+    if (m_receiveTimeoutMs > 0)
+        m_sinceActivity.start();
     parse();
+}
+
+void TPlainHttp::onSilence()
+{
+    if (m_state == State::Idle)
+        return;
+    const qint64 quiet = m_sinceActivity.elapsed();
+    if (quiet < m_receiveTimeoutMs) {
+        m_silenceTimer.start(int(m_receiveTimeoutMs - quiet));
+        return;
+    }
+    fail();
 }
 
 void TPlainHttp::onDisconnected()
@@ -143,6 +163,16 @@ bool TPlainHttp::readLine(QByteArray *line)
     return true;
 }
 
+bool TPlainHttp::readHeadLine(QByteArray *line)
+{
+    const qsizetype before = m_pos;
+    if (!readLine(line))
+        return false;
+    ++m_headLines;
+    m_headBytes += m_pos - before;
+    return true;
+}
+
 void TPlainHttp::parse()
 {
     QByteArray line;
@@ -151,8 +181,12 @@ void TPlainHttp::parse()
         case State::Idle:
             return;
         case State::Status:
-            if (!readLine(&line))
+            if (!readHeadLine(&line))
                 goto needMore;
+            if (m_headLines > MaxHeadLines || m_headBytes > MaxHeadBytes) {
+                fail();
+                return;
+            }
             if (line.isEmpty())
                 continue;
             {
@@ -173,8 +207,12 @@ void TPlainHttp::parse()
             }
             continue;
         case State::HeaderLines: {
-            if (!readLine(&line))
+            if (!readHeadLine(&line))
                 goto needMore;
+            if (m_headLines > MaxHeadLines || m_headBytes > MaxHeadBytes) {
+                fail();
+                return;
+            }
             if (!line.isEmpty()) {
                 const qsizetype colon = line.indexOf(':');
                 if (colon > 0)
@@ -206,6 +244,9 @@ void TPlainHttp::parse()
                 m_keepAlive = false;
                 m_state = State::UntilClose;
             }
+            // Chunk-size lines and trailers get a room of their own.
+            m_headLines = 0;
+            m_headBytes = 0;
             if (m_callbacks.headers)
                 m_callbacks.headers(m_status, m_headers);
             continue;
@@ -258,8 +299,12 @@ void TPlainHttp::parse()
             continue;
         }
         case State::Trailer:
-            if (!readLine(&line))
+            if (!readHeadLine(&line))
                 goto needMore;
+            if (m_headLines > MaxHeadLines || m_headBytes > MaxHeadBytes) {
+                fail();
+                return;
+            }
             if (line.isEmpty()) {
                 complete();
                 return;
@@ -286,15 +331,18 @@ needMore:
         m_buffer.remove(0, m_pos);
         m_pos = 0;
     }
+    // A line that never ends counts against the head it belongs to; a chunk-size line
+    // has the same room.
     if ((m_state == State::Status || m_state == State::HeaderLines || m_state == State::ChunkSize
             || m_state == State::Trailer)
-        && m_buffer.size() - m_pos > MaxHeadBytes)
+        && m_headBytes + (m_buffer.size() - m_pos) > MaxHeadBytes)
         fail();
 }
 
 void TPlainHttp::complete()
 {
     m_state = State::Idle;
+    m_silenceTimer.stop();
     m_buffer.clear();
     m_pos = 0;
     if (!m_keepAlive)
@@ -308,6 +356,7 @@ void TPlainHttp::complete()
 void TPlainHttp::fail()
 {
     m_state = State::Idle;
+    m_silenceTimer.stop();
     m_keepAlive = false;
     m_socket.abort();
     auto finished = std::move(m_callbacks.finished);

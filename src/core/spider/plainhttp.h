@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 
@@ -14,12 +16,22 @@
 /// response header byte with its own system call, which costs the crawler about half
 /// its time on a fast site; this client reads in blocks. Bodies may come with a length,
 /// chunked or up to the end of the connection; no content coding is asked for.
+///
+/// A server is not trusted to end what it sends: a response head (status line, headers
+/// and any interim 1xx heads) beyond MaxHeadLines lines or MaxHeadBytes bytes, the same
+/// for trailers, and a silence longer than the receive time-out all end the exchange as
+/// failed.
 class TPlainHttp final : public QObject
 {
     Q_OBJECT
 
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    /// Limits of a response head, counted together over interim heads and the final one.
+    /// Common clients draw their lines at 100 to 300 header lines and 64 to 256 KiB.
+    static constexpr int MaxHeadLines = 256;
+    static constexpr qsizetype MaxHeadBytes = 64 * 1024;
 
     struct Callbacks
     {
@@ -40,6 +52,9 @@ public:
     /// Ends the exchange without any further callback; the connection is dropped.
     void abort();
     bool isBusy() const { return m_state != State::Idle; }
+    /// The longest silence, in milliseconds, while connecting, waiting for the answer or
+    /// reading it; 0 means none. Applies from the next get().
+    void setReceiveTimeout(int ms) { m_receiveTimeoutMs = ms; }
 
     static QByteArray headerValue(const Headers &headers, const QByteArray &lowerName);
 
@@ -54,6 +69,8 @@ private:
     void complete();
     void fail();
     bool readLine(QByteArray *line);
+    bool readHeadLine(QByteArray *line);
+    void onSilence();
 
     QTcpSocket m_socket;
     QString m_host;
@@ -70,4 +87,9 @@ private:
     bool m_reused = false;
     bool m_gotBytes = false;
     bool m_sent = false;
+    int m_headLines = 0;
+    qsizetype m_headBytes = 0;
+    int m_receiveTimeoutMs = 0;
+    QTimer m_silenceTimer;
+    QElapsedTimer m_sinceActivity;
 };

@@ -12,8 +12,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kSeparator = u"æ"_s;
 const QString kSpacedSeparator = u" æ "_s;
-const QString kPostWithReferer = u"|post|"_s;
-const QString kPost = u"|post"_s;
 } // namespace
 
 PageData PageData::cutForSubmission() const
@@ -68,30 +66,21 @@ QString SubmissionJob::jobLine() const
     return line;
 }
 
-void splitRequestText(const QString &requestText, QString *address, QString *postMarker, QString *referer)
+namespace {
+void applyRequest(const SubmissionRequest &request, QString *address, QString *postMarker, QString *referer)
 {
-    const int withReferer = requestText.indexOf(kPostWithReferer);
-    if (withReferer >= 0) {
-        *address = requestText.left(withReferer);
-        *postMarker = u"post"_s;
-        *referer = requestText.mid(withReferer + kPostWithReferer.size());
-    } else if (requestText.endsWith(kPost)) {
-        *address = requestText.chopped(kPost.size());
-        *postMarker = u"post"_s;
-        referer->clear();
-    } else {
-        *address = requestText;
-        postMarker->clear();
-        referer->clear();
-    }
+    *address = request.address;
+    *postMarker = request.post ? u"post"_s : QString();
+    *referer = request.post ? request.referer : QString();
 }
+} // namespace
 
 QString makeJobLine(const QString &page, const QString &engine, const QString &requestText)
 {
     SubmissionJob job;
     job.page = page;
     job.engine = engine;
-    splitRequestText(requestText, &job.displayAddress, &job.postMarker, &job.referer);
+    applyRequest(SubmissionRequest::fromText(requestText), &job.displayAddress, &job.postMarker, &job.referer);
     return job.jobLine();
 }
 
@@ -157,13 +146,13 @@ SubmissionJob makeJob(
     const SubmissionContact contact = context.contact ? *context.contact : SubmissionContact {};
     const PageData data = (context.pageData ? context.pageData->find(page) : PageData {}).cutForSubmission();
     auto build = [&](const SubmissionContact &c) {
-        return BuildSubmissionRequest(
+        return buildSubmissionRequest(
             tpl, c, page, data.title, data.shortDescription, data.longDescription, data.keywords);
     };
     SubmissionJob job;
     job.page = page;
     job.engine = engine;
-    splitRequestText(build(contact), &job.requestAddress, &job.postMarker, &job.referer);
+    applyRequest(build(contact), &job.requestAddress, &job.postMarker, &job.referer);
     if (contact.password.isEmpty()) {
         job.displayAddress = job.requestAddress;
     } else {
@@ -173,7 +162,7 @@ SubmissionJob makeJob(
         masked.password = MaskedPassword.toString();
         QString maskedPost;
         QString maskedReferer;
-        splitRequestText(build(masked), &job.displayAddress, &maskedPost, &maskedReferer);
+        applyRequest(build(masked), &job.displayAddress, &maskedPost, &maskedReferer);
     }
     job.resultFileName = engine % u"_"_s % SafeFileName(page) % u".html"_s;
     return job;

@@ -67,10 +67,6 @@ struct SubmissionJob
     QString jobLine() const;
 };
 
-/// Splits a request text of the request builder into address, POST marker and referer:
-/// "…|post|referer" is a POST with Referer, "…|post" a POST without, anything else a GET.
-void splitRequestText(const QString &requestText, QString *address, QString *postMarker, QString *referer);
-
 /// The job line of a page, an engine and a request text, as the job list holds it.
 QString makeJobLine(const QString &page, const QString &engine, const QString &requestText);
 

@@ -74,17 +74,9 @@ void PagePreparer::start(const QList<Item> &items, const PageData &projectData)
         m_connections.append(connect(m_crawler,
             &THttpScan::OnMetaTag,
             this,
-            [this](const QString &,
-                const QString &,
-                const QString &tagType,
-                const QString &,
-                const QString &first,
-                const QString &,
-                const QString &second,
-                const QString &,
-                const QString &third) {
+            [this](const QString &, const QString &, const HtmlMetaTag &tag) {
                 if (m_index >= 0)
-                    captureMetaTag(tagType, first, second, third, &m_captured);
+                    captureMetaTag(tag.tagType, tag.value1, tag.value2, tag.value3, &m_captured);
             }));
         m_connections.append(connect(m_crawler, &THttpScan::OnWorking, this, [this](bool working) {
             if (!working)

@@ -224,6 +224,23 @@ bool RecordSet::WriteAllRecordFiles(const QStringList &engines)
 
 void RecordSet::RecordSuccessfulSubmissions(const QStringList &resultLines)
 {
+    QList<Submitted> submitted;
+    for (const QString &result : resultLines) {
+        const qsizetype first = result.indexOf(Separator);
+        const qsizetype last = result.lastIndexOf(Separator);
+        if (first < 0 || last <= first)
+            continue;
+        const QString status = result.mid(last + Separator.size()).trimmed();
+        if (status != SubmittedStatus)
+            continue;
+        submitted.append({ result.left(first).trimmed(),
+            result.mid(first + Separator.size(), last - first - Separator.size()).trimmed() });
+    }
+    recordSubmitted(submitted);
+}
+
+void RecordSet::recordSubmitted(const QList<Submitted> &submitted)
+{
     if (m_projectFolder.isEmpty())
         return;
     const QString today = TodayRecordDate(m_today ? m_today() : QDate::currentDate());
@@ -231,15 +248,10 @@ void RecordSet::RecordSuccessfulSubmissions(const QStringList &resultLines)
     // engine file -> pages submitted to it; "General.ser" gets every one of them.
     QHash<QString, QSet<QString>> pagesByFile;
     QSet<QString> allPages;
-    for (const QString &result : resultLines) {
-        const qsizetype first = result.indexOf(Separator);
-        const qsizetype last = result.lastIndexOf(Separator);
-        if (first < 0 || last <= first)
-            continue;
-        const QString engine = result.left(first).trimmed();
-        const QString page = result.mid(first + Separator.size(), last - first - Separator.size()).trimmed();
-        const QString status = result.mid(last + Separator.size()).trimmed();
-        if (status != SubmittedStatus || engine.isEmpty() || page.isEmpty())
+    for (const Submitted &entry : submitted) {
+        const QString engine = entry.engine.trimmed();
+        const QString page = entry.page.trimmed();
+        if (engine.isEmpty() || page.isEmpty())
             continue;
         const QString path = engineFilePath(engine);
         if (!QFileInfo::exists(path))

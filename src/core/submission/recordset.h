@@ -59,9 +59,17 @@ public:
     /// Writes "General.ser" and every listed engine's file with the rows' marks, each file
     /// keeping its own dates (a page missing in a file gets "00.00.00").
     bool WriteAllRecordFiles(const QStringList &engines);
-    /// Stamps today on every "engine ---> page ---> Seite angemeldet!" result line: in the
-    /// engine's file and "General.ser" the page's line becomes today + " | " + page + " | FALSE";
-    /// its row is unselected and shows today. Call LoadSubmissionRecords() afterwards.
+    /// A page an engine took.
+    struct Submitted
+    {
+        QString engine;
+        QString page;
+    };
+    /// Stamps today on every submitted page: in the engine's file and "General.ser" the page's
+    /// line becomes today + " | " + page + " | FALSE"; its row is unselected and shows today.
+    /// Call LoadSubmissionRecords() afterwards.
+    void recordSubmitted(const QList<Submitted> &submitted);
+    /// The same for the "engine ---> page ---> Seite angemeldet!" lines of a result list.
     void RecordSuccessfulSubmissions(const QStringList &resultLines);
     /// Adds every unknown address (compared trimmed) to every record file as never submitted
     /// and unselected, then loads. The marks of the rows are saved first.

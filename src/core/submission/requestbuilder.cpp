@@ -22,7 +22,46 @@ QString rewritePageAddress(const EngineTemplate &tpl, const QString &pageAddress
     return result;
 }
 
+QString SubmissionRequest::toText() const
+{
+    if (!post)
+        return address;
+    if (!referer.isEmpty())
+        return address + u"|post|"_s + referer;
+    return address + u"|post"_s;
+}
+
+SubmissionRequest SubmissionRequest::fromText(const QString &text)
+{
+    static const QString postWithReferer = u"|post|"_s;
+    static const QString postOnly = u"|post"_s;
+    SubmissionRequest request;
+    if (const qsizetype at = text.indexOf(postWithReferer); at >= 0) {
+        request.address = text.left(at);
+        request.post = true;
+        request.referer = text.mid(at + postWithReferer.size());
+    } else if (text.endsWith(postOnly)) {
+        request.address = text.chopped(postOnly.size());
+        request.post = true;
+    } else {
+        request.address = text;
+    }
+    return request;
+}
+
 QString BuildSubmissionRequest(const EngineTemplate &tpl,
+    const SubmissionContact &contact,
+    const QString &pageAddress,
+    const QString &title,
+    const QString &shortDescription,
+    const QString &longDescription,
+    const QString &keywords)
+{
+    return buildSubmissionRequest(tpl, contact, pageAddress, title, shortDescription, longDescription, keywords)
+        .toText();
+}
+
+SubmissionRequest buildSubmissionRequest(const EngineTemplate &tpl,
     const SubmissionContact &contact,
     const QString &pageAddress,
     const QString &title,
@@ -50,15 +89,15 @@ QString BuildSubmissionRequest(const EngineTemplate &tpl,
         { u"KTQTELEFON"_s, contact.telephone },
         { u"KTQURL"_s, rewritePageAddress(tpl, pageAddress) },
     };
-    QString request = tpl.basicUrl;
+    SubmissionRequest request;
+    request.address = tpl.basicUrl;
     for (const auto &[placeholder, value] : steps)
-        request.replace(placeholder, value, Qt::CaseSensitive);
-
-    if (!tpl.isPost())
-        return request;
-    if (!tpl.referer.isEmpty())
-        return request + u"|post|"_s + tpl.referer;
-    return request + u"|post"_s;
+        request.address.replace(placeholder, value, Qt::CaseSensitive);
+    if (tpl.isPost()) {
+        request.post = true;
+        request.referer = tpl.referer;
+    }
+    return request;
 }
 
 QString BuildSubmissionRequest(const QString &templateFolder,

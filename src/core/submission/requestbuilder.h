@@ -25,11 +25,36 @@ struct SubmissionContact
 /// text for it, every other character unchanged.
 QString rewritePageAddress(const EngineTemplate &tpl, const QString &pageAddress);
 
+/// A filled request of one engine for one page.
+struct SubmissionRequest
+{
+    /// GET: the whole address; POST: address "?" form body, split when it is sent.
+    QString address;
+    bool post = false;
+    /// Sent with a POST only.
+    QString referer;
+
+    /// "address", "address|post" or "address|post|referer": the form of the job list.
+    QString toText() const;
+    /// Reads that form back; "|post|" is found at its first place, so a referer may hold "|".
+    static SubmissionRequest fromText(const QString &text);
+    bool operator==(const SubmissionRequest &) const = default;
+};
+
 /// Fills a template's "BasicURL": the sixteen placeholders are replaced one after the other
 /// ("KTQMAIL" … "KTQURL"), each step working on the result of the previous one, values
 /// inserted without any encoding. Title, short description and keywords are cut to 80
-/// characters, the long description to 160. A POST template gets "|post" or "|post|" + Referer
-/// appended.
+/// characters, the long description to 160. A POST template's request is a POST with the
+/// template's Referer.
+SubmissionRequest buildSubmissionRequest(const EngineTemplate &tpl,
+    const SubmissionContact &contact,
+    const QString &pageAddress,
+    const QString &title,
+    const QString &shortDescription,
+    const QString &longDescription,
+    const QString &keywords);
+
+/// The same as text (SubmissionRequest::toText()).
 QString BuildSubmissionRequest(const EngineTemplate &tpl,
     const SubmissionContact &contact,
     const QString &pageAddress,

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include "core/submission/recordset.h"
+
 #include <functional>
 #include <memory>
 
@@ -87,6 +89,8 @@ public:
     const QList<SubmissionResult> &results() const { return m_results; }
     /// "Angemeldete Seiten:" followed by one result line per finished job.
     QStringList resultLines() const;
+    /// The engine and page of every job finished with success, for the records.
+    QList<RecordSet::Submitted> submittedPages() const;
     /// The result-pages report rows of the finished jobs, in finishing order.
     const QStringList &reportRows() const { return m_reportRows; }
     /// "FREE:" or "WORK: " + engine.

@@ -5,21 +5,29 @@
 #include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "core/projects/currentproject.h"
-#include "gui/projects/projectcontroller.h"
+#include "core/app/workspace.h"
+#include "core/collection/pagecollector.h"
 #include "gui/semiauto/webbrowser.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
 
-AnalysisController *AnalysisController::install(TMainForm *form)
+namespace {
+// The onsite analysis of the analysis page.
+constexpr int OnsiteAnalysisKind = 1;
+} // namespace
+
+AnalysisController *AnalysisController::install(Workspace *workspace, TMainForm *form)
 {
-    return new AnalysisController(form);
+    return new AnalysisController(workspace, form);
 }
 
-AnalysisController::AnalysisController(TMainForm *form)
+AnalysisController::AnalysisController(Workspace *workspace, TMainForm *form)
     : QObject(form)
+    , m_workspace(workspace)
     , m_form(form)
 {
     m_page = new AnalysisPage(form->paths(), form->settings());
@@ -37,27 +45,54 @@ AnalysisController::AnalysisController(TMainForm *form)
     bindReportCommands();
     bindMenuEntries();
     bindTools();
+    if (m_workspace->isCrawlerBound())
+        bindCrawler();
+    else
+        connect(m_workspace, &Workspace::crawlerBound, this, &AnalysisController::bindCrawler);
+}
+
+void AnalysisController::bindCrawler()
+{
+    if (m_spiderMemo)
+        return;
+    PageCollector *collector = m_workspace->collector();
+    // The statistics of the pages tab, repeated below the navigation (`SpiderMemo2`).
+    m_spiderMemo = new QPlainTextEdit(m_page);
+    m_spiderMemo->setObjectName(u"SpiderMemo2"_s);
+    m_spiderMemo->setReadOnly(true);
+    m_spiderMemo->setMaximumHeight(130);
+    m_spiderMemo->hide();
+    m_page->setCrawlStatisticsView(m_spiderMemo);
+    connect(collector, &PageCollector::statisticsChanged, m_spiderMemo, &QPlainTextEdit::setPlainText);
+    connect(collector, &PageCollector::statisticsDisplayRequested, m_spiderMemo, &QWidget::show);
+    // Nothing runs yet: "Stop" comes on with the first crawl.
+    m_page->stopButton()->setEnabled(false);
+    connect(collector, &PageCollector::crawlControlsChanged, m_page, &AnalysisPage::setCrawlRunning);
+    connect(m_page, &AnalysisPage::stopRequested, collector, &PageCollector::stopAll);
+    connect(m_workspace, &Workspace::analysisAddressChosen, m_page->addressEdit(), &QLineEdit::setText);
+    connect(m_workspace, &Workspace::onsiteAnalysisRequested, this, [this] {
+        if (m_form->currentPage() != TMainForm::PageAnalyse && !m_form->switchToPage(TMainForm::PageAnalyse))
+            return;
+        m_page->Labelclick(OnsiteAnalysisKind);
+        m_page->start();
+    });
 }
 
 QString AnalysisController::projectAddress() const
 {
-    const auto *projects = m_form->findChild<ProjectController *>();
-    if (!projects || !projects->currentProject()->isOpen())
-        return QString();
-    return projects->currentProject()->address();
+    const CurrentProject *project = m_workspace->currentProject();
+    return project->isOpen() ? project->address() : QString();
 }
 
 QString AnalysisController::projectCompany() const
 {
-    const auto *projects = m_form->findChild<ProjectController *>();
-    if (!projects || !projects->currentProject()->isOpen())
-        return QString();
-    return projects->currentProject()->contact().value(ContactField::Company);
+    const CurrentProject *project = m_workspace->currentProject();
+    return project->isOpen() ? project->contact().value(ContactField::Company) : QString();
 }
 
-QAction *AnalysisController::enable(const QString &caption)
+QAction *AnalysisController::enable(CommandId id)
 {
-    QAction *action = m_form->command(caption);
+    QAction *action = m_form->command(id);
     if (action)
         action->setEnabled(true);
     return action;
@@ -66,10 +101,10 @@ QAction *AnalysisController::enable(const QString &caption)
 void AnalysisController::bindReportCommands()
 {
     AnalysisPage *page = m_page;
-    QAction *result = enable(u"Analyse Ergebnis"_s);
-    QAction *back = enable(u"vorige Ansicht"_s);
-    QAction *pdf = enable(u"Bericht als PDF exportieren"_s);
-    QAction *tips = m_form->addCommand(TMainForm::PageAnalyse, u"Bericht"_s, u"Verbesserungs-Tipps"_s);
+    QAction *result = enable(CommandId::AnalysisResult);
+    QAction *back = enable(CommandId::PreviousView);
+    QAction *pdf = enable(CommandId::ExportReportPdf);
+    QAction *tips = m_form->addCommand(CommandId::ImprovementTips, TMainForm::PageAnalyse, u"Bericht"_s, u"Verbesserungs-Tipps"_s);
 
     // Both follow whether the pane can go back.
     for (QAction *action : { result, back }) {
@@ -94,7 +129,7 @@ void AnalysisController::bindReportCommands()
 
     // The generator button rests while the pane loads a document.
     connect(page, &AnalysisPage::loadingChanged, this, [this](bool loading) {
-        QAction *generator = m_form->command(u"Metatag-Generator starten"_s);
+        QAction *generator = m_form->command(CommandId::MetaTagGenerator);
         if (!generator || loading == m_loading)
             return;
         m_loading = loading;
@@ -111,24 +146,24 @@ void AnalysisController::bindMenuEntries()
 {
     const struct
     {
-        const char16_t *caption;
+        CommandId command;
         int kind;
     } entries[] = {
-        { u"Onsite Analyse", 1 },
-        { u"Offsite Analyse", 2 },
-        { u"Seitenvergleich", 3 },
-        { u"Metatag-Analyse", 4 },
-        { u"Wettbewerber Analyse", 5 },
-        { u"Verwaiste Links (broken links)  ermitteln", 6 },
-        { u"Ranking Analyse", 7 },
-        { u"Ausgehende Links ermitteln", 8 },
-        { u"Ladezeit Analyse", 9 },
-        { u"Spider Vorschau", 10 },
-        { u"Fehlende Tags ermittlen", 11 },
-        { u"Text zu Code Verhältnis", 12 },
+        { CommandId::OnsiteAnalysis, 1 },
+        { CommandId::OffsiteAnalysis, 2 },
+        { CommandId::PageComparison, 3 },
+        { CommandId::MetaTagAnalysis, 4 },
+        { CommandId::CompetitorAnalysis, 5 },
+        { CommandId::BrokenLinks, 6 },
+        { CommandId::RankingAnalysis, 7 },
+        { CommandId::OutgoingLinks, 8 },
+        { CommandId::LoadTimeAnalysis, 9 },
+        { CommandId::SpiderPreview, 10 },
+        { CommandId::MissingTags, 11 },
+        { CommandId::TextToCodeRatio, 12 },
     };
     for (const auto &entry : entries) {
-        QAction *action = enable(QString::fromUtf16(entry.caption));
+        QAction *action = enable(entry.command);
         if (!action)
             continue;
         const int kind = entry.kind;
@@ -148,16 +183,16 @@ void AnalysisController::bindTools()
     const struct
     {
         const char16_t *link;
-        const char16_t *command;
+        CommandId command;
     } tools[] = {
-        { u"Suchbegriffsvorschläge", u"Suchbegriff Vorschlags Tool" },
-        { u"Metatag Generator", u"Metatag-Generator starten" },
-        { u"Sitemap Generator", u"Sitemap Generator" },
-        { u"robots.txt Generator", u"robots.txt Generator" },
+        { u"Suchbegriffsvorschläge", CommandId::KeywordSuggestion },
+        { u"Metatag Generator", CommandId::MetaTagGenerator },
+        { u"Sitemap Generator", CommandId::SitemapGenerator },
+        { u"robots.txt Generator", CommandId::RobotsTxtGenerator },
     };
     for (const auto &tool : tools) {
         const QString link = QString::fromUtf16(tool.link);
-        const QString command = QString::fromUtf16(tool.command);
+        const CommandId command = tool.command;
         m_page->setToolHandler(link, [this, link, command] {
             QAction *action = m_form->command(command);
             if (action && action->isEnabled()) {

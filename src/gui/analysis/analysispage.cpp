@@ -212,6 +212,13 @@ void AnalysisPage::setCrawlStatisticsView(QWidget *view)
     m_left->addWidget(view);
 }
 
+void AnalysisPage::setCrawlRunning(bool running)
+{
+    m_startButton->setEnabled(!running);
+    m_stopButton->setEnabled(running);
+    m_groups->setEnabled(!running);
+}
+
 void AnalysisPage::setStartHandler(int kind, std::function<void()> handler)
 {
     m_startHandlers.insert(kind, std::move(handler));

@@ -65,6 +65,8 @@ public:
     /// Places the crawl statistics display (kept by the spider) below the navigation groups,
     /// shown while a crawl of this tab has something to say.
     void setCrawlStatisticsView(QWidget *view);
+    /// While a crawl runs, Start and the navigation rest and Stop is offered.
+    void setCrawlRunning(bool running);
     /// The action of a "Tools" link ("Suchbegriffsvorschläge", "Metatag Generator",
     /// "Sitemap Generator", "robots.txt Generator").
     void setToolHandler(const QString &caption, std::function<void()> handler);

@@ -8,7 +8,7 @@
 #include "core/audits/metatagaudit.h"
 #include "core/audits/missingtagsaudit.h"
 #include "core/audits/outgoinglinksaudit.h"
-#include "core/spider/pagecollector.h"
+#include "core/collection/pagecollector.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

@@ -5,6 +5,7 @@
 #include "core/analysis/pagecomparison.h"
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
+#include "core/app/workspace.h"
 #include "core/spider/punycode.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/app/messagebox.h"
@@ -49,6 +50,10 @@ OffsiteBinder::OffsiteBinder(AnalysisPage *page,
     m_page->setStartHandler(kOffsiteKind, [this] { startOffsite(); });
     m_page->setStartHandler(kComparisonKind, [this] { startComparison(); });
 }
+
+OffsiteBinder::OffsiteBinder(Workspace *workspace, AnalysisPage *page, QObject *parent)
+    : OffsiteBinder(page, workspace->networkManager(), workspace->settings(), workspace->paths(), parent)
+{ }
 
 OffsiteBinder::~OffsiteBinder()
 {

@@ -10,6 +10,7 @@ class OffsiteAnalysis;
 class PageComparison;
 class ProgramSettings;
 class QNetworkAccessManager;
+class Workspace;
 
 /// Binds the offsite analysis (kind 2) and the page comparison (kind 3) to the analysis
 /// page: their Start actions, the progress bar, the PDF button and the report pane. The
@@ -26,6 +27,9 @@ public:
         ProgramSettings *settings,
         const DataPaths &paths,
         QObject *parent = nullptr);
+    /// The same on the workspace's network access, settings and data folders; the analysis
+    /// page offers its Start handlers, progress bar and report pane to it.
+    OffsiteBinder(Workspace *workspace, AnalysisPage *page, QObject *parent = nullptr);
     ~OffsiteBinder() override;
 
     bool isRunning() const;

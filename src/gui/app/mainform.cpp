@@ -6,6 +6,7 @@
 #include "core/app/programsettings.h"
 #include "core/app/recentprojects.h"
 #include "core/app/windowposition.h"
+#include "core/app/workspace.h"
 #include "gradient.h"
 #include "messagebox.h"
 #include "core/platform/filesystemcheck.h"
@@ -26,6 +27,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -52,6 +54,7 @@ namespace {
 // application-menu place ("" = top level, "-" = not in the menu).
 struct CommandPlace
 {
+    CommandId id;
     const char16_t *caption;
     int tab;
     const char16_t *group;
@@ -61,68 +64,73 @@ struct CommandPlace
 constexpr int NoTab = -1;
 
 const CommandPlace commandPlaces[] = {
-    { u"Neues Projekt anlegen", NoTab, u"", u"" },
-    { u"Projekt öffnen", NoTab, u"", u"" },
-    { u"Projekt speichern", 1, u"Projekt", u"" },
-    { u"Projekt(e) löschen", NoTab, u"", u"" },
-    { u"Import/Export", NoTab, u"", u"" },
-    { u"Einstellungen", NoTab, u"", u"" },
-    { u"Seite(n) hinzufügen", 0, u"Seiten sammeln", u"-" },
-    { u"&Stop", 0, u"Seiten sammeln", u"-" },
-    { u"&Alle auswählen", 0, u"Seitenliste", u"-" },
-    { u"&Keine auswählen", 0, u"Seitenliste", u"-" },
-    { u"&lösche\r\nmarkierte", 0, u"Seitenliste", u"-" },
-    { u"Zum Seitenmanager", 1, u"Navigation", u"-" },
-    { u"Alle Markieren", 2, u"Auswahl", u"-" },
-    { u"Alle Unmarkieren", 2, u"Auswahl", u"-" },
-    { u"Alle Deutschen", 2, u"Länder", u"-" },
-    { u"Alle Österreicher", 2, u"Länder", u"-" },
-    { u"Alle Schweizer", 2, u"Länder", u"-" },
-    { u"Alle Englischsprachigen", 2, u"Länder", u"-" },
-    { u"Alle markieren", 3, u"Seiten", u"-" },
-    { u"Alle unmarkieren", 3, u"Seiten", u"-" },
-    { u"Filter anwenden", 3, u"Seiten", u"-" },
-    { u"Erstanmeldung", 3, u"Anmeldung", u"-" },
-    { u"Abbrechen", 3, u"Anmeldung", u"-" },
-    { u"Proaktive Wiederanmeldung", 3, u"Anmeldung", u"-" },
-    { u"Anmeldebericht", 3, u"Berichte", u"Berichte" },
-    { u"Resultatseiten der Suchmaschinen", 3, u"Berichte", u"-" },
-    { u"Resultatseiten", NoTab, u"", u"Berichte" },
-    { u"Anmeldung starten", 4, u"Anmeldung", u"-" },
-    { u"Gesamtbericht als PDF", 4, u"Anmeldung", u"-" },
-    { u"hinzufügen/verwalten", 4, u"Eigene Suchmaschinen", u"-" },
-    { u"eigene Suchmaschine hinzufügen", 4, u"Eigene Suchmaschinen", u"-" },
-    { u"Onsite Analyse", 5, u"Seitenanalysen", u"-" },
-    { u"Offsite Analyse", 5, u"Seitenanalysen", u"-" },
-    { u"Seitenvergleich", 5, u"Seitenanalysen", u"-" },
-    { u"Ladezeit Analyse", 5, u"Seitenanalysen", u"-" },
-    { u"Spider Vorschau", 5, u"Seitenanalysen", u"-" },
-    { u"Text zu Code Verhältnis", 5, u"Seitenanalysen", u"-" },
-    { u"Metatag-Analyse", 5, u"Website-Analysen", u"-" },
-    { u"Wettbewerber Analyse", 5, u"Website-Analysen", u"-" },
-    { u"Verwaiste Links (broken links)  ermitteln", 5, u"Website-Analysen", u"-" },
-    { u"Ausgehende Links ermitteln", 5, u"Website-Analysen", u"-" },
-    { u"Fehlende Tags ermittlen", 5, u"Website-Analysen", u"-" },
-    { u"Ranking Analyse", 5, u"Ranking", u"-" },
-    { u"Ranking-Analyse-Bericht", 5, u"Ranking", u"Berichte" },
-    { u"Analyse Ergebnis", 5, u"Bericht", u"-" },
-    { u"vorige Ansicht", 5, u"Bericht", u"-" },
-    { u"Bericht als PDF exportieren", 5, u"Bericht", u"-" },
-    { u"Metatag-Generator starten", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
-    { u"Sitemap Generator", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
-    { u"robots.txt Generator", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
-    { u"Suchbegriff Vorschlags Tool", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
-    { u"Multisuche", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
-    { u"Hilfe anzeigen", 6, u"Hilfe", u"-" },
-    { u"Jetzt auf Update überprüfen", 6, u"Update", u"Hilfe" },
-    { u"bei jedem Programmstart auf Update prüfen", 6, u"Update", u"Hilfe" },
-    { u"Hilfe", NoTab, u"", u"" },
-    { u"Beenden", NoTab, u"", u"" },
-    { u"Programm beenden", NoTab, u"", u"" },
+    { CommandId::NewProject, u"Neues Projekt anlegen", NoTab, u"", u"" },
+    { CommandId::OpenProject, u"Projekt öffnen", NoTab, u"", u"" },
+    { CommandId::SaveProject, u"Projekt speichern", 1, u"Projekt", u"" },
+    { CommandId::DeleteProjects, u"Projekt(e) löschen", NoTab, u"", u"" },
+    { CommandId::ImportExport, u"Import/Export", NoTab, u"", u"" },
+    { CommandId::Settings, u"Einstellungen", NoTab, u"", u"" },
+    { CommandId::AddPages, u"Seite(n) hinzufügen", 0, u"Seiten sammeln", u"-" },
+    { CommandId::StopCollecting, u"&Stop", 0, u"Seiten sammeln", u"-" },
+    { CommandId::SelectAllPages, u"&Alle auswählen", 0, u"Seitenliste", u"-" },
+    { CommandId::SelectNoPages, u"&Keine auswählen", 0, u"Seitenliste", u"-" },
+    { CommandId::DeleteMarkedPages, u"&lösche\r\nmarkierte", 0, u"Seitenliste", u"-" },
+    { CommandId::ToPageManager, u"Zum Seitenmanager", 1, u"Navigation", u"-" },
+    { CommandId::MarkAllEngines, u"Alle Markieren", 2, u"Auswahl", u"-" },
+    { CommandId::UnmarkAllEngines, u"Alle Unmarkieren", 2, u"Auswahl", u"-" },
+    { CommandId::GermanEngines, u"Alle Deutschen", 2, u"Länder", u"-" },
+    { CommandId::AustrianEngines, u"Alle Österreicher", 2, u"Länder", u"-" },
+    { CommandId::SwissEngines, u"Alle Schweizer", 2, u"Länder", u"-" },
+    { CommandId::EnglishEngines, u"Alle Englischsprachigen", 2, u"Länder", u"-" },
+    { CommandId::MarkAllSubmissionPages, u"Alle markieren", 3, u"Seiten", u"-" },
+    { CommandId::UnmarkAllSubmissionPages, u"Alle unmarkieren", 3, u"Seiten", u"-" },
+    { CommandId::ApplyFilter, u"Filter anwenden", 3, u"Seiten", u"-" },
+    { CommandId::FirstSubmission, u"Erstanmeldung", 3, u"Anmeldung", u"-" },
+    { CommandId::AbortSubmission, u"Abbrechen", 3, u"Anmeldung", u"-" },
+    { CommandId::ProactiveResubmission, u"Proaktive Wiederanmeldung", 3, u"Anmeldung", u"-" },
+    { CommandId::SubmissionReport, u"Anmeldebericht", 3, u"Berichte", u"Berichte" },
+    { CommandId::EngineResultPages, u"Resultatseiten der Suchmaschinen", 3, u"Berichte", u"-" },
+    { CommandId::ResultPages, u"Resultatseiten", NoTab, u"", u"Berichte" },
+    { CommandId::SemiAutoStart, u"Anmeldung starten", 4, u"Anmeldung", u"-" },
+    { CommandId::SemiAutoPdfReport, u"Gesamtbericht als PDF", 4, u"Anmeldung", u"-" },
+    { CommandId::OwnEnginesManage, u"hinzufügen/verwalten", 4, u"Eigene Suchmaschinen", u"-" },
+    { CommandId::OwnEngineAdd, u"eigene Suchmaschine hinzufügen", 4, u"Eigene Suchmaschinen", u"-" },
+    { CommandId::OnsiteAnalysis, u"Onsite Analyse", 5, u"Seitenanalysen", u"-" },
+    { CommandId::OffsiteAnalysis, u"Offsite Analyse", 5, u"Seitenanalysen", u"-" },
+    { CommandId::PageComparison, u"Seitenvergleich", 5, u"Seitenanalysen", u"-" },
+    { CommandId::LoadTimeAnalysis, u"Ladezeit Analyse", 5, u"Seitenanalysen", u"-" },
+    { CommandId::SpiderPreview, u"Spider Vorschau", 5, u"Seitenanalysen", u"-" },
+    { CommandId::TextToCodeRatio, u"Text zu Code Verhältnis", 5, u"Seitenanalysen", u"-" },
+    { CommandId::MetaTagAnalysis, u"Metatag-Analyse", 5, u"Website-Analysen", u"-" },
+    { CommandId::CompetitorAnalysis, u"Wettbewerber Analyse", 5, u"Website-Analysen", u"-" },
+    { CommandId::BrokenLinks, u"Verwaiste Links (broken links)  ermitteln", 5, u"Website-Analysen", u"-" },
+    { CommandId::OutgoingLinks, u"Ausgehende Links ermitteln", 5, u"Website-Analysen", u"-" },
+    { CommandId::MissingTags, u"Fehlende Tags ermittlen", 5, u"Website-Analysen", u"-" },
+    { CommandId::RankingAnalysis, u"Ranking Analyse", 5, u"Ranking", u"-" },
+    { CommandId::RankingReport, u"Ranking-Analyse-Bericht", 5, u"Ranking", u"Berichte" },
+    { CommandId::AnalysisResult, u"Analyse Ergebnis", 5, u"Bericht", u"-" },
+    { CommandId::PreviousView, u"vorige Ansicht", 5, u"Bericht", u"-" },
+    { CommandId::ExportReportPdf, u"Bericht als PDF exportieren", 5, u"Bericht", u"-" },
+    { CommandId::MetaTagGenerator, u"Metatag-Generator starten", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
+    { CommandId::SitemapGenerator, u"Sitemap Generator", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
+    { CommandId::RobotsTxtGenerator, u"robots.txt Generator", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
+    { CommandId::KeywordSuggestion, u"Suchbegriff Vorschlags Tool", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
+    { CommandId::MultiSearch, u"Multisuche", 5, u"Zusatzprogramme", u"Zusatzprogramme" },
+    { CommandId::ShowHelp, u"Hilfe anzeigen", 6, u"Hilfe", u"-" },
+    { CommandId::CheckUpdateNow, u"Jetzt auf Update überprüfen", 6, u"Update", u"Hilfe" },
+    { CommandId::CheckUpdateAtStart, u"bei jedem Programmstart auf Update prüfen", 6, u"Update", u"Hilfe" },
+    { CommandId::WebmasterStart, u"Anmeldung starten", 7, u"Anmeldung", u"-" },
+    { CommandId::WebmasterTestAccount, u"Teste Google Account Settings", 7, u"Anmeldung", u"-" },
+    { CommandId::WebmasterSelectAll, u"Alle auswählen", 7, u"Auswahl", u"-" },
+    { CommandId::WebmasterSelectNone, u"Keine auswählen", 7, u"Auswahl", u"-" },
+    { CommandId::WebmasterPdfReport, u"Bericht als PDF drucken", 7, u"Bericht", u"-" },
+    { CommandId::Help, u"Hilfe", NoTab, u"", u"" },
+    { CommandId::QuickExit, u"Beenden", NoTab, u"", u"" },
+    { CommandId::CloseProgram, u"Programm beenden", NoTab, u"", u"" },
 };
 
 // Commands a page switch turns off until their feature has something to show again.
-const char16_t *const disabledOnSwitch[] = { u"Resultatseiten", u"Anmeldebericht", u"Abbrechen" };
+const CommandId disabledOnSwitch[] = { CommandId::ResultPages, CommandId::SubmissionReport, CommandId::AbortSubmission };
 
 QString lookupKey(const QString &caption)
 {
@@ -170,8 +178,18 @@ void killProcessNow()
 } // namespace
 
 TMainForm::TMainForm(const DataPaths &paths, QWidget *parent)
+    : TMainForm(new Workspace(paths), parent, true)
+{ }
+
+TMainForm::TMainForm(Workspace *workspace, QWidget *parent)
+    : TMainForm(workspace, parent, false)
+{ }
+
+TMainForm::TMainForm(Workspace *workspace, QWidget *parent, bool ownsWorkspace)
     : QMainWindow(parent)
-    , m_paths(paths)
+    , m_workspace(workspace)
+    , m_ownsWorkspace(ownsWorkspace)
+    , m_paths(workspace->paths())
     , m_terminator(&killProcessNow)
     , m_driveCheck(&programFolderNeedsDriveWarning)
 {
@@ -181,16 +199,11 @@ TMainForm::TMainForm(const DataPaths &paths, QWidget *parent)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
     m_versionText = readVersionText(m_paths.program(u"ver.ini"_s));
-    m_network = new QNetworkAccessManager(this);
-    m_settings = new ProgramSettings(m_paths.documentsFolder, this);
-    m_connectionCheck = new ConnectionCheck(m_network, m_settings, this);
-    m_recent = new RecentProjects(this);
-
-    // The log reads its file first and follows "LogFile" from the settings, so a true
-    // value records " Logging activated" while the settings are read.
-    m_log = new ActivityLog(m_paths.program(u"qv.log"_s), this);
-    m_log->load();
-    m_log->followSettings(m_settings);
+    m_network = m_workspace->networkManager();
+    m_settings = m_workspace->settings();
+    m_connectionCheck = m_workspace->connectionCheck();
+    m_recent = m_workspace->recentProjects();
+    m_log = m_workspace->activityLog();
     // Every entry tries the file again; the same failure is told once, not for each entry.
     connect(m_log, &ActivityLog::writeFailed, this, [this](const QString &error) {
         if (error == m_lastLogError)
@@ -266,7 +279,20 @@ TMainForm::TMainForm(const DataPaths &paths, QWidget *parent)
     m_ribbon->setCurrentTab(PageSeiten);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    if (!m_ownsWorkspace)
+        return;
+    // The pages and binders use the shared objects until they are gone, so they go first.
+    QList<QPointer<QObject>> children;
+    for (QObject *child : this->children()) {
+        if (!qobject_cast<QLayout *>(child))
+            children.append(child);
+    }
+    for (const QPointer<QObject> &child : std::as_const(children))
+        delete child.data();
+    delete m_workspace;
+}
 
 QString TMainForm::pageCaption(int page)
 {
@@ -347,14 +373,18 @@ void TMainForm::buildPages()
     setCentralWidget(m_central);
 }
 
-QAction *TMainForm::makeCommand(const QString &caption)
+QAction *TMainForm::makeCommand(CommandId id, const QString &caption)
 {
     auto *action = new QAction(displayText(caption), this);
     action->setIconText(buttonText(caption));
     action->setObjectName(lookupKey(caption));
     action->setProperty("caption", caption);
     action->setEnabled(false);
-    m_commands.insert(caption, action);
+    action->setProperty("commandId", static_cast<int>(id));
+    m_commandById[static_cast<int>(id)] = action;
+    // A caption shown on two tabs finds the first of them; binders use the id.
+    if (!m_commands.contains(caption))
+        m_commands.insert(caption, action);
     m_commandOrder.append(caption);
     return action;
 }
@@ -373,7 +403,7 @@ void TMainForm::buildCommands()
 
     for (const CommandPlace &place : commandPlaces) {
         const QString caption = QString::fromUtf16(place.caption);
-        QAction *action = makeCommand(caption);
+        QAction *action = makeCommand(place.id, caption);
         if (place.tab != NoTab)
             m_ribbon->addCommand(place.tab, QString::fromUtf16(place.group), action);
         const QString menu = QString::fromUtf16(place.menu);
@@ -381,7 +411,7 @@ void TMainForm::buildCommands()
             menuFor(menu)->addAction(action);
     }
     // Sub-menus after the project commands, the ending commands last.
-    QAction *before = command(u"Beenden"_s);
+    QAction *before = command(CommandId::QuickExit);
     for (const QString &name : { u"Zusatzprogramme"_s, u"Berichte"_s, u"Hilfe"_s }) {
         if (QMenu *sub = submenus.value(name)) {
             // "Hilfe" is a command and a sub-menu caption; the sub-menu gets the update commands.
@@ -392,13 +422,13 @@ void TMainForm::buildCommands()
         }
     }
     appMenu->insertSeparator(before);
-    command(u"bei jedem Programmstart auf Update prüfen"_s)->setCheckable(true);
+    command(CommandId::CheckUpdateAtStart)->setCheckable(true);
 
     // Start panel buttons are further views of the two project commands, with the caption
     // on one line (a tool button would take the ribbon's two-line form).
     if (auto *buttons = m_startPanel->findChild<QHBoxLayout *>(u"StartButtons"_s)) {
-        for (const QString &caption : { u"Neues Projekt anlegen"_s, u"Projekt öffnen"_s }) {
-            QAction *action = command(caption);
+        for (const CommandId id : { CommandId::NewProject, CommandId::OpenProject }) {
+            QAction *action = command(id);
             auto *button = new QPushButton(action->text(), m_startPanel);
             button->setObjectName(action->objectName());
             button->setMinimumSize(180, 40);
@@ -411,23 +441,23 @@ void TMainForm::buildCommands()
     }
 
     // The frame's own commands.
-    QAction *settings = command(u"Einstellungen"_s);
+    QAction *settings = command(CommandId::Settings);
     settings->setEnabled(true);
     connect(settings, &QAction::triggered, this, &TMainForm::showSettingsPage);
-    for (const QString &caption : { u"Hilfe"_s, u"Hilfe anzeigen"_s }) {
-        QAction *help = command(caption);
+    for (const CommandId id : { CommandId::Help, CommandId::ShowHelp }) {
+        QAction *help = command(id);
         help->setEnabled(true);
         connect(help, &QAction::triggered, this, &TMainForm::showHelp);
     }
-    QAction *quit = command(u"Beenden"_s);
+    QAction *quit = command(CommandId::QuickExit);
     quit->setEnabled(true);
     connect(quit, &QAction::triggered, this, &TMainForm::quickExit);
-    QAction *closeAction = command(u"Programm beenden"_s);
+    QAction *closeAction = command(CommandId::CloseProgram);
     closeAction->setEnabled(true);
     connect(closeAction, &QAction::triggered, this, &QWidget::close);
     // The online update itself is not part of this program: it is updated through the
     // system's package management. The command keeps its log entry and says so plainly.
-    QAction *checkUpdate = command(u"Jetzt auf Update überprüfen"_s);
+    QAction *checkUpdate = command(CommandId::CheckUpdateNow);
     checkUpdate->setEnabled(true);
     connect(checkUpdate, &QAction::triggered, this, [this] {
         if (m_log->isActive())
@@ -438,7 +468,7 @@ void TMainForm::buildCommands()
                 + u" wird über die Paketverwaltung Ihres Systems aktualisiert. "
                   u"Eine Aktualisierung aus dem Programm heraus gibt es in dieser Version nicht."_s);
     });
-    QAction *toPages = command(u"Zum Seitenmanager"_s);
+    QAction *toPages = command(CommandId::ToPageManager);
     toPages->setEnabled(true);
     connect(toPages, &QAction::triggered, this, [this] { switchToPage(PageSeiten); });
     m_ribbon->addCommand(PageAnmeldung, u"Navigation"_s, toPages);
@@ -500,8 +530,8 @@ bool TMainForm::switchToPage(int index)
 
     m_statusLabel->clear();
     statusBar()->clearMessage();
-    for (const char16_t *caption : disabledOnSwitch)
-        command(QString::fromUtf16(caption))->setEnabled(false);
+    for (const CommandId id : disabledOnSwitch)
+        command(id)->setEnabled(false);
 
     if (!runSwitchHooks(SwitchStage::Leave, index) || !runSwitchHooks(SwitchStage::Prepare, index))
         return false;
@@ -533,16 +563,28 @@ QAction *TMainForm::command(const QString &caption) const
     return nullptr;
 }
 
+QAction *TMainForm::command(CommandId id) const
+{
+    return m_commandById.value(static_cast<int>(id));
+}
+
+CommandId TMainForm::commandId(const QAction *action)
+{
+    bool ok = false;
+    const int id = action ? action->property("commandId").toInt(&ok) : -1;
+    return ok ? static_cast<CommandId>(id) : CommandId::Count;
+}
+
 QStringList TMainForm::commandCaptions() const
 {
     return m_commandOrder;
 }
 
-QAction *TMainForm::addCommand(int tab, const QString &group, const QString &caption)
+QAction *TMainForm::addCommand(CommandId id, int tab, const QString &group, const QString &caption)
 {
-    QAction *action = command(caption);
+    QAction *action = command(id);
     if (!action) {
-        action = makeCommand(caption);
+        action = makeCommand(id, caption);
         action->setEnabled(true);
     }
     if (tab >= 0 && tab < PageCount)

@@ -2,6 +2,7 @@
 
 #include "core/app/closesequence.h"
 #include "core/app/datapaths.h"
+#include "gui/app/commandid.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -25,6 +26,7 @@ class RecentProjects;
 class Ribbon;
 class SettingsPage;
 class TTipsForm;
+class Workspace;
 
 /// The main window: the ribbon with its application menu, the eight work pages and the
 /// program state every part shares (data folders, settings, activity log, the open project,
@@ -32,11 +34,12 @@ class TTipsForm;
 ///
 /// Other subsystems plug in from outside, without editing this class:
 /// - Pages: `setPageContent(index, widget)` puts a widget on one of the eight pages.
-/// - Commands: every command caption of the ribbon and the application menu is a QAction,
-///   found with `command(caption)` (the caption exactly as shown, "&" and "\r\n" included;
-///   a lookup without "&" and line breaks works too). Commands of features not built here
-///   start disabled: enable the action and connect its `triggered` signal. `addCommand()`
-///   adds a further button to a tab.
+/// - Commands: every command of the ribbon and the application menu is a QAction with a
+///   CommandId, found with `command(id)`; the caption is only shown. Commands of features not
+///   built here start disabled: the binder that owns the feature enables the action and
+///   connects its `triggered` signal. `addCommand()` adds a further button to a tab.
+///   `command(caption)` (exactly as shown, or without "&" and line breaks) finds the first
+///   command of that caption; it is meant for tests that click what a user reads.
 /// - Page switch: `switchToPage(page)` runs the hooks added with `addPageSwitchHook()` stage by
 ///   stage (Leave, Prepare, Check, Load), each stage in the order the hooks were added. A
 ///   hook gets the target page and answers false to stop the switch; the contact-data check
@@ -88,8 +91,13 @@ public:
 
     /// Builds the window in the start-up order: folders, activity log, program settings,
     /// the " started" log entry, "reports/". No project is open afterwards.
+    explicit TMainForm(Workspace *workspace, QWidget *parent = nullptr);
+    /// The same with a workspace of its own on that data root (tests and tools).
     explicit TMainForm(const DataPaths &paths, QWidget *parent = nullptr);
     ~TMainForm() override;
+
+    /// The objects the windows share; handed to every binder.
+    Workspace *workspace() const { return m_workspace; }
 
     static QString pageCaption(int page);
     static QString ribbonTabCaption(int page);
@@ -121,10 +129,14 @@ public:
     void addPageSwitchHook(SwitchStage stage, PageSwitchHook hook);
 
     // Commands
+    QAction *command(CommandId id) const;
     QAction *command(const QString &caption) const;
+    /// The id of one of this window's command actions; CommandId::Count for any other action.
+    static CommandId commandId(const QAction *action);
     QStringList commandCaptions() const;
-    /// A new command button on a ribbon tab, in the named group; returns its action.
-    QAction *addCommand(int tab, const QString &group, const QString &caption);
+    /// A command button on a ribbon tab, in the named group, for an id the command table does
+    /// not place; returns its action (enabled when it is new).
+    QAction *addCommand(CommandId id, int tab, const QString &group, const QString &caption);
     /// Makes the settings page and its ribbon tab visible and switches to page 6.
     void showSettingsPage();
     /// Opens "help/help.html" of the program folder.
@@ -195,9 +207,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    TMainForm(Workspace *workspace, QWidget *parent, bool ownsWorkspace);
     void buildCommands();
     void buildPages();
-    QAction *makeCommand(const QString &caption);
+    QAction *makeCommand(CommandId id, const QString &caption);
     bool runSwitchHooks(SwitchStage stage, int page);
     void updateVisibility();
     QString windowPositionFile() const;
@@ -209,6 +222,8 @@ private:
     void showStartTips();
     void checkDrive();
 
+    Workspace *m_workspace;
+    bool m_ownsWorkspace;
     DataPaths m_paths;
     ProgramSettings *m_settings = nullptr;
     ActivityLog *m_log = nullptr;
@@ -229,6 +244,7 @@ private:
     QLabel *m_statusLabel = nullptr;
     QList<QMenu *> m_projectMenus;
 
+    QList<QAction *> m_commandById = QList<QAction *>(static_cast<int>(CommandId::Count), nullptr);
     QHash<QString, QAction *> m_commands;
     QStringList m_commandOrder;
     std::map<SwitchStage, QList<PageSwitchHook>> m_switchHooks;

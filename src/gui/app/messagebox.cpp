@@ -6,6 +6,7 @@
 namespace {
 QList<int> g_answers;
 QStringList g_shown;
+QList<QMessageBox::StandardButtons> g_questionButtons;
 bool g_suppressPlain = false;
 
 bool takeAnswer(int *answer)
@@ -66,6 +67,7 @@ QMessageBox::StandardButton MessageBox::question(QWidget *parent,
     QMessageBox::StandardButton defaultButton,
     QMessageBox::Icon icon)
 {
+    g_questionButtons.append(buttons);
     int answer = 0;
     if (takeAnswer(&answer)) {
         g_shown.append(text);
@@ -116,9 +118,15 @@ QStringList MessageBox::shownTexts()
     return g_shown;
 }
 
+QList<QMessageBox::StandardButtons> MessageBox::questionButtons()
+{
+    return g_questionButtons;
+}
+
 void MessageBox::clearShown()
 {
     g_shown.clear();
+    g_questionButtons.clear();
 }
 
 void MessageBox::setSuppressPlainBoxes(bool suppress)

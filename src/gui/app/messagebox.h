@@ -38,6 +38,8 @@ public:
     /// Test seam: the texts of all boxes since the last clearShown(), in order.
     static QStringList shownTexts();
     static void clearShown();
+    /// Test seam: the buttons each question() since the last clearShown() offered, in order.
+    static QList<QMessageBox::StandardButtons> questionButtons();
     /// Test seam: when true, plain boxes (information/warning/critical) are recorded but
     /// not shown, so offscreen tests never block. Questions without a queued answer are
     /// still shown.

@@ -8,7 +8,7 @@
 #include "core/engines/enginecatalog.h"
 #include "core/engines/enginetemplate.h"
 #include "enginespage.h"
-#include "gui/projects/projectcontroller.h"
+#include "core/app/workspace.h"
 #include "gui/submission/pagelistwidget.h"
 #include "core/submission/recordset.h"
 #include "gui/submission/recordsetmodel.h"
@@ -36,12 +36,20 @@ struct WaitCursor
 
 } // namespace
 
-EnginesController::EnginesController(const DataPaths &paths, QObject *parent)
+EnginesController::EnginesController(Workspace *workspace, QObject *parent)
     : QObject(parent)
-    , m_paths(paths)
-    , m_catalog(new EngineCatalog(this))
-    , m_records(new RecordSet(this))
-{ }
+    , m_paths(workspace->paths())
+    , m_catalog(workspace->catalog())
+    , m_records(workspace->records())
+{
+    connect(workspace, &Workspace::projectOpening, this, &EnginesController::projectClosing);
+    connect(workspace, &Workspace::projectClosed, this, &EnginesController::projectClosing);
+    connect(workspace, &Workspace::projectLoaded, this, &EnginesController::projectLoaded);
+    connect(workspace, &Workspace::pageListLabelChanged, this, [this](const QString &text) {
+        if (m_pageList)
+            m_pageList->setLabelText(text);
+    });
+}
 
 SubmissionGridPanel *EnginesController::submissionGrid() const
 {
@@ -85,19 +93,19 @@ void EnginesController::install(TMainForm *form)
             m_form->activityLog()->writeLogEntry(text);
     });
 
-    bindCommand(u"Alle Markieren"_s, &EnginesController::markAllEngines);
-    bindCommand(u"Alle Unmarkieren"_s, &EnginesController::unmarkAllEngines);
-    bindCommand(u"Alle Deutschen"_s, &EnginesController::markGerman);
-    bindCommand(u"Alle Österreicher"_s, &EnginesController::markAustrian);
-    bindCommand(u"Alle Schweizer"_s, &EnginesController::markSwiss);
-    bindCommand(u"Alle Englischsprachigen"_s, &EnginesController::markEnglish);
-    bindCommand(u"Alle markieren"_s, &EnginesController::selectAllPages);
-    bindCommand(u"Alle unmarkieren"_s, &EnginesController::unselectAllPages);
-    bindCommand(u"Filter anwenden"_s, &EnginesController::applyFilter);
-    bindCommand(u"&Alle auswählen"_s, &EnginesController::markAllPages);
-    bindCommand(u"&Keine auswählen"_s, &EnginesController::unmarkAllPages);
-    bindCommand(u"&lösche\r\nmarkierte"_s, &EnginesController::deleteMarkedPages);
-    if (QAction *filter = form->command(u"Filter anwenden"_s))
+    bindCommand(CommandId::MarkAllEngines, &EnginesController::markAllEngines);
+    bindCommand(CommandId::UnmarkAllEngines, &EnginesController::unmarkAllEngines);
+    bindCommand(CommandId::GermanEngines, &EnginesController::markGerman);
+    bindCommand(CommandId::AustrianEngines, &EnginesController::markAustrian);
+    bindCommand(CommandId::SwissEngines, &EnginesController::markSwiss);
+    bindCommand(CommandId::EnglishEngines, &EnginesController::markEnglish);
+    bindCommand(CommandId::MarkAllSubmissionPages, &EnginesController::selectAllPages);
+    bindCommand(CommandId::UnmarkAllSubmissionPages, &EnginesController::unselectAllPages);
+    bindCommand(CommandId::ApplyFilter, &EnginesController::applyFilter);
+    bindCommand(CommandId::SelectAllPages, &EnginesController::markAllPages);
+    bindCommand(CommandId::SelectNoPages, &EnginesController::unmarkAllPages);
+    bindCommand(CommandId::DeleteMarkedPages, &EnginesController::deleteMarkedPages);
+    if (QAction *filter = form->command(CommandId::ApplyFilter))
         filter->setToolTip(u"Markiere alle Suchmaschinen mit Begriff"_s);
 
     form->addPageSwitchHook(TMainForm::SwitchStage::Load, [this](int page) {
@@ -115,23 +123,6 @@ void EnginesController::install(TMainForm *form)
         return true;
     });
     form->addCloseSaveStep(CloseSequence::Stage::SubmissionRecords, [this] { m_records->SaveSubmissionRecords(); });
-
-    if (auto *projects = form->findChild<ProjectController *>())
-        connectProjects(projects);
-}
-
-void EnginesController::connectProjects(ProjectController *projects)
-{
-    if (m_projectsConnected || !projects)
-        return;
-    m_projectsConnected = true;
-    connect(projects, &ProjectController::projectOpening, this, &EnginesController::projectClosing);
-    connect(projects, &ProjectController::projectClosed, this, &EnginesController::projectClosing);
-    connect(projects, &ProjectController::projectLoaded, this, &EnginesController::projectLoaded);
-    connect(projects, &ProjectController::pageListLabelChanged, this, [this](const QString &text) {
-        if (m_pageList)
-            m_pageList->setLabelText(text);
-    });
 }
 
 void EnginesController::attachSubmissionGrid()
@@ -251,9 +242,9 @@ void EnginesController::deleteMarkedPages()
     m_records->removePages(marked);
 }
 
-void EnginesController::bindCommand(const QString &caption, void (EnginesController::*slot)())
+void EnginesController::bindCommand(CommandId id, void (EnginesController::*slot)())
 {
-    QAction *action = m_form ? m_form->command(caption) : nullptr;
+    QAction *action = m_form ? m_form->command(id) : nullptr;
     if (!action)
         return;
     action->setEnabled(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/datapaths.h"
+#include "gui/app/commandid.h"
 
 #include <QObject>
 #include <QPointer>
@@ -8,32 +9,29 @@
 class EngineCatalog;
 class EnginesPage;
 class PageListWidget;
-class ProjectController;
 class RecordSet;
 class SubmissionGridPanel;
 class TMainForm;
+class Workspace;
 
 /// Binds the engine list and the submission records to the main window: the engine page
 /// (page 2), the page list (page 0), the submission grid (page 3, inside the run controls),
 /// the selection commands of both grids, deleting pages, the engine chooser, and the points
 /// where the records are loaded and saved (project opened, page 3 shown, window closed).
 ///
-/// The engine list and the record set are core objects owned here; the submission run uses
-/// them through catalog() and records(). install() makes the controller a child of the main
-/// window, so other parts find it with `mainForm->findChild<EnginesController *>()`.
+/// The engine list and the record set are the workspace's; this controller loads and saves
+/// them as the workspace announces the project's life.
 class EnginesController final : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit EnginesController(const DataPaths &paths, QObject *parent = nullptr);
+    explicit EnginesController(Workspace *workspace, QObject *parent = nullptr);
     ~EnginesController() override;
 
     /// Puts the pages in place, connects the commands and the page-switch and close hooks,
-    /// and follows the project controller when it is already installed.
+    /// and follows the workspace's project signals.
     void install(TMainForm *form);
-    /// Follows the project controller's open and close signals.
-    void connectProjects(ProjectController *projects);
 
     EngineCatalog *catalog() const { return m_catalog; }
     RecordSet *records() const { return m_records; }
@@ -69,7 +67,7 @@ public:
     void selectEngine(int index);
 
 private:
-    void bindCommand(const QString &caption, void (EnginesController::*slot)());
+    void bindCommand(CommandId id, void (EnginesController::*slot)());
     void markCountry(const QString &marker, const QString &noneMessage);
     void attachSubmissionGrid();
 
@@ -81,5 +79,4 @@ private:
     PageListWidget *m_pageList = nullptr;
     // Moved into the submission page once it is shown; the window may delete it first.
     QPointer<SubmissionGridPanel> m_submissionGrid;
-    bool m_projectsConnected = false;
 };

@@ -5,6 +5,9 @@
 #include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "core/app/recentprojects.h"
+#include "core/app/workspace.h"
+#include "core/collection/pagecollector.h"
+#include "core/submission/recordset.h"
 #include "contactpage.h"
 #include "importform.h"
 #include "newform.h"
@@ -13,18 +16,26 @@
 #include "core/projects/currentproject.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
 #include <QLoggingCategory>
 
 using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcProjectsGui, "quorbit.projects.gui")
 
-ProjectController::ProjectController(const DataPaths &paths, QObject *parent)
+ProjectController::ProjectController(Workspace *workspace, QObject *parent)
     : QObject(parent)
-    , m_paths(paths)
-    , m_store(paths.projectsFolder())
-    , m_project(new CurrentProject(this))
-{ }
+    , m_workspace(workspace)
+    , m_paths(workspace->paths())
+    , m_store(workspace->projectStore())
+    , m_project(workspace->currentProject())
+{
+    connect(this, &ProjectController::projectOpening, workspace, &Workspace::projectOpening);
+    connect(this, &ProjectController::projectLoaded, workspace, &Workspace::projectLoaded);
+    connect(this, &ProjectController::projectClosed, workspace, &Workspace::projectClosed);
+    connect(this, &ProjectController::pageListLabelChanged, workspace, &Workspace::pageListLabelChanged);
+}
 
 ProjectController::~ProjectController() = default;
 
@@ -49,21 +60,22 @@ void ProjectController::install(TMainForm *form)
             m_form->switchToPage(TMainForm::PageSeiten);
     });
 
-    auto bind = [&](const QString &caption, void (ProjectController::*slot)()) {
-        QAction *action = form->command(caption);
+    auto bind = [&](CommandId id, void (ProjectController::*slot)()) {
+        QAction *action = form->command(id);
         if (!action) {
-            qCWarning(lcProjectsGui) << "main window has no command" << caption;
+            qCWarning(lcProjectsGui) << "main window has no command" << static_cast<int>(id);
             return;
         }
         action->setEnabled(true);
         connect(action, &QAction::triggered, this, slot);
     };
-    bind(u"Neues Projekt anlegen"_s, &ProjectController::newProject);
-    bind(u"Projekt öffnen"_s, &ProjectController::openProject);
-    bind(u"Projekt speichern"_s, &ProjectController::saveProjectCommand);
-    bind(u"Projekt(e) löschen"_s, &ProjectController::deleteProjects);
-    bind(u"Import/Export"_s, &ProjectController::showImportExport);
+    bind(CommandId::NewProject, &ProjectController::newProject);
+    bind(CommandId::OpenProject, &ProjectController::openProject);
+    bind(CommandId::SaveProject, &ProjectController::saveProjectCommand);
+    bind(CommandId::DeleteProjects, &ProjectController::deleteProjects);
+    bind(CommandId::ImportExport, &ProjectController::showImportExport);
     connect(form, &TMainForm::recentProjectActivated, this, &ProjectController::openRecent);
+    bindContactRead();
 
     connect(m_project, &CurrentProject::nameChanged, this, [this](const QString &name) {
         if (m_form && m_project->isOpen())
@@ -256,4 +268,49 @@ bool ProjectController::checkContactData()
     message.replace(u'\r', u'\n');
     MessageBox::critical(m_form, programTitle(), message);
     return false;
+}
+
+void ProjectController::bindContactRead()
+{
+    ContactPage *page = m_contactPage;
+    PageCollector *collector = m_workspace->collector();
+    auto offer = [page] { page->readFromPageButton()->setEnabled(true); };
+    if (m_workspace->isCrawlerBound())
+        offer();
+    else
+        connect(m_workspace, &Workspace::crawlerBound, page, offer);
+    connect(page->readFromPageButton(), &QPushButton::clicked, this, &ProjectController::readContactData);
+    connect(collector, &PageCollector::contactValuesRead, this, &ProjectController::applyContactValues);
+    m_form->addPageSwitchHook(TMainForm::SwitchStage::Load, [this, page](int target) {
+        if (target != TMainForm::PageKontaktdaten || !m_workspace->isCrawlerBound())
+            return true;
+        QStringList addresses;
+        for (const RecordSet::Row &row : m_workspace->records()->rows())
+            addresses << row.address;
+        addresses.sort(Qt::CaseInsensitive);
+        page->setPageAddresses(addresses);
+        return true;
+    });
+}
+
+void ProjectController::readContactData()
+{
+    if (!m_contactPage || !m_workspace->isCrawlerBound())
+        return;
+    m_workspace->collector()->startContactRead(m_contactPage->fromPageCombo()->currentText());
+}
+
+void ProjectController::applyContactValues(const ContactPageValues &values)
+{
+    ContactPage *page = m_contactPage;
+    if (!page)
+        return;
+    if (values.pageTitle)
+        page->setEditorText(ContactField::PageTitle, *values.pageTitle);
+    if (values.shortDescription)
+        page->setEditorText(ContactField::ShortDescription, *values.shortDescription);
+    if (values.longDescription)
+        page->setEditorText(ContactField::LongDescription, *values.longDescription);
+    if (values.keywords)
+        page->setEditorText(ContactField::Keywords, *values.keywords);
 }

@@ -7,6 +7,8 @@
 #include <QPointer>
 
 class ActivityLog;
+class Workspace;
+struct ContactPageValues;
 class ContactPage;
 class CurrentProject;
 class TImportForm;
@@ -18,17 +20,17 @@ class TOpenForm;
 /// the contact page (page 1), the contact-data check before pages 2 to 4, saving on every
 /// page switch and at the end, and "Import/Export".
 ///
-/// install() makes the controller a child of the main window, so other parts find it with
-/// `mainForm->findChild<ProjectController *>()`. They follow projectOpening() (empty the
-/// engine list and the page grids), projectLoaded() (build the engine list, load the
-/// records, restore the engine grid layout) and projectClosed(); the contact data of the
-/// open project is currentProject()->contact().
+/// The open project is the workspace's CurrentProject. Other binders follow the workspace's
+/// projectOpening() (empty the engine list and the page grids), projectLoaded() (build the
+/// engine list, load the records) and projectClosed(), which this controller announces.
+/// "einlesen starten" reads the contact fields from a page with the workspace's collector,
+/// once the crawler is bound to the window.
 class ProjectController final : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ProjectController(const DataPaths &paths, QObject *parent = nullptr);
+    explicit ProjectController(Workspace *workspace, QObject *parent = nullptr);
     ~ProjectController() override;
 
     void install(TMainForm *form);
@@ -62,6 +64,9 @@ public:
     /// CheckContactData on the open project's data; on failure page 1 and the message.
     bool checkContactData();
 
+    /// "einlesen starten" on the contact page.
+    void readContactData();
+
     /// "Internetseiten zum Anmelden im Projekt: " + name
     static QString pageListLabel(const QString &name);
 
@@ -78,9 +83,12 @@ Q_SIGNALS:
 private:
     void prepareOpening();
     void log(const QString &message) const;
+    void bindContactRead();
+    void applyContactValues(const ContactPageValues &values);
 
+    Workspace *m_workspace;
     DataPaths m_paths;
-    ProjectStore m_store;
+    ProjectStore &m_store;
     CurrentProject *m_project = nullptr;
     QPointer<TMainForm> m_form;
     ContactPage *m_contactPage = nullptr;

@@ -38,6 +38,13 @@ const formPositions = () => {
     }
     return map;
 };
+// A value set by the program reaches the page as if typed: forms driven by script read it
+// on "input" or "change".
+const setValue = (el, v) => {
+    el.value = v;
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+    el.dispatchEvent(new Event('change', { bubbles: true }));
+};
 const describeAt = (el, index, positions) => {
     const fe = positions.get(el) || [-1, -1];
     return describe(el, index, fe[0], fe[1]);
@@ -129,8 +136,14 @@ bool WebBrowser::Element::isTextField() const
 {
     if (tagName.compare(u"TEXTAREA"_s, Qt::CaseInsensitive) == 0)
         return true;
-    return tagName.compare(u"INPUT"_s, Qt::CaseInsensitive) == 0
-        && (type.compare(u"text"_s, Qt::CaseInsensitive) == 0 || type.compare(u"password"_s, Qt::CaseInsensitive) == 0);
+    if (tagName.compare(u"INPUT"_s, Qt::CaseInsensitive) != 0)
+        return false;
+    // Forms of today ask for the address, e-mail and telephone in typed fields of their own.
+    for (const auto *kind : { u"text", u"password", u"email", u"url", u"tel" }) {
+        if (type.compare(QStringView(kind), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 WebBrowser::WebBrowser(QWidget *parent)
@@ -351,7 +364,7 @@ return null;
 void WebBrowser::setElementValue(int index, const QString &value, std::function<void(bool)> done)
 {
     const QString body = u"const el = allElements()["_s + QString::number(index) + u"]; const v = "_s + jsString(value)
-        + u"; if (!el) return false; try { el.value = v; return true; } catch (e) { return false; }"_s;
+        + u"; if (!el) return false; try { setValue(el, v); return true; } catch (e) { return false; }"_s;
     runScript(wrap(body), [done](const QVariant &v) {
         if (done)
             done(v.toBool());
@@ -364,7 +377,7 @@ void WebBrowser::setFormElementValue(
     const QString body = u"const form = document.forms["_s + QString::number(formIndex)
         + u"]; const el = form ? form.elements["_s + QString::number(formElementIndex) + u"] : null; const v = "_s
         + jsString(value)
-        + u"; if (!el) return false; try { el.value = v; return true; } catch (e) { return false; }"_s;
+        + u"; if (!el) return false; try { setValue(el, v); return true; } catch (e) { return false; }"_s;
     runScript(wrap(body), [done](const QVariant &v) {
         if (done)
             done(v.toBool());
@@ -373,13 +386,23 @@ void WebBrowser::setFormElementValue(
 
 void WebBrowser::setFormValuesByName(const QString &name, const QString &value, std::function<void(int)> done)
 {
-    const QString body = u"const name = "_s + jsString(name) + u"; const v = "_s + jsString(value) + uR"JS(;
+    setFormValuesByName(name, value, value, std::move(done));
+}
+
+void WebBrowser::setFormValuesByName(
+    const QString &name, const QString &value, const QString &textAreaValue, std::function<void(int)> done)
+{
+    const QString body = u"const name = "_s + jsString(name) + u"; const v = "_s + jsString(value) + u"; const tv = "_s
+        + jsString(textAreaValue) + uR"JS(;
 let count = 0;
 for (let f = 0; f < document.forms.length; ++f) {
     const els = document.forms[f].elements;
     for (let e = 0; e < els.length; ++e) {
         try {
-            if (els[e].name === name) { els[e].value = v; ++count; }
+            if (els[e].name === name) {
+                setValue(els[e], (els[e].tagName || '').toUpperCase() === 'TEXTAREA' ? tv : v);
+                ++count;
+            }
         } catch (err) { /* one stubborn element must not stop the others */ }
     }
 }

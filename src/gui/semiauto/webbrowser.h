@@ -57,8 +57,8 @@ public:
         QString value; ///< current value ("" for elements without one)
 
         bool isValid() const { return index >= 0; }
-        /// True for the fields contact texts may be dropped on: INPUT of type text or password,
-        /// and TEXTAREA.
+        /// True for the fields contact texts may be dropped on: INPUT of type text, password,
+        /// email, url or tel, and TEXTAREA.
         bool isTextField() const;
     };
 
@@ -118,14 +118,20 @@ public:
     /// when there is none.
     void elementFromPoint(const QPoint &clientPos, std::function<void(Element)> done) const;
 
-    /// Writes `value` as plain text into the element's value; `done` gets false when the element
-    /// no longer exists or refused the value.
+    /// Writes `value` as plain text into the element's value and fires its "input" and
+    /// "change" events, as typing would; `done` gets false when the element no longer exists
+    /// or refused the value.
     void setElementValue(int index, const QString &value, std::function<void(bool)> done = {});
     void setFormElementValue(
         int formIndex, int formElementIndex, const QString &value, std::function<void(bool)> done = {});
     /// Sets every element of every form whose name equals `name` exactly (case-sensitive);
     /// `done` gets the number of elements set. An element that refuses is skipped.
     void setFormValuesByName(const QString &name, const QString &value, std::function<void(int)> done = {});
+    /// The same, with another value for TEXTAREA elements (multi-line text).
+    void setFormValuesByName(const QString &name,
+        const QString &value,
+        const QString &textAreaValue,
+        std::function<void(int)> done = {});
     /// Clicks the element as a user would (runs its handlers, submits, follows links).
     void clickElement(int index, std::function<void(bool)> done = {});
     void clickFormElement(int formIndex, int formElementIndex, std::function<void(bool)> done = {});

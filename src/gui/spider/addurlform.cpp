@@ -4,7 +4,7 @@
 #include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "listeform.h"
-#include "core/spider/pagecollector.h"
+#include "core/collection/pagecollector.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

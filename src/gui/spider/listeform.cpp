@@ -3,7 +3,7 @@
 #include "gui/app/gradient.h"
 #include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
-#include "core/spider/pagecollector.h"
+#include "core/collection/pagecollector.h"
 #include "core/text/codepage.h"
 
 #include <QFile>

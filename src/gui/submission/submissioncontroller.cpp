@@ -13,11 +13,10 @@
 #include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
+#include "core/app/workspace.h"
 #include "core/engines/enginecatalog.h"
-#include "gui/engines/enginescontroller.h"
 #include "core/engines/enginetemplate.h"
 #include "core/projects/currentproject.h"
-#include "gui/projects/projectcontroller.h"
 #include "core/spider/httpscan.h"
 #include "core/submission/pagepreparer.h"
 #include "core/submission/recordset.h"
@@ -158,19 +157,15 @@ SubmissionController::~SubmissionController()
         delete m_page;
 }
 
-SubmissionController *SubmissionController::install(TMainForm *form)
+SubmissionController *SubmissionController::install(Workspace *workspace, TMainForm *form)
 {
-    return install(form, Options {});
+    return install(workspace, form, Options {});
 }
 
-SubmissionController *SubmissionController::install(TMainForm *form, const Options &options)
+SubmissionController *SubmissionController::install(Workspace *workspace, TMainForm *form, const Options &options)
 {
-    auto *projects = form->findChild<ProjectController *>();
-    auto *engines = form->findChild<EnginesController *>();
-    if (!projects || !engines)
-        return nullptr;
     auto *controller = new SubmissionController(
-        form, projects->currentProject(), engines->records(), engines->catalog(), options, form);
+        form, workspace->currentProject(), workspace->records(), workspace->catalog(), options, form);
     controller->install();
     return controller;
 }
@@ -186,18 +181,18 @@ void SubmissionController::install()
             m_run->setParallelProcesses(count);
     });
 
-    auto bind = [this](const QString &caption, auto slot) {
-        if (QAction *action = m_main->command(caption)) {
+    auto bind = [this](CommandId id, auto slot) {
+        if (QAction *action = m_main->command(id)) {
             action->setEnabled(true);
             connect(action, &QAction::triggered, this, slot);
         }
     };
-    bind(u"Erstanmeldung"_s, &SubmissionController::startFirstSubmission);
-    bind(u"Abbrechen"_s, &SubmissionController::abort);
-    bind(u"Anmeldebericht"_s, &SubmissionController::showSubmissionReport);
-    bind(u"Resultatseiten"_s, &SubmissionController::showResultPages);
-    bind(u"Resultatseiten der Suchmaschinen"_s, &SubmissionController::showResultPages);
-    if (QAction *proactive = m_main->command(u"Proaktive Wiederanmeldung"_s)) {
+    bind(CommandId::FirstSubmission, &SubmissionController::startFirstSubmission);
+    bind(CommandId::AbortSubmission, &SubmissionController::abort);
+    bind(CommandId::SubmissionReport, &SubmissionController::showSubmissionReport);
+    bind(CommandId::ResultPages, &SubmissionController::showResultPages);
+    bind(CommandId::EngineResultPages, &SubmissionController::showResultPages);
+    if (QAction *proactive = m_main->command(CommandId::ProactiveResubmission)) {
         proactive->setEnabled(true);
         connect(proactive, &QAction::triggered, this, [this]() {
             m_proactiveMenu->popup(m_main->mapToGlobal(QPoint(100, 100)));
@@ -229,7 +224,7 @@ void SubmissionController::install()
     // The quick exit does not wait for the run; what has been submitted so far is recorded.
     connect(m_main, &TMainForm::quickExitStarting, this, [this]() {
         if (m_active && m_run)
-            m_records->RecordSuccessfulSubmissions(m_run->resultLines());
+            m_records->recordSubmitted(m_run->submittedPages());
     });
 }
 
@@ -267,15 +262,15 @@ void SubmissionController::writeLog(const QString &message)
 
 void SubmissionController::setReportCommandsEnabled(bool enabled)
 {
-    for (const QString &caption : { u"Resultatseiten"_s, u"Resultatseiten der Suchmaschinen"_s, u"Anmeldebericht"_s }) {
-        if (QAction *action = m_main->command(caption))
+    for (const CommandId id : { CommandId::ResultPages, CommandId::EngineResultPages, CommandId::SubmissionReport }) {
+        if (QAction *action = m_main->command(id))
             action->setEnabled(enabled);
     }
 }
 
 void SubmissionController::setAbortEnabled(bool enabled)
 {
-    if (QAction *action = m_main->command(u"Abbrechen"_s))
+    if (QAction *action = m_main->command(CommandId::AbortSubmission))
         action->setEnabled(enabled);
 }
 
@@ -411,8 +406,9 @@ void SubmissionController::preparePages(bool proactive)
 
     const ProgramSettings *settings = m_main->settings();
     m_crawler->setRetries(settings->retries());
-    // The setting is given in milliseconds; the crawler counts seconds.
-    m_crawler->setTimeOut(qMax(1, settings->timeoutMs() / 1000));
+    // "TimeOut (ms)" is the longest silence of a server, as for the page collection; the
+    // crawler's total time per download stays the cap.
+    m_crawler->setReceiveTimeOut(qMax(1000, settings->timeoutMs()));
     m_crawler->setProxyType(TProxyType(settings->proxyOption()));
     m_crawler->setProxyAddress(settings->proxyAddress());
     m_crawler->setProxyPort(settings->proxyPort());
@@ -531,7 +527,7 @@ void SubmissionController::finishRun(bool aborted, bool completed)
     // The records are stamped before any message is shown, so that nothing the user does
     // meanwhile (closing the program) can lose a finished job.
     if (m_run)
-        m_records->RecordSuccessfulSubmissions(m_run->resultLines());
+        m_records->recordSubmitted(m_run->submittedPages());
     m_records->LoadSubmissionRecords();
     if (ActivityLog *log = m_main->activityLog())
         log->resumeLogSaving();

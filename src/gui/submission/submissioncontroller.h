@@ -25,6 +25,7 @@ class TfProAktivForm;
 class THttpScan;
 class TMainForm;
 class TMeldeberichForm;
+class Workspace;
 
 /// Binds the automatic submission to the main window: page 3's run controls, "Erstanmeldung"
 /// and "Abbrechen", the proactive re-submission menu and window, and the report window
@@ -70,11 +71,10 @@ public:
     /// Puts the run controls on page 3, connects the commands and the page-switch, close and
     /// parallel-process hooks of the main window.
     void install();
-    /// Creates and installs the controller as a child of the main window, taking the open
-    /// project and the records from the project and engines controllers installed there.
-    /// Null when either is missing.
-    static SubmissionController *install(TMainForm *form);
-    static SubmissionController *install(TMainForm *form, const Options &options);
+    /// Creates and installs the controller as a child of the main window on the workspace's
+    /// open project, records and engine catalog.
+    static SubmissionController *install(Workspace *workspace, TMainForm *form);
+    static SubmissionController *install(Workspace *workspace, TMainForm *form, const Options &options);
 
     /// Where "%URL%" of the PDF file name comes from: the address of the analysis page
     /// (the project's address until one is set).

@@ -2,6 +2,8 @@
 #include "core/app/programsettings.h"
 #include "testhttpserver.h"
 
+#include "testfiles.h"
+
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -10,19 +12,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-/// A loopback port with nobody listening on it.
-quint16 closedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        qFatal("no port");
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-} // namespace
 
 class TestConnectionCheck : public QObject
 {

@@ -230,6 +230,30 @@ private Q_SLOTS:
         QCOMPARE(again.connectionProbeUrl(), QUrl(u"http://127.0.0.1:9/"_s));
     }
 
+    void keywordSuggestionPage()
+    {
+        QTemporaryDir dir;
+        ProgramSettings settings(dir.path() + u"/"_s);
+        QCOMPARE(settings.keywordSuggestionUrl(), ProgramSettings::defaultKeywordSuggestionUrl());
+        QCOMPARE(settings.keywordSuggestionUrl().scheme(), u"https"_s);
+        const QString path = writeIni(dir, u"[SETTINGS]\r\nTimeout=1000\r\n"_s);
+        settings.load(path);
+        QVERIFY(settings.save(path));
+        // The default is not written, so a later default reaches the user.
+        QVERIFY(!readBytes(path).contains("KeywordSuggestionUrl"));
+        settings.setKeywordSuggestionUrl(QUrl(u"http://127.0.0.1:9/suche?land=de&x=1"_s));
+        QVERIFY(settings.save(path));
+        ProgramSettings again(dir.path() + u"/"_s);
+        again.load(path);
+        QCOMPARE(again.keywordSuggestionUrl(), QUrl(u"http://127.0.0.1:9/suche?land=de&x=1"_s));
+
+        // Opened in the browser, so only a web address is taken from the file.
+        const QString local = writeIni(dir, u"[SETTINGS]\r\nKeywordSuggestionUrl=file:///etc/passwd\r\n"_s);
+        ProgramSettings third(dir.path() + u"/"_s);
+        third.load(local);
+        QCOMPARE(third.keywordSuggestionUrl(), ProgramSettings::defaultKeywordSuggestionUrl());
+    }
+
     void writeFailureIsReported()
     {
         QTemporaryDir dir;

@@ -2,6 +2,8 @@
 #include "core/engines/enginetemplate.h"
 #include "core/text/linefile.h"
 
+#include "testfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -13,14 +15,6 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(CountryGroup)
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 } // namespace
 

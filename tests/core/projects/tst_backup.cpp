@@ -2,6 +2,8 @@
 #include "core/projects/backup.h"
 #include "core/projects/projectstore.h"
 
+#include "testfiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -62,14 +64,6 @@ QStringList zipEntries(const QString &path)
     zip_close(za);
     names.sort();
     return names;
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
 }
 
 QByteArray readFile(const QString &path)

@@ -1,6 +1,6 @@
 #include "core/projects/contactfrompage.h"
 #include "core/spider/httpscan.h"
-#include "core/spider/pagecollector.h"
+#include "core/collection/pagecollector.h"
 #include "testhttpserver.h"
 #include "core/text/entities.h"
 

@@ -91,6 +91,8 @@ private Q_SLOTS:
     void keywordFilters();
     void robotsTxtReportsItself();
     void headTags();
+    void headTagValuesKeepEquals();
+    void manyLinksAreBounded();
     void headTagLimits_data();
     void headTagLimits();
     void metaRefresh_data();
@@ -123,12 +125,31 @@ void TstHtmlScanner::links_data()
                                    << QStringList { u"htm|"_s + base + u"a.html" };
     QTest::newRow("single quotes") << QByteArray("<a href='a.html'>x</a>")
                                    << QStringList { u"htm|"_s + base + u"a.html" };
-    QTest::newRow("unquoted href ignored") << QByteArray("<a href=a.html>x</a>") << QStringList {};
+    QTest::newRow("unquoted href") << QByteArray("<a href=a.html>x</a>") << QStringList { u"htm|"_s + base + u"a.html" };
+    QTest::newRow("unquoted href before a quoted title")
+        << QByteArray("<a href=../x.html title=\"Modell\">Modell \"Kühlschrank\"</a>")
+        << QStringList { u"htm|http://www.example.de/x.html"_s };
+    QTest::newRow("unquoted href keeps its query")
+        << QByteArray("<a href=/suche?q=M%C3%BCller&amp;ort=M\xc3\xbcnchen class=nav>x</a>")
+        << QStringList { u"htm|http://www.example.de/suche?q=M%C3%BCller&ort=München"_s };
+    QTest::newRow("unquoted src") << QByteArray("<img src=bild.gif alt=\"Bild\">")
+                                  << QStringList { u"gif|"_s + base + u"bild.gif" };
+    QTest::newRow("unquoted value ends at a line break")
+        << QByteArray("<a href=a.html\r\ntitle=\"Stra\xc3\x9f\x65\">x</a>") << QStringList { u"htm|"_s + base + u"a.html" };
+    QTest::newRow("unquoted value ending in /a") << QByteArray("<a href=/kategorie/a>x</a>")
+                                                << QStringList { u"htm|http://www.example.de/kategorie/a"_s };
+    QTest::newRow("unquoted value with location=") << QByteArray("<a href=/karte?location=1>x</a>")
+                                                   << QStringList { u"htm|http://www.example.de/karte?location=1"_s };
+    QTest::newRow("empty unquoted value") << QByteArray("<a href=>Das \"Modell\"</a>") << QStringList {};
+    QTest::newRow("unquoted script value yields nothing")
+        << QByteArray("<script>location=ziel; x=\"b.html\";</script>") << QStringList {};
     QTest::newRow("href on the next line ignored") << QByteArray("<a\nhref=\"a.html\">x</a>") << QStringList {};
     QTest::newRow("spaces around =") << QByteArray("<a  href = \"a.html\">x</a>")
                                      << QStringList { u"htm|"_s + base + u"a.html" };
-    QTest::newRow("empty href takes the next quoted text")
-        << QByteArray("<a href=\"\" title=\"Impressum\">x</a>") << QStringList { u"htm|"_s + base + u"Impressum" };
+    QTest::newRow("empty href takes nothing later")
+        << QByteArray("<a href=\"\" title=\"Impressum\">Das \"Modell\"</a>") << QStringList {};
+    QTest::newRow("tag ends inside the quotes") << QByteArray("<a href=\"a.html>Weiter \"jetzt\"</a>")
+                                                << QStringList { u"htm|"_s + base + u"a.html" };
     QTest::newRow("fragment cut") << QByteArray("<a href=\"a.html#teil2\">x</a>")
                                   << QStringList { u"htm|"_s + base + u"a.html" };
     QTest::newRow("mail link with subject") << QByteArray("<a href=\"mailto:info@example.de?subject=Hallo\">m</a>")
@@ -360,6 +381,33 @@ void TstHtmlScanner::headTags()
         QVERIFY(t.refreshTarget.isEmpty());
 }
 
+void TstHtmlScanner::headTagValuesKeepEquals()
+{
+    const QByteArray html = "<head><meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                            "<link rel=alternate href=/de?lang=de></head>";
+    const auto tags = HtmlScanner(defaultSettings()).scan(kPage, html).headTags;
+    QCOMPARE(tags.size(), 2);
+    QCOMPARE(tags.at(0).attrib2, u"CONTENT"_s);
+    QCOMPARE(tags.at(0).value2, u"width=device-width, initial-scale=1"_s);
+    QCOMPARE(tags.at(1).attrib2, u"HREF"_s);
+    QCOMPARE(tags.at(1).value2, u"/DE?LANG=DE"_s); // unquoted values come in upper case
+}
+
+void TstHtmlScanner::manyLinksAreBounded()
+{
+    // A page far beyond any real one: the candidates stop at the bound, in page order.
+    QByteArray page;
+    const int count = int(HtmlScanner::MaxLinksPerPage) + 20000;
+    page.reserve(count * 32);
+    for (int i = 0; i < count; ++i)
+        page += "<a href=\"/p" + QByteArray::number(i) + ".html\">x</a>\n";
+    const auto links = HtmlScanner(defaultSettings()).scan(kPage, page).links;
+    QCOMPARE(links.size(), HtmlScanner::MaxLinksPerPage);
+    QCOMPARE(links.constFirst().urlFound, u"http://www.example.de/p0.html"_s);
+    QCOMPARE(links.constLast().urlFound,
+        u"http://www.example.de/p"_s + QString::number(HtmlScanner::MaxLinksPerPage - 1) + u".html"_s);
+}
+
 void TstHtmlScanner::headTagLimits_data()
 {
     QTest::addColumn<QByteArray>("tag");
@@ -392,6 +440,11 @@ void TstHtmlScanner::metaRefresh_data()
         << QByteArray("<meta http-equiv=\"refresh\" content=\"0; url=a.html\">") << true << QString();
     QTest::newRow("redirects off") << QByteArray("<meta http-equiv=\"refresh\" content=\"0; URL=a.html\">") << false
                                    << QString();
+    QTest::newRow("query keeps its =")
+        << QByteArray("<meta http-equiv=\"refresh\" content=\"0; URL=/a?via=x&ort=K\xc3\xb6ln\">") << true
+        << u"http://www.example.de/a?via=x&ort=Köln"_s;
+    QTest::newRow("spaces around =") << QByteArray("<meta http-equiv=\"refresh\" content=\"0; URL = ziel.html\">")
+                                     << true << u"http://www.example.de/dir/ziel.html"_s;
     QTest::newRow("content first") << QByteArray("<meta content=\"0; URL=a.html\" http-equiv=\"refresh\">") << true
                                    << QString();
 }

@@ -682,37 +682,25 @@ private Q_SLOTS:
         Recorder rec(&scan);
         QStringList logs;
         connect(&scan, &THttpScan::OnLog, this, [&](const QString &text) { logs << text; });
-        connect(&scan,
-            &THttpScan::OnMetaTag,
-            this,
-            [&](const QString &url, const QString &from, const QString &type, const QString &a1, const QString &v1) {
-                rec.events << u"meta "_s + url.section(u'/', 3) + u' ' + from.section(u'/', 3) + u' ' + type + u' ' + a1
-                        + u'=' + v1;
-            });
-        connect(&scan,
-            &THttpScan::OnLinkFound,
-            this,
-            [&](const QString &url,
-                const QString &type,
-                const QString &,
-                const QString &,
-                const QString &,
-                const QString &,
-                const QString &,
-                const QString &,
-                int,
-                QString &writeToFile,
-                QChar,
-                int,
-                bool &follow) {
-                rec.events << u"link "_s + type + u' ' + url.section(u'/', 3);
-                if (url.endsWith(u"/custom.html"_s))
-                    writeToFile = u"my own line"_s;
-                if (url.endsWith(u"/silent.html"_s))
-                    writeToFile.clear();
-                if (url.endsWith(u"/nofollow.html"_s))
-                    follow = false;
-            });
+        connect(&scan, &THttpScan::OnMetaTag, this, [&](const QString &url, const QString &from, const HtmlMetaTag &tag) {
+            rec.events << u"meta "_s + url.section(u'/', 3) + u' ' + from.section(u'/', 3) + u' ' + tag.tagType + u' '
+                    + tag.attrib1 + u'=' + tag.value1;
+        });
+        // The decision comes from another object than the crawler's signal handler.
+        QObject decider;
+        scan.setLinkDecider([](const HtmlScanLink &link) {
+            LinkDecision decision;
+            if (link.urlFound.endsWith(u"/custom.html"_s))
+                decision.writeToFile = u"my own line"_s;
+            if (link.urlFound.endsWith(u"/silent.html"_s))
+                decision.writeToFile.clear();
+            if (link.urlFound.endsWith(u"/nofollow.html"_s))
+                decision.followIfHtmlLink = false;
+            return decision;
+        });
+        connect(&scan, &THttpScan::OnLinkFound, &decider, [&](const HtmlScanLink &link) {
+            rec.events << u"link "_s + link.typeLink + u' ' + link.urlFound.section(u'/', 3);
+        });
         QVERIFY(scan.Start(site.url(u"/"_s)));
         QVERIFY(rec.waitEnd());
 

@@ -108,36 +108,12 @@ void TstLinkCrawl::init()
     m_scan->setLinkScan(scanInitialSite);
     m_found.clear();
     m_metaTags.clear();
-    connect(m_scan.get(),
-        &THttpScan::OnLinkFound,
-        this,
-        [this](const QString &url,
-            const QString &type,
-            const QString &,
-            const QString &,
-            const QString &,
-            const QString &,
-            const QString &,
-            const QString &,
-            int,
-            QString &,
-            QChar hrefOrSrc,
-            int,
-            bool &) {
-            m_found.append({ url, type, hrefOrSrc });
-        });
-    connect(m_scan.get(),
-        &THttpScan::OnMetaTag,
-        this,
-        [this](const QString &,
-            const QString &,
-            const QString &tagType,
-            const QString &attrib1,
-            const QString &value1,
-            const QString &,
-            const QString &,
-            const QString &,
-            const QString &) { m_metaTags << tagType + u' ' + attrib1 + u'=' + value1; });
+    connect(m_scan.get(), &THttpScan::OnLinkFound, this, [this](const HtmlScanLink &link) {
+        m_found.append({ link.urlFound, link.typeLink, link.hrefOrSrc });
+    });
+    connect(m_scan.get(), &THttpScan::OnMetaTag, this, [this](const QString &, const QString &, const HtmlMetaTag &tag) {
+        m_metaTags << tag.tagType + u' ' + tag.attrib1 + u'=' + tag.value1;
+    });
 }
 
 void TstLinkCrawl::cleanup()
@@ -231,29 +207,16 @@ void TstLinkCrawl::sixAttributeMetaTagFiresNothing()
 void TstLinkCrawl::resultsFileLines()
 {
     m_site->addPage(u"/"_s, "<a href=\"a.zip\">z</a><a href=\"b.html\">b</a><a href=\"c.html\">c</a>");
-    connect(m_scan.get(),
-        &THttpScan::OnLinkFound,
-        this,
-        [](const QString &url,
-            const QString &,
-            const QString &,
-            const QString &,
-            const QString &,
-            const QString &,
-            const QString &,
-            const QString &,
-            int,
-            QString &writeToFile,
-            QChar,
-            int,
-            bool &follow) {
-            if (url.endsWith(u"b.html"))
-                writeToFile = u"eigene Zeile für b"_s;
-            if (url.endsWith(u"c.html")) {
-                writeToFile.clear();
-                follow = false;
-            }
-        });
+    m_scan->setLinkDecider([](const HtmlScanLink &link) {
+        LinkDecision decision;
+        if (link.urlFound.endsWith(u"b.html"))
+            decision.writeToFile = u"eigene Zeile für b"_s;
+        if (link.urlFound.endsWith(u"c.html")) {
+            decision.writeToFile.clear();
+            decision.followIfHtmlLink = false;
+        }
+        return decision;
+    });
     crawl(2);
     QStringList paths = m_site->paths();
     paths.sort();

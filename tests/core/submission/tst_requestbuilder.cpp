@@ -135,6 +135,42 @@ private Q_SLOTS:
         QCOMPARE(parts.at(2).size(), 160);
         QCOMPARE(parts.at(3).size(), 80);
     }
+
+    void requestTravelsAsStructAndReadsBackFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("post");
+        QTest::addColumn<QString>("referer");
+        QTest::newRow("GET") << u"http://a.test/add?t=Bäckerei & Söhne+%#"_s
+                             << u"http://a.test/add?t=Bäckerei & Söhne+%#"_s << false << QString();
+        QTest::newRow("POST") << u"http://a.test/add?url=x|post"_s << u"http://a.test/add?url=x"_s << true << QString();
+        QTest::newRow("POST with referer")
+            << u"http://a.test/add?url=x|post|http://a.test/form?a=1|b"_s << u"http://a.test/add?url=x"_s << true
+            << u"http://a.test/form?a=1|b"_s;
+    }
+
+    void requestTravelsAsStructAndReadsBackFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, address);
+        QFETCH(bool, post);
+        QFETCH(QString, referer);
+        const SubmissionRequest request = SubmissionRequest::fromText(text);
+        QCOMPARE(request.address, address);
+        QCOMPARE(request.post, post);
+        QCOMPARE(request.referer, referer);
+        QCOMPARE(request.toText(), text);
+
+        EngineTemplate tpl;
+        tpl.basicUrl = address;
+        if (post) {
+            tpl.post = u"TRUE"_s;
+            tpl.referer = referer;
+        }
+        QCOMPARE(buildSubmissionRequest(tpl, {}, u"http://a.test/"_s, {}, {}, {}, {}), request);
+        QCOMPARE(BuildSubmissionRequest(tpl, {}, u"http://a.test/"_s, {}, {}, {}, {}), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRequestBuilder)

@@ -1,6 +1,8 @@
 #include "core/submission/submissionfetch.h"
 #include "testhttpserver.h"
 
+#include "testfiles.h"
+
 #include <QCoreApplication>
 #include <QMutex>
 #include <QTcpServer>
@@ -31,11 +33,7 @@ QString fetchOnWorker(
 
 QString closedPortUrl(const QString &path)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return u"http://127.0.0.1:"_s + QString::number(port) + path;
+    return u"http://127.0.0.1:"_s + QString::number(closedPort()) + path;
 }
 
 // What the fake engine saw of the last request.

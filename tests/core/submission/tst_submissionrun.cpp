@@ -5,6 +5,8 @@
 #include "core/text/codepage.h"
 #include "core/text/linefile.h"
 
+#include "testfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
@@ -77,13 +79,6 @@ public:
     std::atomic_int arrived { 0 };
     QSemaphore *gate = nullptr;
 };
-
-void writeTemplate(const QString &folder, const QString &engine, const QStringList &settings)
-{
-    QDir().mkpath(folder);
-    if (!writeLineFile(folder + engine + u".ini"_s, QStringList { u"[SETTINGS]"_s } + settings))
-        qFatal("cannot write template");
-}
 
 SubmissionContact contact()
 {

@@ -55,7 +55,7 @@ void TestAnalysisController::init()
     m_form = std::make_unique<TMainForm>(paths);
     m_form->setDriveCheck([](const QString &) { return false; });
     m_form->setTerminator([] {});
-    m_controller = AnalysisController::install(m_form.get());
+    m_controller = AnalysisController::install(m_form->workspace(), m_form.get());
     m_form->setWorkPagesVisible(true);
     m_form->resize(1200, 800);
     m_form->show();

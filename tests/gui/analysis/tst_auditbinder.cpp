@@ -1,7 +1,7 @@
 #include "core/app/datapaths.h"
 #include "core/audits/competitorkeywordsaudit.h"
 #include "core/spider/httpscan.h"
-#include "core/spider/pagecollector.h"
+#include "core/collection/pagecollector.h"
 #include "core/text/linefile.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/analysis/auditbinder.h"

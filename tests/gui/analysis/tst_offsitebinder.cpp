@@ -81,7 +81,7 @@ void TestOffsiteBinder::init()
     m_form = std::make_unique<TMainForm>(paths);
     m_form->setDriveCheck([](const QString &) { return false; });
     m_form->setTerminator([] {});
-    m_controller = AnalysisController::install(m_form.get());
+    m_controller = AnalysisController::install(m_form->workspace(), m_form.get());
     m_network = new QNetworkAccessManager(m_form.get());
     m_network->setProxy(m_proxy->proxy());
     m_binder = new OffsiteBinder(m_controller->page(), m_network, m_form->settings(), paths, m_form.get());

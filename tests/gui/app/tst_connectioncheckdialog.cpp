@@ -3,6 +3,8 @@
 #include "gui/app/messagebox.h"
 #include "core/app/programsettings.h"
 
+#include "testfiles.h"
+
 #include <QApplication>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
@@ -14,15 +16,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kCancelled = u"Sie haben die Operation abgebrochen!"_s;
 
-quint16 closedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        qFatal("no port");
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
 } // namespace
 
 class TestConnectionCheckDialog : public QObject

@@ -11,6 +11,8 @@
 #include "core/text/inifile.h"
 #include "core/text/linefile.h"
 
+#include "testfiles.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -30,14 +33,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -145,6 +140,9 @@ private Q_SLOTS:
     void init();
     void startUp();
     void startUpWritesStartedEntry();
+    void everyCommandIdHasItsAction();
+    void sameCaptionOnTwoTabsWorksSideBySide_data();
+    void sameCaptionOnTwoTabsWorksSideBySide();
     void captionFollowsProject();
     void fullCloseSavesInOrder();
     void closeWhileBusyDoesNotClose();
@@ -232,6 +230,72 @@ void TestMainForm::startUp()
     QCOMPARE(TMainForm::pageCaption(2), u"3. Schritt: Suchmaschinen "_s);
     QVERIFY(qobject_cast<SettingsPage *>(form.settingsPage()));
     QCOMPARE(form.settingsPage()->parentWidget(), form.page(TMainForm::PageEinstellungen));
+}
+
+void TestMainForm::everyCommandIdHasItsAction()
+{
+    auto f = makeForm();
+    TMainForm &form = *f->form;
+    QSet<QAction *> seen;
+    for (int i = 0; i < static_cast<int>(CommandId::Count); ++i) {
+        const auto id = static_cast<CommandId>(i);
+        QAction *action = form.command(id);
+        // These few are placed by their page's binder, not by the table.
+        if (id == CommandId::ImprovementTips || id == CommandId::SemiAutoMarkNone) {
+            QVERIFY(!action);
+            continue;
+        }
+        QVERIFY2(action, qPrintable(QString::number(i)));
+        QCOMPARE(TMainForm::commandId(action), id);
+        QVERIFY(!seen.contains(action));
+        seen.insert(action);
+    }
+    QAction *tips = form.addCommand(CommandId::ImprovementTips, TMainForm::PageAnalyse, u"Bericht"_s, u"Verbesserungs-Tipps"_s);
+    QCOMPARE(form.command(CommandId::ImprovementTips), tips);
+    QCOMPARE(form.command(u"Verbesserungs-Tipps"_s), tips);
+    QCOMPARE(form.command(CommandId::DeleteMarkedPages), form.command(u"lösche markierte"_s));
+    QCOMPARE(TMainForm::commandId(new QAction(&form)), CommandId::Count);
+}
+
+void TestMainForm::sameCaptionOnTwoTabsWorksSideBySide_data()
+{
+    QTest::addColumn<CommandId>("first");
+    QTest::addColumn<CommandId>("second");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Anmeldung starten") << CommandId::SemiAutoStart << CommandId::WebmasterStart << u"Anmeldung starten"_s;
+    QTest::newRow("Alle auswählen") << CommandId::SelectAllPages << CommandId::WebmasterSelectAll << u"Alle auswählen"_s;
+    QTest::newRow("Alle markieren / Alle Markieren")
+        << CommandId::MarkAllSubmissionPages << CommandId::MarkAllEngines << u"Alle markieren"_s;
+}
+
+void TestMainForm::sameCaptionOnTwoTabsWorksSideBySide()
+{
+    QFETCH(CommandId, first);
+    QFETCH(CommandId, second);
+    QFETCH(QString, caption);
+    auto f = makeForm();
+    TMainForm &form = *f->form;
+    QAction *a = form.command(first);
+    QAction *b = form.command(second);
+    QVERIFY(a && b && a != b);
+    QCOMPARE(a->objectName().compare(caption, Qt::CaseInsensitive), 0);
+    QCOMPARE(b->objectName().compare(caption, Qt::CaseInsensitive), 0);
+
+    int firstRuns = 0;
+    int secondRuns = 0;
+    a->setEnabled(true);
+    b->setEnabled(true);
+    connect(a, &QAction::triggered, &form, [&firstRuns] { ++firstRuns; });
+    connect(b, &QAction::triggered, &form, [&secondRuns] { ++secondRuns; });
+    b->trigger();
+    QCOMPARE(firstRuns, 0);
+    QCOMPARE(secondRuns, 1);
+    a->trigger();
+    QCOMPARE(firstRuns, 1);
+    QCOMPARE(secondRuns, 1);
+    // Turning one off leaves the other as it was.
+    a->setEnabled(false);
+    QVERIFY(b->isEnabled());
 }
 
 void TestMainForm::startUpWritesStartedEntry()

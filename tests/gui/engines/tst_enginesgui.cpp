@@ -11,6 +11,8 @@
 #include "gui/submission/submissiongridpanel.h"
 #include "core/text/linefile.h"
 
+#include "testfiles.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -24,14 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 const QStringList FourEngines = { u"Alpha_DE"_s, u"Berg_AT"_s, u"Chalet_CH"_s, u"Delta_COM"_s };
 
@@ -64,7 +58,7 @@ struct Fixture
         form = std::make_unique<TMainForm>(paths);
         form->setDriveCheck([](const QString &) { return false; });
         form->setTerminator([] {});
-        engines = new EnginesController(paths);
+        engines = new EnginesController(form->workspace());
         engines->install(form.get());
         form->setCurrentProject(u"Project_0001"_s, u"Laden"_s);
         form->setWorkPagesVisible(true);

@@ -143,7 +143,7 @@ void TestProjectsGui::init()
     m_form = std::make_unique<TMainForm>(m_paths);
     m_form->setTerminator([] {});
     m_form->setDriveCheck([](const QString &) { return false; });
-    m_controller = new ProjectController(m_paths);
+    m_controller = new ProjectController(m_form->workspace());
     m_controller->install(m_form.get());
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));

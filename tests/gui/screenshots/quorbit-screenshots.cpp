@@ -20,11 +20,19 @@
 #include "gui/app/tipsform.h"
 #include "core/engines/enginecatalog.h"
 #include "gui/engines/enginescontroller.h"
+#include "gui/generators/generatorscontroller.h"
+#include "gui/generators/metatagform.h"
+#include "gui/generators/readymetatagsform.h"
+#include "gui/generators/robotsblockedform.h"
+#include "gui/generators/robotsgenerate.h"
 #include "core/projects/contactdata.h"
 #include "gui/projects/contactpage.h"
 #include "gui/projects/newform.h"
 #include "gui/projects/projectcontroller.h"
 #include "gui/semiauto/webbrowser.h"
+#include "gui/semiauto/fillbrowserform.h"
+#include "gui/semiauto/semiautocontroller.h"
+#include "gui/semiauto/semiautopage.h"
 #include "gui/spider/addurlform.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
@@ -35,6 +43,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
@@ -44,6 +53,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QComboBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -129,6 +139,18 @@ void serveLocalWeb(TestHttpServer &web)
     auto engine = [](const httplib::Request &, httplib::Response &res) {
         res.set_content("<html><body>Vielen Dank, Ihre Seite wurde aufgenommen.</body></html>", "text/html");
     };
+    web.server().Get("/eintrag", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(R"HTML(<!DOCTYPE html><html><head><meta charset="utf-8"><title>Eintrag</title>
+<style>body{font:14px sans-serif;margin:20px} label{display:block;margin-top:10px}</style></head>
+<body><h1>Seite für Groß &amp; Klein eintragen</h1><form>
+<label>Adresse <input type="url" name="url" size="50"></label>
+<label>Titel <input type="text" name="titel" size="50"></label>
+<label>Firma <input type="text" name="firma" size="50"></label>
+<label>E-Mail <input type="email" name="mail" size="50"></label>
+<label>Beschreibung <textarea name="beschreibung" rows="4" cols="50"></textarea></label>
+<p><input type="submit" value="Eintragen"></p></form></body></html>)HTML",
+            "text/html; charset=utf-8");
+    });
     web.server().Get("/engine/.*", engine);
     web.server().Post("/engine/.*", engine);
 }
@@ -232,6 +254,62 @@ void shootPages(TMainForm &form, const QString &suffix)
     }
 }
 
+// The meta tag generator with a bakery's answers and its result, the robots.txt generator
+// with its preview and hints, and "Was würde blockiert?" on the project's pages.
+void shootGenerators(TMainForm &form, GeneratorsController *generators)
+{
+    triggerWithDialog(form, u"Metatag-Generator starten"_s, [generators] {
+        TMetaTagForm *window = generators->metaTagForm();
+        window->titleEdit()->setText(u"Bäckerei Süd & Söhne – Brot und Brötchen"_s);
+        window->authorEdit()->setText(u"Jürgen Groß"_s);
+        window->copyrightEdit()->setText(u"Jürgen Groß, 2026"_s);
+        window->descriptionEdit()->setText(u"Frisches Brot & \"Brötchen\" aus Köln, jeden Morgen ab 6 Uhr"_s);
+        window->keywordsEdit()->setText(u"bäckerei, brot, brötchen, köln, süßes"_s);
+        window->choiceBox(MetaTagChoice::Topic)->setCurrentIndex(5);
+        window->choiceBox(MetaTagChoice::Language)->setCurrentIndex(1);
+        window->dateBox()->setChecked(true);
+        window->dublinBox()->setChecked(true);
+        settle(300);
+        shoot(window, u"20-metatags"_s);
+        TReadyMetaTagsForm *result = generators->readyMetaTagsForm();
+        QTimer::singleShot(300, result, [result] {
+            settle(300);
+            shoot(result, u"21-metatags-result"_s);
+            result->copyButton()->click();
+            settle(200);
+            shoot(result, u"21b-metatags-copied"_s);
+            result->accept();
+        });
+        window->generateButton()->click();
+        window->reject();
+    });
+    triggerWithDialog(form, u"robots.txt Generator"_s, [generators] {
+        TRobotsgenerate *window = generators->robotsForm();
+        settle(300);
+        shoot(window, u"22-robots"_s);
+        window->crawlerBox(0)->setCurrentIndex(1);
+        if (QComboBox *gpt = window->presetBox(u"GPTBot"_s))
+            gpt->setCurrentIndex(2);
+        if (QComboBox *claude = window->presetBox(u"ClaudeBot"_s))
+            claude->setCurrentIndex(2);
+        window->directoryEdit(2)->setText(u"/bücher & töne/"_s);
+        window->sitemapEdit()->setText(u"www.bäckerei-süd.de/sitemap.xml"_s);
+        window->previewButton()->click();
+        settle(300);
+        shoot(window, u"23-robots-preview"_s);
+        TRobotsBlockedForm *check = window->blockedForm();
+        QTimer::singleShot(300, check, [check] {
+            check->agentBox()->setCurrentText(u"GPTBot"_s);
+            check->checkButton()->click();
+            settle(300);
+            shoot(check, u"24-robots-blocked"_s);
+            check->accept();
+        });
+        window->blockedButton()->click();
+        window->reject();
+    });
+}
+
 // A modal window nobody planned for would stop the walk: after ten seconds it is pictured and
 // closed, and counted as a problem.
 void watchUnexpectedDialogs(QObject *context)
@@ -304,15 +382,22 @@ int main(int argc, char *argv[])
     auto *passwordStore = new ProxyPasswordStore(form.settings(), u"Quorbit"_s, &form);
     form.setPasswordStore(passwordStore);
     passwordStore->load();
-    auto *projects = new ProjectController(paths, &form);
+    auto *projects = new ProjectController(form.workspace(), &form);
     projects->install(&form);
-    auto *engines = new EnginesController(paths, &form);
+    auto *engines = new EnginesController(form.workspace(), &form);
     engines->install(&form);
     SubmissionController::Options options;
     options.minimumJobTime = std::chrono::milliseconds(0);
-    SubmissionController *submission = SubmissionController::install(&form, options);
-    AnalysisController::install(&form);
-    auto *spider = SpiderController::install(&form);
+    SubmissionController *submission = SubmissionController::install(form.workspace(), &form, options);
+    auto *generators = new GeneratorsController(&form, paths);
+    AnalysisController::install(form.workspace(), &form);
+    auto *spider = SpiderController::install(form.workspace(), &form);
+    auto *semiAuto = new SemiAutoController(&form,
+        form.workspace()->currentProject(),
+        form.workspace()->records(),
+        [projects] { return projects->contactPage()->fromPageCombo()->currentIndex(); },
+        &form);
+    semiAuto->install();
 
     const QSize large(1400, 900);
     const QSize small(1024, 700);
@@ -439,6 +524,40 @@ int main(int argc, char *argv[])
         fail(u"submission controller missing"_s);
     }
 
+    // A semi-automatic submission to a loopback directory; the shipped consoles stay unticked.
+    writeLineFile(paths.projectsFolder() + u"hatemplates/Lokaler Katalog Groß & Klein.haw"_s,
+        { u"[URL]"_s, web.url(u"/eintrag"_s), u""_s, u"[FELDER]"_s, u"url |KTQURL"_s, u"titel |KTQSEITENTITEL"_s,
+            u"firma |KTQFIRMA"_s, u"mail |KTQMAIL"_s, u"beschreibung |KTQLONGDESC"_s });
+    if (!form.switchToPage(TMainForm::PageHalbautomatisch))
+        fail(u"semi-automatic page not reached"_s);
+    {
+        SemiAutoGridModel *model = semiAuto->page()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 1).data().toString().startsWith(u"Lokaler"_s))
+                model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+        }
+        semiAuto->updateStartButtons();
+        settle(300);
+        shoot(&form, u"19-semiauto-ticked"_s);
+        semiAuto->setBrowserRunner([&form](TFillBrowserForm *browser) {
+            bool filled = false;
+            QObject::connect(browser, &TFillBrowserForm::pageFilled, browser, [&filled] { filled = true; });
+            browser->setWindowState(Qt::WindowNoState);
+            browser->resize(1400, 900);
+            browser->move(0, 0);
+            browser->show();
+            if (!waitFor([&filled] { return filled; }, 20000))
+                fail(u"the form-filling browser did not fill"_s);
+            settle(800);
+            shoot(browser, u"20-fillbrowser"_s);
+            browser->hide();
+        });
+        MessageBox::setNextAnswers({ QMessageBox::Yes });
+        semiAuto->page()->startButton()->click();
+        settle(300);
+        shoot(&form, u"21-semiauto-recorded"_s);
+    }
+
     // Collecting a site's pages with the spider, and the statistics it leaves on page 0.
     form.switchToPage(TMainForm::PageSeiten);
     triggerWithDialog(form, u"Seite(n) hinzufügen"_s, [spider, &web] {
@@ -451,6 +570,8 @@ int main(int argc, char *argv[])
         fail(u"the crawl did not end"_s);
     settle(800);
     shoot(&form, u"18-pages-collected"_s);
+
+    shootGenerators(form, generators);
 
     form.resize(small);
     settle(500);

@@ -69,13 +69,13 @@ void TestWindowFit::init()
     m_form->setTerminator([] {});
     m_form->setDriveCheck([](const QString &) { return false; });
     m_form->connectionCheck()->setIgnoreUntilExit(true);
-    m_projects = new ProjectController(paths, m_form.get());
+    m_projects = new ProjectController(m_form->workspace(), m_form.get());
     m_projects->install(m_form.get());
-    auto *engines = new EnginesController(paths, m_form.get());
+    auto *engines = new EnginesController(m_form->workspace(), m_form.get());
     engines->install(m_form.get());
-    SubmissionController::install(m_form.get());
-    AnalysisController::install(m_form.get());
-    SpiderController::install(m_form.get());
+    SubmissionController::install(m_form->workspace(), m_form.get());
+    AnalysisController::install(m_form->workspace(), m_form.get());
+    SpiderController::install(m_form->workspace(), m_form.get());
     m_form->setWindowState(Qt::WindowNoState);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));

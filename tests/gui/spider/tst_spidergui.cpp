@@ -8,12 +8,14 @@
 #include "gui/projects/projectcontroller.h"
 #include "gui/spider/addurlform.h"
 #include "gui/spider/listeform.h"
-#include "core/spider/pagecollector.h"
+#include "core/collection/pagecollector.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/pagelistwidget.h"
 #include "core/submission/recordset.h"
 #include "gui/submission/recordsetmodel.h"
 #include "testhttpserver.h"
+
+#include "testfiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -33,14 +35,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // A shop of 30 pages on 127.0.0.1 whose start page carries contact meta data.
 class Shop
@@ -95,11 +89,11 @@ struct Fixture
         form->setDriveCheck([](const QString &) { return false; });
         form->setTerminator([] {});
         form->connectionCheck()->setIgnoreUntilExit(true);
-        projects = new ProjectController(paths, form.get());
+        projects = new ProjectController(form->workspace(), form.get());
         projects->install(form.get());
-        engines = new EnginesController(paths);
+        engines = new EnginesController(form->workspace());
         engines->install(form.get());
-        spider = SpiderController::install(form.get());
+        spider = SpiderController::install(form->workspace(), form.get());
         form->resize(900, 700);
         form->show();
         QVERIFY(projects->LoadProject(u"Project_0001"_s));

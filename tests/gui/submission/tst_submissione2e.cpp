@@ -26,6 +26,8 @@
 #include "gui/submission/submissioncontroller.h"
 #include "gui/submission/submissionpage.h"
 
+#include "testfiles.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -111,12 +113,6 @@ public:
     QSemaphore *gate = nullptr;
     QSemaphore *pageGate = nullptr;
 };
-
-void writeTemplate(const QString &folder, const QString &engine, const QStringList &settings)
-{
-    QDir().mkpath(folder);
-    QVERIFY(writeLineFile(folder + engine + u".ini"_s, QStringList { u"[SETTINGS]"_s } + settings));
-}
 
 /// One program instance with an open project, its engines and its records.
 struct Fixture
@@ -295,11 +291,7 @@ private Q_SLOTS:
     void unreachableEngineStampsNothing()
     {
         LocalWeb web;
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 closedPort = probe.serverPort();
-        probe.close();
-        Fixture f(web, { u"dead_de=http://127.0.0.1:%1/add?url=KTQURL&pw=KTQPASSWORT"_s.arg(closedPort) });
+        Fixture f(web, { u"dead_de=http://127.0.0.1:%1/add?url=KTQURL&pw=KTQPASSWORT"_s.arg(closedPort()) });
         QVERIFY(f.run());
         const QStringList results = f.controller->page()->resultLines();
         QVERIFY(results.contains(u"dead_de ---> "_s + f.pageA + u" ---> Seite nicht erreichbar!"_s));

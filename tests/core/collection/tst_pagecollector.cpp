@@ -1,6 +1,6 @@
 #include "core/app/activitylog.h"
 #include "core/spider/httpscan.h"
-#include "core/spider/pagecollector.h"
+#include "core/collection/pagecollector.h"
 #include "core/submission/recordset.h"
 #include "testhttpserver.h"
 #include "core/text/codepage.h"

@@ -33,15 +33,9 @@ PageCollector::PageCollector(THttpScan *scan1, THttpScan *scan2, QObject *parent
         connect(m_scan1,
             &THttpScan::OnMetaTag,
             this,
-            [this](const QString &,
-                const QString &,
-                const QString &tagType,
-                const QString &attrib1,
-                const QString &value1,
-                const QString &attrib2,
-                const QString &value2,
-                const QString &attrib3,
-                const QString &value3) { onMetaTag(tagType, attrib1, value1, attrib2, value2, attrib3, value3); });
+            [this](const QString &, const QString &, const HtmlMetaTag &tag) {
+                onMetaTag(tag.tagType, tag.attrib1, tag.value1, tag.attrib2, tag.value2, tag.attrib3, tag.value3);
+            });
         connect(m_scan1, &THttpScan::OnUpdatedStats, this, [this](int q, int d, int a, int done, int r, int e) {
             onStats(false, q, d, a, done, r, e);
         });
