@@ -1,6 +1,7 @@
 #include "core/app/activitylog.h"
 #include "core/app/connectioncheck.h"
 #include "core/app/datapaths.h"
+#include "core/app/workspace.h"
 #include "core/projects/currentproject.h"
 #include "core/ranking/rankingcheck.h"
 #include "core/ranking/rankingtemplate.h"
@@ -109,7 +110,7 @@ void TestRankingGui::init()
     project.name = u"Bäckerei & Söhne"_s;
     project.address = u"http://www.Baeckerei.test/"_s;
     m_project->open(u"Project_0001"_s, project);
-    m_analysis = AnalysisController::install(m_form.get());
+    m_analysis = AnalysisController::install(m_form->workspace(), m_form.get());
     m_ranking = new RankingController(m_form.get(), m_project, m_analysis->page(), m_form.get());
     m_shown.clear();
     m_ranking->setDialogRunner([this](QDialog *dialog) {

@@ -1,6 +1,7 @@
 #include "core/app/activitylog.h"
 #include "core/app/connectioncheck.h"
 #include "core/app/datapaths.h"
+#include "core/app/workspace.h"
 #include "core/app/programsettings.h"
 #include "core/text/linefile.h"
 #include "gui/analysis/analysiscontroller.h"
@@ -114,7 +115,7 @@ void TestKeywordTools::init()
     m_form->setTerminator([] {});
     m_form->connectionCheck()->setIgnoreUntilExit(true);
     m_form->activityLog()->setActive(true);
-    m_analysis = AnalysisController::install(m_form.get());
+    m_analysis = AnalysisController::install(m_form->workspace(), m_form.get());
     m_tools = new KeywordToolsController(m_form.get(), m_form.get());
     m_tools->setDialogRunner([this](TKeywordsForm *dialog) {
         dialog->termEdit()->setText(m_term);
