@@ -1,5 +1,12 @@
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
+#include "gui/analysis/auditbinder.h"
+#include "core/app/activitylog.h"
+#include "core/app/programsettings.h"
+#include "gui/app/connectioncheckdialog.h"
+#include "gui/app/shell.h"
+#include "gui/generators/sitemapcontroller.h"
+#include "core/submission/recordset.h"
 #include "gui/analysis/offsitebinder.h"
 #include "gui/analysis/onsitebinder.h"
 #include "gui/analysis/pageviewbinder.h"
@@ -17,6 +24,7 @@
 #include "core/platform/terminationsignals.h"
 #include "gui/projects/contactpage.h"
 #include "gui/projects/projectcontroller.h"
+#include "core/projects/currentproject.h"
 #include "gui/ranking/rankingcontroller.h"
 #include "gui/semiauto/semiautocontroller.h"
 #include "gui/spider/spidercontroller.h"
@@ -95,6 +103,38 @@ int main(int argc, char *argv[])
     SpiderController::install(&workspace, &mainForm);
     new RankingController(&mainForm, workspace.currentProject(), analysis->page(), &mainForm);
     new KeywordToolsController(&mainForm, &mainForm);
+
+    ProgramSettings *settings = workspace.settings();
+    CurrentProject *project = workspace.currentProject();
+    new AuditBinder(
+        analysis->page(),
+        workspace.collector(),
+        [settings, &mainForm, project] {
+            ReportNameFields fields;
+            fields.format = settings->filenameFormat();
+            fields.projectName = mainForm.currentProjectName();
+            if (project->isOpen())
+                fields.companyName = project->contact().value(ContactField::Company);
+            return fields;
+        },
+        [settings] { return settings->defaultFolder(); },
+        &mainForm);
+
+    SitemapFormContext sitemap;
+    sitemap.tempFolder = paths.tempFolder;
+    sitemap.documentsFolder = paths.documentsFolder;
+    sitemap.projectPages = [records = workspace.records()] {
+        QStringList pages;
+        for (const auto &row : records->rows())
+            pages << row.address;
+        return pages;
+    };
+    sitemap.connectionGate = [&mainForm] { return CheckInternetConnection(&mainForm, mainForm.connectionCheck()); };
+    sitemap.log = [log = workspace.activityLog()](const QString &text) { log->writeLogEntry(text); };
+    sitemap.openAddress = [](const QString &address) { return OpenAddress(address); };
+    sitemap.proxySource = workspace.httpScan1();
+    sitemap.creator = programTitle() + u' ' + productLabel();
+    new SitemapController(mainForm.command(CommandId::SitemapGenerator), sitemap, paths.programFolder, &mainForm);
 
     splash->hide();
     delete splash;

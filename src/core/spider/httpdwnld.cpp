@@ -347,6 +347,7 @@ void THttpDwnld::startSlot(THttpGet &slot)
     slot.requestUrl = url;
     slot.requestHeaders.clear();
     slot.location.clear();
+    slot.lastModified.clear();
     slot.hasCookie = false;
     slot.requestHeaders.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache")));
     if (!slot.object.fromUrl.isEmpty())
@@ -422,6 +423,7 @@ void THttpDwnld::startPlain(THttpGet &slot)
         if (raw->state != THttpGet::Running)
             return;
         raw->location = TPlainHttp::headerValue(headers, "location");
+        raw->lastModified = TPlainHttp::headerValue(headers, "last-modified");
         QList<QNetworkCookie> cookies;
         for (const auto &header : headers) {
             if (header.first.compare("set-cookie", Qt::CaseInsensitive) == 0)
@@ -525,8 +527,10 @@ void THttpDwnld::responseHead(THttpGet &slot,
         return;
     slot.status = status;
     slot.contentType = contentType;
-    // Only HTML is read; anything else is dropped without a trace.
-    if (!contentType.toLower().contains("text/html")) {
+    // Only HTML is read; anything else is dropped without a trace. An error answer is
+    // read whatever its type, so a missing page is reported even when the server's error
+    // page is plain text or has no type at all.
+    if (status == 200 && !contentType.toLower().contains("text/html")) {
         slot.refused = true;
         endExchange(slot, false);
         return;
@@ -607,6 +611,7 @@ void THttpDwnld::onNamFinished(QNetworkReply *reply)
     if (statusAttr.isValid() && !transferBroken) {
         const int status = statusAttr.toInt();
         slot->location = reply->rawHeader("Location");
+        slot->lastModified = reply->rawHeader("Last-Modified");
         slot->hasCookie = reply->hasRawHeader("Set-Cookie");
         if (!slot->bodyWanted) {
             responseHead(*slot,
@@ -807,6 +812,7 @@ bool THttpDwnld::visitSlot(THttpGet &slot)
                 page.body = decodePageBody(slot.body, slot.contentType);
                 page.rawBody = std::move(slot.body);
                 page.object = slot.object;
+                page.lastModified = std::move(slot.lastModified);
                 slot.body = QByteArray();
                 slot.head.clear();
                 m_host->dwnldPage(page);
@@ -816,7 +822,7 @@ bool THttpDwnld::visitSlot(THttpGet &slot)
             processFailed(slot);
         } else if (!m_stopRequested) {
             ++m_errors;
-            m_host->dwnldError(slot.url, quint32(status), u"ERROR"_s);
+            m_host->dwnldError(slot.url, quint32(status), u"ERROR"_s, slot.object.fromUrl);
         }
         slot.body = QByteArray();
         return true;
@@ -842,7 +848,7 @@ void THttpDwnld::processFailed(THttpGet &slot)
     if (m_stopRequested)
         return;
     ++m_errors;
-    m_host->dwnldError(slot.url, quint32(slot.status), QString());
+    m_host->dwnldError(slot.url, quint32(slot.status), QString(), slot.object.fromUrl);
     log(u"HTML: GetHttp_Error "_s + slot.url);
 }
 

@@ -72,6 +72,8 @@ struct TDownloadedPage
     QString body;
     QByteArray rawBody;
     TUrlObject object;
+    /// The answer's Last-Modified header as sent; empty when there was none.
+    QByteArray lastModified;
 };
 
 /// Everything the downloader tells its owner; all calls arrive on the owner's thread.
@@ -82,7 +84,8 @@ public:
     virtual void dwnldStats(const TDwnldStats &stats) = 0;
     virtual void dwnldWorking(bool working) = 0;
     virtual void dwnldPage(const TDownloadedPage &page) = 0;
-    virtual void dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg) = 0;
+    /// fromUrl: the page whose link led to url (empty for the start address).
+    virtual void dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg, const QString &fromUrl) = 0;
     /// A 302 answer with a cookie leads on to \a url, the \a hops-th redirect of its chain.
     virtual void dwnldNewUrl(const QString &url, const QString &fromUrl, int hops) = 0;
     virtual void dwnldLog(const QString &text) = 0;
@@ -123,6 +126,7 @@ struct THttpGet
     std::unique_ptr<TPlainHttp> plain;
     bool viaPlain = false;
     QByteArray location;
+    QByteArray lastModified;
     bool hasCookie = false;
     /// Set while a body sent with a gzip or deflate coding is decoded as it arrives.
     std::unique_ptr<TBodyInflater> inflater;

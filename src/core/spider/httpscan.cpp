@@ -319,10 +319,13 @@ void THttpScan::dwnldWorking(bool working)
         Q_EMIT OnWorking(working);
 }
 
-void THttpScan::dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg)
+void THttpScan::dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg, const QString &fromUrl)
 {
-    if (!m_destroying)
-        Q_EMIT OnError(url, errorCode, errorMsg);
+    if (m_destroying)
+        return;
+    m_errorReferrer = fromUrl;
+    Q_EMIT OnError(url, errorCode, errorMsg);
+    m_errorReferrer.clear();
 }
 
 void THttpScan::dwnldLog(const QString &text)
@@ -365,7 +368,9 @@ void THttpScan::dwnldPage(const TDownloadedPage &page)
 {
     if (m_destroying)
         return;
+    m_pageLastModified = page.lastModified;
     Q_EMIT OnPageReceived(page.hostName, page.url, page.head, page.body);
+    m_pageLastModified.clear();
     if (m_destroying)
         return;
     const HtmlPageScan scan = m_scanner.scan(page.url, page.rawBody);

@@ -132,6 +132,13 @@ public:
     void setUserName(const QString &userName) { m_userName = userName; }
     QString Version() const;
 
+    /// The Last-Modified header of the page OnPageReceived is reporting right now (valid
+    /// inside that handler only); empty when the server sent none.
+    QByteArray pageLastModified() const { return m_pageLastModified; }
+    /// The page whose link led to the address OnError is reporting right now (valid inside
+    /// that handler only); empty for the start address.
+    QString errorReferrer() const { return m_errorReferrer; }
+
     /// The rule StartingUrl applies to an assigned text.
     static QString normalizeStartingUrl(const QString &text);
 
@@ -166,7 +173,7 @@ private:
     void dwnldStats(const TDwnldStats &stats) override;
     void dwnldWorking(bool working) override;
     void dwnldPage(const TDownloadedPage &page) override;
-    void dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg) override;
+    void dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg, const QString &fromUrl) override;
     void dwnldNewUrl(const QString &url, const QString &fromUrl, int hops) override;
     void dwnldLog(const QString &text) override;
     void dwnldHttpAuthenticate(const QString &hostName,
@@ -228,4 +235,6 @@ private:
     std::unique_ptr<QSaveFile> m_results;
     THttpDwnld m_dwnld;
     LinkDecider m_linkDecider;
+    QByteArray m_pageLastModified;
+    QString m_errorReferrer;
 };

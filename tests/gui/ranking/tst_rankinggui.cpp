@@ -1,6 +1,7 @@
 #include "core/app/activitylog.h"
 #include "core/app/connectioncheck.h"
 #include "core/app/datapaths.h"
+#include "core/app/workspace.h"
 #include "core/projects/currentproject.h"
 #include "core/ranking/rankingcheck.h"
 #include "core/ranking/rankingtemplate.h"

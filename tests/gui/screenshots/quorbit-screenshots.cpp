@@ -10,6 +10,7 @@
 #include "gui/analysis/analysispage.h"
 #include "core/app/connectioncheck.h"
 #include "core/app/datapaths.h"
+#include "core/app/workspace.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"

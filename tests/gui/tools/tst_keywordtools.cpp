@@ -1,6 +1,7 @@
 #include "core/app/activitylog.h"
 #include "core/app/connectioncheck.h"
 #include "core/app/datapaths.h"
+#include "core/app/workspace.h"
 #include "core/app/programsettings.h"
 #include "core/text/linefile.h"
 #include "gui/analysis/analysiscontroller.h"

@@ -1,0 +1,247 @@
+#include "sitemapwriter.h"
+
+#include "core/text/linefile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTimeZone>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray Crlf = "\r\n";
+
+bool isHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Characters that stand in an address as they are (RFC 3986 unreserved, reserved and "%").
+bool keepsAsIs(QChar c)
+{
+    if (c.unicode() <= 0x20 || c.unicode() >= 0x7f)
+        return false;
+    return !QStringView(u"\"<>\\^`{|}").contains(c);
+}
+
+QString percentEncodeRest(const QString &rest)
+{
+    QString out;
+    out.reserve(rest.size());
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QChar c = rest.at(i);
+        if (c == u'%') {
+            if (i + 2 < rest.size() && isHex(rest.at(i + 1)) && isHex(rest.at(i + 2)))
+                out += c;
+            else
+                out += u"%25"_s;
+            continue;
+        }
+        if (keepsAsIs(c)) {
+            out += c;
+            continue;
+        }
+        // A surrogate pair is one character of UTF-8.
+        QString piece(c);
+        if (c.isHighSurrogate() && i + 1 < rest.size() && rest.at(i + 1).isLowSurrogate())
+            piece += rest.at(++i);
+        const QByteArray utf8 = piece.toUtf8();
+        for (const char byte : utf8)
+            out += u'%' + QString::number(static_cast<unsigned char>(byte), 16).toUpper().rightJustified(2, u'0');
+    }
+    return out;
+}
+
+QByteArray head(const QString &creator, const char *root)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Crlf;
+    text += "<" + QByteArray(root) + " xmlns=\"" + SitemapWriter::namespaceUri().toUtf8() + "\">" + Crlf;
+    QString comment = creator;
+    // "--" may not stand inside an XML comment.
+    while (comment.contains(u"--"_s))
+        comment.replace(u"--"_s, u"-"_s);
+    text += "<!-- Created by " + comment.toUtf8() + " -->" + Crlf;
+    return text;
+}
+
+} // namespace
+
+namespace SitemapWriter {
+
+QString namespaceUri()
+{
+    return u"http://www.sitemaps.org/schemas/sitemap/0.9"_s;
+}
+
+QStringList frequencies()
+{
+    return { u"always"_s, u"hourly"_s, u"daily"_s, u"weekly"_s, u"monthly"_s, u"yearly"_s, u"never"_s };
+}
+
+QStringList priorities()
+{
+    return { u"1.0"_s, u"0.9"_s, u"0.8"_s, u"0.7"_s, u"0.6"_s, u"0.5"_s, u"0.4"_s, u"0.3"_s, u"0.2"_s, u"0.1"_s };
+}
+
+QString encodeAddress(const QString &address)
+{
+    const QString text = address.trimmed();
+    const qsizetype scheme = text.indexOf(u"://"_s);
+    if (scheme < 0)
+        return percentEncodeRest(text);
+    const qsizetype hostStart = scheme + 3;
+    qsizetype hostEnd = text.size();
+    for (const QChar c : { u'/', u'?', u'#' }) {
+        const qsizetype at = text.indexOf(c, hostStart);
+        if (at >= 0 && at < hostEnd)
+            hostEnd = at;
+    }
+    QString authority = text.mid(hostStart, hostEnd - hostStart);
+    QString port;
+    const qsizetype colon = authority.lastIndexOf(u':');
+    if (colon >= 0 && !authority.endsWith(u']')) {
+        port = authority.mid(colon);
+        authority.truncate(colon);
+    }
+    QString host = authority.toLower();
+    bool ascii = true;
+    for (const QChar c : std::as_const(host))
+        ascii = ascii && c.unicode() < 0x80;
+    if (!ascii) {
+        const QByteArray ace = QUrl::toAce(host);
+        if (!ace.isEmpty())
+            host = QString::fromLatin1(ace);
+        else
+            host = percentEncodeRest(host);
+    }
+    return text.left(hostStart).toLower() + host + port + percentEncodeRest(text.mid(hostEnd));
+}
+
+QString escapeXml(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += u"&amp;"_s;
+            break;
+        case u'<':
+            out += u"&lt;"_s;
+            break;
+        case u'>':
+            out += u"&gt;"_s;
+            break;
+        case u'"':
+            out += u"&quot;"_s;
+            break;
+        case u'\'':
+            out += u"&apos;"_s;
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString w3cFromHttpDate(const QByteArray &header)
+{
+    const QString text = QString::fromLatin1(header).trimmed().simplified();
+    if (text.isEmpty())
+        return QString();
+    const QLocale c = QLocale::c();
+    QDateTime when;
+    // RFC 7231: the IMF-fixdate, plus the two obsolete forms it says to accept.
+    for (const QString &format : { u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_s,
+             u"dddd, dd-MMM-yy HH:mm:ss 'GMT'"_s,
+             u"ddd MMM d HH:mm:ss yyyy"_s }) {
+        when = c.toDateTime(text, format);
+        if (when.isValid())
+            break;
+    }
+    if (!when.isValid())
+        return QString();
+    if (when.date().year() < 1970)
+        when = when.addYears(100);
+    when.setTimeZone(QTimeZone::utc());
+    return when.toString(u"yyyy-MM-dd'T'HH:mm:ss'+00:00'"_s);
+}
+
+QByteArray urlEntry(const SitemapRow &row)
+{
+    QByteArray text = "   <url>" + Crlf;
+    text += "      <loc>" + escapeXml(encodeAddress(row.url)).toUtf8() + "</loc>" + Crlf;
+    if (!row.lastmod.isEmpty())
+        text += "      <lastmod>" + escapeXml(row.lastmod).toUtf8() + "</lastmod>" + Crlf;
+    text += "      <changefreq>" + escapeXml(row.frequency).toUtf8() + "</changefreq>" + Crlf;
+    text += "      <priority>" + escapeXml(row.priority).toUtf8() + "</priority>" + Crlf;
+    text += "   </url>" + Crlf;
+    return text;
+}
+
+QList<SitemapFile> build(const QList<SitemapRow> &rows,
+    const QString &fileName,
+    const QString &siteBase,
+    const QString &creator,
+    const SitemapLimits &limits)
+{
+    const QByteArray urlsetHead = head(creator, "urlset");
+    const QByteArray urlsetTail = "</urlset>" + Crlf;
+    QList<QByteArray> parts;
+    QByteArray current = urlsetHead;
+    int inCurrent = 0;
+    for (const SitemapRow &row : rows) {
+        if (!row.checked)
+            continue;
+        const QByteArray entry = urlEntry(row);
+        const bool full = inCurrent >= limits.maxUrls
+            || current.size() + entry.size() + urlsetTail.size() > limits.maxBytes;
+        if (full && inCurrent > 0) {
+            parts.append(current + urlsetTail);
+            current = urlsetHead;
+            inCurrent = 0;
+        }
+        current += entry;
+        ++inCurrent;
+    }
+    parts.append(current + urlsetTail);
+
+    if (parts.size() == 1)
+        return { { fileName, parts.first() } };
+
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? u"xml"_s : info.suffix();
+    QList<SitemapFile> files;
+    QByteArray index = head(creator, "sitemapindex");
+    QString site = siteBase;
+    while (site.endsWith(u'/'))
+        site.chop(1);
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString name = base + QString::number(i + 1) + u'.' + suffix;
+        files.append({ name, parts.at(i) });
+        index += "   <sitemap>" + Crlf;
+        index += "      <loc>" + escapeXml(encodeAddress(site + u'/' + name)).toUtf8() + "</loc>" + Crlf;
+        index += "   </sitemap>" + Crlf;
+    }
+    index += "</sitemapindex>" + Crlf;
+    files.prepend({ fileName, index });
+    return files;
+}
+
+bool writeFiles(const QString &folder, const QList<SitemapFile> &files, QString *error)
+{
+    const QDir dir(folder);
+    for (const SitemapFile &file : files) {
+        if (!writeFileAtomically(dir.filePath(file.fileName), file.bytes, error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace SitemapWriter

@@ -1,0 +1,355 @@
+#include "sitemapform.h"
+
+#include "gui/app/messagebox.h"
+#include "gui/generators/sitemaprowmodel.h"
+#include "core/app/programinfo.h"
+#include "core/generators/sitemapcrawl.h"
+#include "core/spider/httpscan.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A choice from a fixed list for the frequency and priority columns.
+class ChoiceDelegate final : public QStyledItemDelegate
+{
+public:
+    ChoiceDelegate(QStringList choices, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_choices(std::move(choices))
+    {
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *box = new QComboBox(parent);
+        box->addItems(m_choices);
+        return box;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *box = static_cast<QComboBox *>(editor);
+        box->setCurrentText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentText(), Qt::EditRole);
+    }
+
+private:
+    QStringList m_choices;
+};
+
+} // namespace
+
+TSitemapForm::TSitemapForm(SitemapFormContext context, QWidget *parent)
+    : QDialog(parent)
+    , m_context(std::move(context))
+    , m_crawl(new SitemapCrawl(m_context.tempFolder, this))
+    , m_model(new SitemapRowModel(m_crawl, this))
+{
+    setObjectName(u"SitemapForm"_s);
+    setWindowTitle(u"Sitemap-Generator"_s);
+    buildUi();
+    connect(m_crawl, &SitemapCrawl::finished, this, &TSitemapForm::onFinished);
+    connect(m_crawl, &SitemapCrawl::workingChanged, this, [this](bool working) {
+        m_startButton->setEnabled(!working);
+        m_stopButton->setEnabled(working);
+        m_saveButton->setEnabled(m_model->rowCount() > 0);
+    });
+}
+
+TSitemapForm::~TSitemapForm()
+{
+    setBusyCursor(false);
+}
+
+void TSitemapForm::buildUi()
+{
+    auto *layout = new QVBoxLayout(this);
+
+    auto *source = new QGridLayout;
+    source->addWidget(new QLabel(u"Von folgender Webseite einlesen:"_s, this), 0, 0);
+    m_source = new QComboBox(this);
+    m_source->setObjectName(u"cbbSourceComboBox"_s);
+    m_source->setEditable(true);
+    m_source->setMinimumWidth(320);
+    source->addWidget(m_source, 0, 1);
+    m_startButton = new QPushButton(u"einlesen"_s, this);
+    m_startButton->setToolTip(u"Einlesen starten"_s);
+    source->addWidget(m_startButton, 0, 2);
+    m_stopButton = new QPushButton(u"Stop"_s, this);
+    m_stopButton->setToolTip(u"Einlesen abbrechen"_s);
+    m_stopButton->setEnabled(false);
+    source->addWidget(m_stopButton, 0, 3);
+    source->addWidget(new QLabel(u"zu verfolgende Ebenen:"_s, this), 1, 0);
+    m_depth = new QSpinBox(this);
+    m_depth->setObjectName(u"EbenenEdit"_s);
+    m_depth->setRange(1, 99);
+    m_depth->setValue(SitemapCrawl::DefaultDepth);
+    auto *depthRow = new QHBoxLayout;
+    depthRow->addWidget(m_depth);
+    m_session = new QCheckBox(u"Rest entfernen (z.B. SessionID's)"_s, this);
+    m_session->setObjectName(u"SessionCheckBox"_s);
+    depthRow->addSpacing(16);
+    depthRow->addWidget(m_session);
+    m_sessionEdit = new QLineEdit(u"?oscId=*"_s, this);
+    m_sessionEdit->setObjectName(u"SessionEdit"_s);
+    m_sessionEdit->setEnabled(false);
+    depthRow->addWidget(m_sessionEdit, 1);
+    source->addLayout(depthRow, 1, 1, 1, 3);
+    source->setColumnStretch(1, 1);
+    layout->addLayout(source);
+
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(u"NextGrid1"_s);
+    m_grid->setModel(m_model);
+    m_grid->setItemDelegateForColumn(SitemapRowModel::Frequency, new ChoiceDelegate(SitemapWriter::frequencies(), m_grid));
+    m_grid->setItemDelegateForColumn(SitemapRowModel::Priority, new ChoiceDelegate(SitemapWriter::priorities(), m_grid));
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
+    m_grid->horizontalHeader()->setSectionResizeMode(SitemapRowModel::Url, QHeaderView::Stretch);
+    m_grid->setColumnWidth(SitemapRowModel::Checked, 70);
+    m_grid->setColumnWidth(SitemapRowModel::Date, 100);
+    m_grid->setColumnWidth(SitemapRowModel::Frequency, 100);
+    m_grid->setColumnWidth(SitemapRowModel::Priority, 80);
+    layout->addWidget(m_grid, 1);
+
+    auto *bottom = new QHBoxLayout;
+    auto *actions = new QGridLayout;
+    m_saveButton = new QPushButton(u"Sitemap Datei speichern"_s, this);
+    m_helpButton = new QPushButton(u"Wie geht es nun weiter?"_s, this);
+    m_testButton = new QPushButton(u"Testen"_s, this);
+    m_announceButton = new QPushButton(u"Anmelden"_s, this);
+    m_address = new QLineEdit(this);
+    m_address->setObjectName(u"SitemapAddressEdit"_s);
+    for (QWidget *w : std::initializer_list<QWidget *> { m_saveButton, m_helpButton, m_testButton, m_announceButton, m_address })
+        w->setEnabled(false);
+    actions->addWidget(m_saveButton, 0, 0);
+    actions->addWidget(m_helpButton, 0, 1);
+    actions->addWidget(new QLabel(u"Adresse der Sitemap:"_s, this), 1, 0);
+    actions->addWidget(m_address, 1, 1, 1, 3);
+    actions->addWidget(m_testButton, 0, 2);
+    actions->addWidget(m_announceButton, 0, 3);
+    bottom->addLayout(actions, 3);
+
+    auto *info = new QGroupBox(u"Was ist eine Sitemap Datei? "_s, this);
+    auto *infoLayout = new QVBoxLayout(info);
+    auto *text = new QLabel(u"Eine Sitemap ist eine XML-Datei, die Suchmaschinen alle Seiten Ihrer Webseite nennt – "
+                            u"auch solche, die über Links nur schwer zu finden sind."_s,
+        info);
+    text->setWordWrap(true);
+    infoLayout->addWidget(text);
+    auto *more = new QPushButton(u"Mehr Info's zu Sitemaps"_s, info);
+    more->setEnabled(!m_context.infoAddress.isEmpty());
+    infoLayout->addWidget(more, 0, Qt::AlignLeft);
+    bottom->addWidget(info, 2);
+    layout->addLayout(bottom);
+
+    connect(m_startButton, &QPushButton::clicked, this, &TSitemapForm::einlesenClick);
+    connect(m_stopButton, &QPushButton::clicked, this, &TSitemapForm::stopClick);
+    connect(m_depth, &QSpinBox::valueChanged, this, [this](int value) { m_crawl->scan()->setDepthSearchLevel(value); });
+    connect(m_session, &QCheckBox::toggled, m_sessionEdit, &QWidget::setEnabled);
+    connect(m_saveButton, &QPushButton::clicked, this, &TSitemapForm::saveClick);
+    connect(m_helpButton, &QPushButton::clicked, this, &TSitemapForm::helpClick);
+    connect(m_testButton, &QPushButton::clicked, this, &TSitemapForm::testClick);
+    connect(m_announceButton, &QPushButton::clicked, this, &TSitemapForm::announceClick);
+    connect(more, &QPushButton::clicked, this, [this] {
+        if (m_context.openAddress)
+            m_context.openAddress(m_context.infoAddress);
+    });
+    resize(900, 600);
+}
+
+void TSitemapForm::prepareShow()
+{
+    setWindowTitle(programTitle() + u" - Sitemap Generator"_s);
+    THttpScan *scan = m_crawl->scan();
+    scan->setDepthSearchLevel(SitemapCrawl::DefaultDepth);
+    m_depth->setValue(SitemapCrawl::DefaultDepth);
+    if (m_context.proxySource && m_context.proxySource->ProxyType() == PROXY_USEPROXY) {
+        scan->setProxyType(PROXY_USEPROXY);
+        scan->setProxyAddress(m_context.proxySource->ProxyAddress());
+        scan->setProxyPort(m_context.proxySource->ProxyPort());
+        if (!m_context.proxySource->ProxyUser().trimmed().isEmpty()) {
+            scan->setProxyUser(m_context.proxySource->ProxyUser());
+            scan->setProxyPassword(m_context.proxySource->ProxyPassword());
+        }
+    } else {
+        scan->setProxyType(PROXY_DEFAULT);
+    }
+    QStringList pages = m_context.projectPages ? m_context.projectPages() : QStringList();
+    pages.sort();
+    m_source->clear();
+    m_source->addItems(pages);
+    if (!pages.isEmpty())
+        m_source->setCurrentIndex(0);
+}
+
+void TSitemapForm::setBusyCursor(bool busy)
+{
+    if (busy == m_busyCursor)
+        return;
+    m_busyCursor = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TSitemapForm::einlesenClick()
+{
+    if (m_context.connectionGate && !m_context.connectionGate())
+        return;
+    const QString source = m_source->currentText().trimmed();
+    if (source.isEmpty()) {
+        MessageBox::warning(this, programTitle(), u"Bitte geben Sie zuerst die Adresse Ihrer Webseite ein."_s);
+        return;
+    }
+    m_crawl->setSessionPattern(m_session->isChecked(), m_sessionEdit->text());
+    setBusyCursor(true);
+    if (!m_crawl->start(source)) {
+        setBusyCursor(false);
+        MessageBox::warning(this, programTitle(), u"Die Webseite "_s + source + u" kann nicht eingelesen werden."_s);
+        return;
+    }
+    if (m_context.log)
+        m_context.log(u" Sitemap generated for "_s + source);
+}
+
+void TSitemapForm::stopClick()
+{
+    m_crawl->stop();
+    setBusyCursor(false);
+}
+
+void TSitemapForm::onFinished(int rows)
+{
+    setBusyCursor(false);
+    MessageBox::information(this,
+        u"Fehler"_s,
+        u"Es wurden "_s + QString::number(rows) + u" Seiten von der Domain "_s + m_crawl->sourceText()
+            + u" eingelesen!\n\nTauchen nicht alle Seiten Ihrer Domain auf, sind diese wahrscheinlich nicht richtig "
+              u"verlinkt und würden von Suchmaschinen auch nicht gefunden!"_s);
+}
+
+void TSitemapForm::saveClick()
+{
+    const QString suggested = u"sitemap.xml"_s;
+    QString path;
+    if (m_chooser) {
+        path = m_chooser(m_context.documentsFolder, suggested);
+    } else {
+        path = QFileDialog::getSaveFileName(
+            this, u"Sitemap speichern"_s, m_context.documentsFolder + suggested, u"XML Datei (*.xml)"_s);
+    }
+    if (path.isEmpty())
+        return;
+    const QFileInfo file(path);
+    if (file.exists()
+        && MessageBox::question(this, programTitle(), u"Datei besteht bereits, wollen Sie diese überschreiben?"_s)
+            != QMessageBox::Yes)
+        return;
+    const QString site = m_crawl->sourceText();
+    const QList<SitemapFile> files = SitemapWriter::build(m_crawl->rows(), file.fileName(), site, m_context.creator);
+    QString error;
+    if (!SitemapWriter::writeFiles(file.absolutePath(), files, &error)) {
+        MessageBox::critical(this, u"Fehler"_s, u"Die Sitemap konnte nicht gespeichert werden:\n"_s + error);
+        return;
+    }
+    m_address->setText(site + u"/"_s + file.fileName());
+    for (QWidget *w : std::initializer_list<QWidget *> { m_address, m_helpButton, m_testButton, m_announceButton })
+        w->setEnabled(true);
+    QString text = u"Datei wurde erfolgreich nach "_s + file.absoluteFilePath() + u" gespeichert!"_s;
+    if (files.size() > 1) {
+        text += u"\n\nDie Sitemap war für eine Datei zu groß: sie wurde auf "_s + QString::number(files.size() - 1)
+            + u" nummerierte Dateien im selben Ordner verteilt, die diese Datei als Sitemap-Index nennt. "
+              u"Bitte laden Sie alle Dateien hoch."_s;
+    }
+    MessageBox::information(this, u"Information"_s, text);
+    if (m_context.log)
+        m_context.log(u" Sitemap saved as "_s + file.absoluteFilePath());
+}
+
+void TSitemapForm::helpClick()
+{
+    MessageBox::information(this,
+        programTitle(),
+        u"Sie müssen nun die erstellte XML-Datei auf Ihren Webspace z.B. per FTP übertragen. Über den Button "
+        u"\"Testen\" können Sie überprüfen, ob die Datei auch wirklich unter diesem Link verfügbar ist!\n\n"
+        u"Suchmaschinen finden Ihre Sitemap über die Zeile \"Sitemap:\" in Ihrer robots.txt; in den Webmaster-Tools "
+        u"von Google und Bing können Sie sie außerdem direkt einreichen. Die Funktion \"Anmelden\" zeigt Ihnen die "
+        u"Zeile für die robots.txt."_s);
+}
+
+void TSitemapForm::testClick()
+{
+    if (m_context.openAddress)
+        m_context.openAddress(m_address->text().trimmed());
+}
+
+void TSitemapForm::announceClick()
+{
+    const QString line = u"Sitemap: "_s + SitemapWriter::encodeAddress(m_address->text().trimmed());
+    QDialog dialog(this);
+    dialog.setWindowTitle(programTitle() + u" - Sitemap anmelden"_s);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *explain = new QLabel(u"Tragen Sie diese Zeile in die robots.txt Ihrer Webseite ein. Suchmaschinen lesen "
+                               u"die robots.txt regelmäßig und finden so Ihre Sitemap:"_s,
+        &dialog);
+    explain->setWordWrap(true);
+    layout->addWidget(explain);
+    auto *edit = new QLineEdit(line, &dialog);
+    edit->setObjectName(u"RobotsLineEdit"_s);
+    edit->setReadOnly(true);
+    edit->setMinimumWidth(480);
+    layout->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    QPushButton *copy = buttons->addButton(u"Kopieren"_s, QDialogButtonBox::ActionRole);
+    connect(copy, &QPushButton::clicked, &dialog, [line] { QGuiApplication::clipboard()->setText(line); });
+    if (!m_context.pingAddress.isEmpty()) {
+        QPushButton *ping = buttons->addButton(u"Ping senden"_s, QDialogButtonBox::ActionRole);
+        connect(ping, &QPushButton::clicked, &dialog, [this] {
+            if (m_context.openAddress)
+                m_context.openAddress(m_context.pingAddress + QString::fromLatin1(QUrl::toPercentEncoding(m_address->text().trimmed())));
+        });
+    }
+    buttons->addButton(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.exec();
+}
+
+void TSitemapForm::closeEvent(QCloseEvent *event)
+{
+    m_crawl->stop();
+    setBusyCursor(false);
+    QDialog::closeEvent(event);
+}
+
+void TSitemapForm::reject()
+{
+    m_crawl->stop();
+    setBusyCursor(false);
+    QDialog::reject();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class SitemapCrawl;
+class SitemapRowModel;
+class THttpScan;
+
+/// What the sitemap window needs from the program, handed in by its binder.
+struct SitemapFormContext
+{
+    QString tempFolder; ///< receives "quorbit3.bin"; ends in "/"
+    QString documentsFolder; ///< where the save dialog starts
+    std::function<QStringList()> projectPages; ///< the open project's page addresses
+    std::function<bool()> connectionGate; ///< CheckInternetConnection
+    std::function<void(const QString &)> log; ///< the activity log (it drops entries while off)
+    std::function<bool(const QString &)> openAddress; ///< OpenAddress
+    THttpScan *proxySource = nullptr; ///< HttpScan1, whose explicit proxy the crawl copies
+    QString infoAddress; ///< "Mehr Info's zu Sitemaps"
+    QString pingAddress; ///< a search engine's sitemap ping; empty: none offered
+    QString creator; ///< program title and product label for the file's comment
+};
+
+/// "Sitemap-Generator": crawls the user's site with its own crawler, lists the pages in an
+/// editable grid and writes the checked rows as an XML sitemap.
+class TSitemapForm final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /// Picks the file to write (folder, suggested name); "" when cancelled. For tests.
+    using SaveFileChooser = std::function<QString(const QString &folder, const QString &name)>;
+
+    explicit TSitemapForm(SitemapFormContext context, QWidget *parent = nullptr);
+    ~TSitemapForm() override;
+
+    void setSaveFileChooser(SaveFileChooser chooser) { m_chooser = std::move(chooser); }
+    SitemapCrawl *crawl() const { return m_crawl; }
+    QComboBox *sourceComboBox() const { return m_source; }
+    QTableView *grid() const { return m_grid; }
+    QLineEdit *sitemapAddressEdit() const { return m_address; }
+
+    /// Resets the window for showing: title, depth 15, proxy, the project's pages.
+    void prepareShow();
+
+public Q_SLOTS:
+    void einlesenClick();
+    void stopClick();
+    void saveClick();
+    void helpClick();
+    void testClick();
+    void announceClick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void buildUi();
+    void onFinished(int rows);
+    void setBusyCursor(bool busy);
+
+    SitemapFormContext m_context;
+    SitemapCrawl *m_crawl;
+    SitemapRowModel *m_model;
+    SaveFileChooser m_chooser;
+    QComboBox *m_source = nullptr;
+    QPushButton *m_startButton = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    QSpinBox *m_depth = nullptr;
+    QCheckBox *m_session = nullptr;
+    QLineEdit *m_sessionEdit = nullptr;
+    QTableView *m_grid = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_helpButton = nullptr;
+    QPushButton *m_testButton = nullptr;
+    QPushButton *m_announceButton = nullptr;
+    QLineEdit *m_address = nullptr;
+    bool m_busyCursor = false;
+};

@@ -1,0 +1,121 @@
+#include "gui/app/messagebox.h"
+#include "gui/generators/sitemapform.h"
+#include "core/generators/sitemapcrawl.h"
+#include "core/spider/httpscan.h"
+#include "testhttpserver.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestSitemapForm final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void crawlSaveAndAnnounce()
+    {
+        TestHttpServer server;
+        server.server().Get("/", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("<html><body><a href=\"gr%C3%B6%C3%9Fe.html\">Größe</a> "
+                            "<a href=\"suche.php?q=M%C3%BCller&amp;s=2\">Suche</a></body></html>",
+                "text/html");
+        });
+        server.server().Get("/größe.html", [](const httplib::Request &, httplib::Response &res) {
+            res.set_header("Last-Modified", "Tue, 01 Dec 2026 07:00:00 GMT");
+            res.set_content("<html><body>Größe</body></html>", "text/html");
+        });
+        server.server().Get("/suche.php", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("<html><body>Suche</body></html>", "text/html");
+        });
+        QVERIFY(server.start());
+
+        QTemporaryDir dir;
+        const QString source = server.url(QString());
+        QStringList opened;
+        QStringList logged;
+        SitemapFormContext context;
+        context.tempFolder = dir.path() + u"/"_s;
+        context.documentsFolder = dir.path() + u"/"_s;
+        context.projectPages = [source] { return QStringList { u"http://zzz.test/"_s, source }; };
+        context.connectionGate = [] { return true; };
+        context.log = [&logged](const QString &text) { logged << text; };
+        context.openAddress = [&opened](const QString &address) {
+            opened << address;
+            return true;
+        };
+        context.infoAddress = u"http://127.0.0.1:1/sitemaps-info"_s;
+        context.creator = u"Quorbit Test"_s;
+
+        MessageBox::setSuppressPlainBoxes(true);
+        MessageBox::clearShown();
+        TSitemapForm form(context);
+        form.prepareShow();
+        QCOMPARE(form.windowTitle(), u"Quorbit - Sitemap Generator"_s);
+        QCOMPARE(form.sourceComboBox()->currentText(), source);
+        form.show();
+
+        QSignalSpy finished(form.crawl(), &SitemapCrawl::finished);
+        form.einlesenClick();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(form.grid()->model()->rowCount(), 3);
+        QAbstractItemModel *model = form.grid()->model();
+        // Downloads run side by side, so the two pages may come in either order.
+        const int groesse = model->index(1, 1).data().toString().contains(u"größe"_s) ? 1 : 2;
+        const int suche = 3 - groesse;
+        QCOMPARE(model->index(groesse, 2).data().toString(), u"01.12.2026"_s);
+        QCOMPARE(model->index(suche, 2).data().toString(), QString());
+        QCOMPARE(MessageBox::shownTexts().last(),
+            u"Es wurden 3 Seiten von der Domain "_s + source
+                + u" eingelesen!\n\nTauchen nicht alle Seiten Ihrer Domain auf, sind diese wahrscheinlich nicht "
+                  u"richtig verlinkt und würden von Suchmaschinen auch nicht gefunden!"_s);
+        QCOMPARE(logged, QStringList { u" Sitemap generated for "_s + source });
+
+        // Editing the grid: a typed date and a frequency from the list.
+        QVERIFY(model->setData(model->index(suche, 2), u"24.12.2026"_s));
+        QVERIFY(!model->setData(model->index(suche, 2), u"morgen"_s));
+        QVERIFY(model->setData(model->index(suche, 3), u"monthly"_s));
+        QVERIFY(!model->setData(model->index(suche, 3), u"manchmal"_s));
+
+        form.setSaveFileChooser([&dir](const QString &folder, const QString &name) {
+            return folder == dir.path() + u"/"_s && name == u"sitemap.xml"_s ? folder + name : QString();
+        });
+        form.saveClick();
+        QFile file(dir.filePath(u"sitemap.xml"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray xml = file.readAll();
+        QVERIFY(xml.contains(QByteArray("<loc>" + source.toUtf8() + "/gr%C3%B6%C3%9Fe.html</loc>\r\n"
+                                                         "      <lastmod>2026-12-01T07:00:00+00:00</lastmod>")));
+        QVERIFY(xml.contains(QByteArray("<loc>" + source.toUtf8() + "/suche.php?q=M%C3%BCller&amp;s=2</loc>\r\n"
+                                                         "      <lastmod>2026-12-24</lastmod>\r\n"
+                                                         "      <changefreq>monthly</changefreq>")));
+        QCOMPARE(form.sitemapAddressEdit()->text(), source + u"/sitemap.xml"_s);
+        QVERIFY(form.sitemapAddressEdit()->isEnabled());
+        QCOMPARE(logged.last(), u" Sitemap saved as "_s + dir.filePath(u"sitemap.xml"_s));
+
+        // Saving again over the file asks first; "no" leaves it alone.
+        MessageBox::setNextAnswers({ QMessageBox::No });
+        form.setSaveFileChooser([&dir](const QString &, const QString &) { return dir.filePath(u"sitemap.xml"_s); });
+        const int shown = int(MessageBox::shownTexts().size());
+        form.saveClick();
+        QCOMPARE(MessageBox::shownTexts().mid(shown),
+            QStringList { u"Datei besteht bereits, wollen Sie diese überschreiben?"_s });
+
+        form.testClick();
+        QCOMPARE(opened, QStringList { source + u"/sitemap.xml"_s });
+
+        const QString shot = qEnvironmentVariable("QUORBIT_SHOT_DIR");
+        if (!shot.isEmpty())
+            form.grab().save(shot + u"/sitemapform.png"_s);
+    }
+};
+
+QTEST_MAIN(TestSitemapForm)
+#include "tst_sitemapform.moc"
