@@ -18,7 +18,6 @@
 #include "gui/app/ribbon.h"
 #include "gui/app/settingspage.h"
 #include "core/app/shippeddata.h"
-#include "core/app/workspace.h"
 #include "gui/app/tipsform.h"
 #include "gui/app/translations.h"
 #include "core/engines/enginecatalog.h"
