@@ -142,7 +142,7 @@ public:
     /// Opens "help/help.html" of the program folder.
     bool showHelp();
 
-    // The open project (Part of the project store; folder name below "Projects/").
+    // The open project (its folder name below "Projects/").
     QString currentProjectFolder() const { return m_projectFolder; }
     QString currentProjectName() const { return m_projectName; }
     bool hasOpenProject() const { return !m_projectFolder.isEmpty(); }
