@@ -22,7 +22,7 @@ namespace {
 const QString Address = u"http://www.Bäckerei-Müller.test/törtchen?sorte=nuss&preis=2+3"_s;
 
 // One stand-in service: its section in the test services.ini and its answer.
-struct Stub
+struct StandIn
 {
     Metric metric;
     QString rule; // the ini lines after Url=
@@ -30,7 +30,7 @@ struct Stub
     QByteArray type = "text/html; charset=utf-8";
 };
 
-QList<Stub> stubs()
+QList<StandIn> standIns()
 {
     return {
         { Metric::GoogleSiteCount, u"Rule=resultcount"_s, "<div id=\"resultStats\">About 1,230 results</div>" },
@@ -81,9 +81,9 @@ QList<Stub> stubs()
 void writeServices(const QString &path, bool enabled)
 {
     QString ini = u"[SETTINGS]\nUserAgent=Quorbit-Test-Agent\n"_s;
-    for (const Stub &stub : stubs()) {
-        ini += u"["_s + metricKey(stub.metric) + u"]\nEnabled="_s + (enabled ? u"1"_s : u"0"_s)
-            + u"\nUrl=http://svc.test/"_s + metricKey(stub.metric) + u"?site=%SITE%\n"_s + stub.rule + u"\n"_s;
+    for (const StandIn &standIn : standIns()) {
+        ini += u"["_s + metricKey(standIn.metric) + u"]\nEnabled="_s + (enabled ? u"1"_s : u"0"_s)
+            + u"\nUrl=http://svc.test/"_s + metricKey(standIn.metric) + u"?site=%SITE%\n"_s + standIn.rule + u"\n"_s;
     }
     QVERIFY(writeFileAtomically(path, ini.toLatin1()));
 }
@@ -93,9 +93,9 @@ QByteArray serviceAnswer(const ServiceProxy::Request &request)
     if (request.host != "svc.test")
         return QByteArray();
     const QByteArray key = request.target.mid(1, request.target.indexOf('?') - 1);
-    for (const Stub &stub : stubs()) {
-        if (metricKey(stub.metric).toLatin1() == key)
-            return ServiceProxy::ok(stub.body, stub.type);
+    for (const StandIn &standIn : standIns()) {
+        if (metricKey(standIn.metric).toLatin1() == key)
+            return ServiceProxy::ok(standIn.body, standIn.type);
     }
     return ServiceProxy::response(404, "Not Found", "nicht da");
 }
