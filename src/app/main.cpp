@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
     CurrentProject *project = workspace.currentProject();
     new AuditBinder(
         analysis->page(),
-        workspace.collector(),
+        workspace.crawls(),
         [settings, &mainForm, project] {
             ReportNameFields fields;
             fields.format = settings->filenameFormat();

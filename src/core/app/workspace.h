@@ -9,7 +9,9 @@ class ActivityLog;
 class ConnectionCheck;
 class CurrentProject;
 class EngineCatalog;
-class PageCollector;
+class ContactReader;
+class CrawlCoordinator;
+class PageCollection;
 class ProgramSettings;
 class QNetworkAccessManager;
 class RecentProjects;
@@ -19,7 +21,8 @@ class THttpScan;
 /// What the windows share, built once at start-up and handed to every binder: the data
 /// folders, the program settings, the activity log, the network access, the project store
 /// and the open project, the engine catalog, the submission records and the window's two
-/// crawlers with the page collector that serves them.
+/// crawlers with their coordinator and the features registered on it (the page collection,
+/// the contact reader).
 ///
 /// Binders never look each other up; they meet here. The project binder announces the
 /// project's life through projectOpening(), projectLoaded() and projectClosed(); the others
@@ -48,10 +51,14 @@ public:
     EngineCatalog *catalog() const { return m_catalog; }
     RecordSet *records() const { return m_records; }
 
-    /// The window's crawlers HttpScan1 and HttpScan2 and their collector.
+    /// The window's crawlers HttpScan1 and HttpScan2 and their coordinator.
     THttpScan *httpScan1() const { return m_scan1; }
     THttpScan *httpScan2() const { return m_scan2; }
-    PageCollector *collector() const { return m_collector; }
+    CrawlCoordinator *crawls() const { return m_crawls; }
+    /// "Seite(n) hinzufügen": the site address, page limit and collected list.
+    PageCollection *pageCollection() const { return m_pageCollection; }
+    /// "einlesen starten" on the contact page.
+    ContactReader *contactReader() const { return m_contactReader; }
     /// The crawlers follow the program settings and ask before going online: the features
     /// that start a crawl from a window may offer it now.
     bool isCrawlerBound() const { return m_crawlerBound; }
@@ -86,6 +93,8 @@ private:
     RecordSet *m_records;
     THttpScan *m_scan1;
     THttpScan *m_scan2;
-    PageCollector *m_collector;
+    CrawlCoordinator *m_crawls;
+    PageCollection *m_pageCollection;
+    ContactReader *m_contactReader;
     bool m_crawlerBound = false;
 };

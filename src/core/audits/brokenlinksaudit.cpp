@@ -1,6 +1,6 @@
 #include "brokenlinksaudit.h"
 
-#include "core/collection/pagecollector.h"
+#include "core/collection/pagecollection.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,7 +13,7 @@ void BrokenLinksAudit::pageReceived(const QString &, const QString &url)
 void BrokenLinksAudit::errorFound(const QString &url, const QString &referrer)
 {
     // "$" marks addresses built by scripts; they are no links a visitor follows.
-    if (url.contains(u'$') || !PageCollector::qualifiesAsPage(url))
+    if (url.contains(u'$') || !PageCollection::qualifiesAsPage(url))
         return;
     addLine(u"Broken Link ----- Die URL "_s + url + u" wird nicht gefunden! (Quelle: "_s + referrer + u")"_s);
     m_broken.append(url);

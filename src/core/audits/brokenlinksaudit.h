@@ -12,6 +12,13 @@ public:
     using SiteAudit::SiteAudit;
 
     QStringList brokenLinks() const { return m_broken; }
+    /// Its own list names the failed pages, so the statistics leave the errors line out.
+    CrawlTraits crawlTraits() const override
+    {
+        CrawlTraits traits;
+        traits.statisticsShowErrors = false;
+        return traits;
+    }
 
 protected:
     void reset() override { m_broken.clear(); }

@@ -3,7 +3,7 @@
 #include "core/spider/httpscan.h"
 
 CrawlListener::CrawlListener(QObject *parent)
-    : QObject(parent)
+    : CrawlHandler(parent)
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/collection/crawlhandler.h"
 #include "core/spider/httpscan.h"
 
 #include <QList>
@@ -8,12 +9,13 @@
 #include <QPointer>
 #include <QString>
 
-
 /// Something that listens to one crawler for the length of one run: it connects to the
 /// crawler's signals in attach(), hears the pages, head tags, links and errors through the
 /// hooks below, and lets go of the crawler by itself when the run has ended. The crawler
-/// knows nothing of its listeners.
-class CrawlListener : public QObject
+/// knows nothing of its listeners. Registered with the CrawlCoordinator for a purpose, it
+/// is that purpose's handler: it gives the coordinator its traits and hears the crawler
+/// itself.
+class CrawlListener : public CrawlHandler
 {
     Q_OBJECT
 

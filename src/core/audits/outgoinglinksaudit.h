@@ -12,6 +12,13 @@ public:
     using SiteAudit::SiteAudit;
 
     QStringList domains() const { return m_domains; }
+    /// It needs every link reported, which the first crawler's empty type filter keeps back.
+    CrawlTraits crawlTraits() const override
+    {
+        CrawlTraits traits;
+        traits.secondCrawler = true;
+        return traits;
+    }
     /// Whether a link leaves the analysed site: a web link whose host differs from the
     /// analysis address's host (a leading "www." and case aside).
     static bool isOutgoing(const QString &link, const QString &analysisAddress);

@@ -1,14 +1,14 @@
 #include "auditbinder.h"
 
-#include "gui/analysis/analysispage.h"
-#include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "core/audits/brokenlinksaudit.h"
 #include "core/audits/competitorkeywordsaudit.h"
 #include "core/audits/metatagaudit.h"
 #include "core/audits/missingtagsaudit.h"
 #include "core/audits/outgoinglinksaudit.h"
-#include "core/collection/pagecollector.h"
+#include "core/collection/crawlcoordinator.h"
+#include "gui/analysis/analysispage.h"
+#include "gui/app/messagebox.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -18,72 +18,65 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The analysis kinds of the page and the crawl purposes they run as.
+// The analysis kinds of the page, the crawl purposes they run as and the audit that serves
+// each run. A new audit is one more row.
 struct AuditKind
 {
     int kind;
-    int purpose;
-};
-constexpr AuditKind auditKinds[] = {
-    { 4, PageCollector::MetaTagAnalysis },
-    { 5, PageCollector::CompetitorKeywords },
-    { 6, PageCollector::BrokenLinks },
-    { 8, PageCollector::OutgoingLinks },
-    { 11, PageCollector::MissingTags },
+    CrawlPurpose purpose;
+    std::unique_ptr<SiteAudit> (*make)();
 };
 
-std::unique_ptr<SiteAudit> makeAudit(int purpose)
+template <typename Audit> std::unique_ptr<SiteAudit> makeAudit()
 {
-    switch (purpose) {
-    case PageCollector::MetaTagAnalysis:
-        return std::make_unique<MetaTagAudit>();
-    case PageCollector::CompetitorKeywords:
-        return std::make_unique<CompetitorKeywordsAudit>();
-    case PageCollector::BrokenLinks:
-        return std::make_unique<BrokenLinksAudit>();
-    case PageCollector::OutgoingLinks:
-        return std::make_unique<OutgoingLinksAudit>();
-    default:
-        return std::make_unique<MissingTagsAudit>();
-    }
+    return std::make_unique<Audit>();
 }
+
+constexpr AuditKind auditKinds[] = {
+    { 4, CrawlPurpose::MetaTagAnalysis, &makeAudit<MetaTagAudit> },
+    { 5, CrawlPurpose::CompetitorKeywords, &makeAudit<CompetitorKeywordsAudit> },
+    { 6, CrawlPurpose::BrokenLinks, &makeAudit<BrokenLinksAudit> },
+    { 8, CrawlPurpose::OutgoingLinks, &makeAudit<OutgoingLinksAudit> },
+    { 11, CrawlPurpose::MissingTags, &makeAudit<MissingTagsAudit> },
+};
 
 } // namespace
 
 AuditBinder::AuditBinder(AnalysisPage *page,
-    PageCollector *collector,
+    CrawlCoordinator *coordinator,
     NameFields nameFields,
     std::function<QString()> reportFolder,
     QObject *parent)
     : QObject(parent)
     , m_page(page)
-    , m_collector(collector)
+    , m_coordinator(coordinator)
     , m_nameFields(std::move(nameFields))
     , m_reportFolder(std::move(reportFolder))
 {
-    for (const AuditKind &entry : auditKinds) {
-        const int purpose = entry.purpose;
-        page->setStartHandler(entry.kind, [this, purpose] { start(purpose); });
-    }
+    for (const AuditKind &entry : auditKinds)
+        page->setStartHandler(entry.kind, [this, &entry] { start(entry.purpose, entry.make); });
 }
 
 AuditBinder::~AuditBinder() = default;
 
-void AuditBinder::start(int purpose)
+void AuditBinder::start(CrawlPurpose purpose, std::unique_ptr<SiteAudit> (*make)())
 {
-    if (!m_page || !m_collector)
+    if (!m_page || !m_coordinator)
         return;
     const QString address = m_page->addressEdit()->text().trimmed();
-    if (!PageCollector::isValidSiteAddress(address)) {
-        MessageBox::warning(m_page, programTitle(), PageCollector::invalidAddressMessage());
+    if (!CrawlCoordinator::isValidSiteAddress(address)) {
+        MessageBox::warning(m_page, programTitle(), CrawlCoordinator::invalidAddressMessage());
         return;
     }
-    if (m_collector->isBusy())
+    if (m_coordinator->isBusy())
         return;
-    THttpScan *scan = purpose == PageCollector::OutgoingLinks ? m_collector->scan2() : m_collector->scan1();
+    m_audit = make();
+    // The audit serves this run: it tells the coordinator which crawler and statistics it
+    // wants, and hears its crawler itself.
+    m_coordinator->registerHandler(purpose, m_audit.get());
+    THttpScan *scan = m_coordinator->scanFor(purpose);
     if (!scan)
         return;
-    m_audit = makeAudit(purpose);
     QPlainTextEdit *memo = m_page->memo();
     connect(m_audit.get(), &SiteAudit::memoLineAdded, memo, &QPlainTextEdit::appendPlainText);
     connect(m_audit.get(), &SiteAudit::memoReplaced, memo, [memo](const QStringList &lines) {
@@ -92,7 +85,7 @@ void AuditBinder::start(int purpose)
     connect(m_audit.get(), &CrawlListener::finished, this, &AuditBinder::finish);
     m_page->showMemo();
     m_audit->begin(scan, address);
-    if (!m_collector->startCrawl(purpose, address))
+    if (!m_coordinator->startCrawl(purpose, address))
         m_audit->detach();
 }
 

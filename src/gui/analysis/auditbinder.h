@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/analysis/reportframe.h"
+#include "core/collection/crawlpurpose.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,12 +10,13 @@
 #include <memory>
 
 class AnalysisPage;
-class PageCollector;
+class CrawlCoordinator;
 class SiteAudit;
 
 /// Binds the five site audits to the analysis page: Start of "Metatag Analyse",
 /// "Wettbewerber Analyse", "Broken Links", "ausgehende Links" and "Fehlende Tags ermitteln"
-/// attaches the audit to its crawler and starts the crawl through the collector; the memo
+/// registers a new audit as the handler of its crawl purpose, attaches it to its crawler and
+/// starts the crawl through the coordinator; the memo
 /// follows the audit, and at the end its messages, the save question and the save dialog
 /// are shown.
 class AuditBinder final : public QObject
@@ -28,7 +30,7 @@ public:
     using NameFields = std::function<ReportNameFields()>;
 
     AuditBinder(AnalysisPage *page,
-        PageCollector *collector,
+        CrawlCoordinator *coordinator,
         NameFields nameFields,
         std::function<QString()> reportFolder,
         QObject *parent = nullptr);
@@ -39,12 +41,12 @@ public:
     SiteAudit *audit() const { return m_audit.get(); }
 
 private:
-    void start(int kind);
+    void start(CrawlPurpose purpose, std::unique_ptr<SiteAudit> (*make)());
     void finish();
     QString chooseFile(const QString &folder, const QString &name);
 
     QPointer<AnalysisPage> m_page;
-    QPointer<PageCollector> m_collector;
+    QPointer<CrawlCoordinator> m_coordinator;
     NameFields m_nameFields;
     std::function<QString()> m_reportFolder;
     SaveFileChooser m_chooser;

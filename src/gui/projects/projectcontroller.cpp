@@ -1,19 +1,19 @@
 #include "projectcontroller.h"
 
+#include "contactpage.h"
 #include "core/app/activitylog.h"
-#include "gui/app/mainform.h"
-#include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "core/app/recentprojects.h"
 #include "core/app/workspace.h"
-#include "core/collection/pagecollector.h"
+#include "core/projects/contactdata.h"
+#include "core/projects/contactreader.h"
+#include "core/projects/currentproject.h"
 #include "core/submission/recordset.h"
-#include "contactpage.h"
+#include "gui/app/mainform.h"
+#include "gui/app/messagebox.h"
 #include "importform.h"
 #include "newform.h"
 #include "openform.h"
-#include "core/projects/contactdata.h"
-#include "core/projects/currentproject.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -273,14 +273,14 @@ bool ProjectController::checkContactData()
 void ProjectController::bindContactRead()
 {
     ContactPage *page = m_contactPage;
-    PageCollector *collector = m_workspace->collector();
     auto offer = [page] { page->readFromPageButton()->setEnabled(true); };
     if (m_workspace->isCrawlerBound())
         offer();
     else
         connect(m_workspace, &Workspace::crawlerBound, page, offer);
     connect(page->readFromPageButton(), &QPushButton::clicked, this, &ProjectController::readContactData);
-    connect(collector, &PageCollector::contactValuesRead, this, &ProjectController::applyContactValues);
+    connect(
+        m_workspace->contactReader(), &ContactReader::contactValuesRead, this, &ProjectController::applyContactValues);
     m_form->addPageSwitchHook(TMainForm::SwitchStage::Load, [this, page](int target) {
         if (target != TMainForm::PageKontaktdaten || !m_workspace->isCrawlerBound())
             return true;
@@ -297,7 +297,7 @@ void ProjectController::readContactData()
 {
     if (!m_contactPage || !m_workspace->isCrawlerBound())
         return;
-    m_workspace->collector()->startContactRead(m_contactPage->fromPageCombo()->currentText());
+    m_workspace->contactReader()->start(m_contactPage->fromPageCombo()->currentText());
 }
 
 void ProjectController::applyContactValues(const ContactPageValues &values)

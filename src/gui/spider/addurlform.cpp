@@ -1,10 +1,11 @@
 #include "addurlform.h"
 
+#include "core/app/programinfo.h"
+#include "core/collection/crawlcoordinator.h"
+#include "core/collection/pagecollection.h"
 #include "gui/app/gradient.h"
 #include "gui/app/messagebox.h"
-#include "core/app/programinfo.h"
 #include "listeform.h"
-#include "core/collection/pagecollector.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -18,9 +19,9 @@ namespace {
 const QString PlaceholderAddress = u"http://www."_s;
 }
 
-TAddURLForm::TAddURLForm(PageCollector *collector, TListeForm *listForm, QWidget *parent)
+TAddURLForm::TAddURLForm(PageCollection *collection, TListeForm *listForm, QWidget *parent)
     : QDialog(parent)
-    , m_collector(collector)
+    , m_collection(collection)
     , m_listForm(listForm)
 {
     setWindowTitle(u"Seiten(n) / URL(s) hinzufügen"_s);
@@ -59,25 +60,42 @@ TAddURLForm::TAddURLForm(PageCollector *collector, TListeForm *listForm, QWidget
     connect(m_addFromList, &QPushButton::clicked, this, &TAddURLForm::addFromList);
 }
 
+QString TAddURLForm::pageLimitMessage()
+{
+    return u"Bitte geben Sie eine gültige Zahl für wichtigsten Seiten Ihrer Webseite zum ermittelt ein!"_s;
+}
+
+std::optional<int> TAddURLForm::readPageLimit(const QString &text)
+{
+    bool ok = false;
+    const int limit = text.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return limit;
+}
+
 void TAddURLForm::takeMainWindowValues()
 {
-    if (!m_collector->currentSiteAddress().isEmpty())
-        m_addressEdit->setText(m_collector->currentSiteAddress());
-    m_pagesEdit->setText(m_collector->pageLimitText());
+    if (!m_collection->currentSiteAddress().isEmpty())
+        m_addressEdit->setText(m_collection->currentSiteAddress());
+    m_pagesEdit->setText(QString::number(m_collection->pageLimit()));
 }
 
 void TAddURLForm::copyToMainWindow()
 {
-    m_collector->setPageLimitText(m_pagesEdit->text());
-    m_collector->setCurrentSiteAddress(m_addressEdit->text());
+    // A text that is no number keeps the last limit; "Seite mit Unterseiten hinzufügen"
+    // says so before it would be used.
+    if (const std::optional<int> limit = readPageLimit(m_pagesEdit->text()))
+        m_collection->setPageLimit(*limit);
+    m_collection->setCurrentSiteAddress(m_addressEdit->text());
 }
 
 bool TAddURLForm::checkAddress()
 {
-    if (PageCollector::isValidSiteAddress(m_collector->currentSiteAddress()))
+    if (CrawlCoordinator::isValidSiteAddress(m_collection->currentSiteAddress()))
         return true;
     Q_EMIT pagesTabRequested();
-    MessageBox::warning(this, programTitle(), PageCollector::invalidAddressMessage());
+    MessageBox::warning(this, programTitle(), CrawlCoordinator::invalidAddressMessage());
     if (isVisible()) {
         raise();
         activateWindow();
@@ -87,7 +105,7 @@ bool TAddURLForm::checkAddress()
 
 void TAddURLForm::analyse()
 {
-    m_collector->setCurrentSiteAddress(m_addressEdit->text());
+    m_collection->setCurrentSiteAddress(m_addressEdit->text());
     Q_EMIT analysisAddressChanged(m_addressEdit->text());
     if (!checkAddress())
         return;
@@ -100,7 +118,7 @@ void TAddURLForm::addPage()
     copyToMainWindow();
     if (!checkAddress())
         return;
-    m_collector->addSinglePage(m_addressEdit->text());
+    m_collection->addSinglePage(m_addressEdit->text());
     accept();
 }
 
@@ -110,19 +128,21 @@ void TAddURLForm::addWithSubpages()
     if (!checkAddress())
         return;
     // A page number that is no number is corrected here, in the window that holds it.
-    if (m_collector->startCollection() == PageCollector::StartResult::InvalidPageLimit) {
+    if (!readPageLimit(m_pagesEdit->text())) {
+        MessageBox::warning(this, programTitle(), pageLimitMessage());
         m_pagesEdit->setFocus();
         m_pagesEdit->selectAll();
         return;
     }
+    m_collection->startCollection();
     accept();
 }
 
 void TAddURLForm::addFromList()
 {
     if (m_listForm->exec() == QDialog::Accepted) {
-        m_collector->setCollectedList(m_listForm->addresses());
-        m_collector->addToProject();
+        m_collection->setCollectedList(m_listForm->addresses());
+        m_collection->addToProject();
     }
     accept();
 }

@@ -2,20 +2,23 @@
 
 #include <QDialog>
 
-class PageCollector;
+#include <optional>
+
+class PageCollection;
 class QLineEdit;
 class QPushButton;
 class TListeForm;
 
 /// "Seiten(n) / URL(s) hinzufügen": one address, optionally with its sub-pages up to a page
 /// number, or a list of addresses, for the open project; or the address to analyse.
-/// Each button hands the address and page number to the collector first.
+/// Each button hands the address and page number to the page collection first; the page
+/// number is read here, so a text that is no whole number is refused here.
 class TAddURLForm final : public QDialog
 {
     Q_OBJECT
 
 public:
-    TAddURLForm(PageCollector *collector, TListeForm *listForm, QWidget *parent = nullptr);
+    TAddURLForm(PageCollection *collection, TListeForm *listForm, QWidget *parent = nullptr);
 
     QLineEdit *addressEdit() const { return m_addressEdit; }
     QLineEdit *pagesEdit() const { return m_pagesEdit; }
@@ -28,7 +31,12 @@ public:
     /// "Seiten aus Datei hinzufügen"
     QPushButton *addFromListButton() const { return m_addFromList; }
 
-    /// Takes the collector's current site address (when one was entered) and page limit.
+    /// "Bitte geben Sie eine gültige Zahl …": the page number is no whole number.
+    static QString pageLimitMessage();
+    /// The page number of the edit's text; nullopt when it is no whole number.
+    static std::optional<int> readPageLimit(const QString &text);
+
+    /// Takes the collection's current site address (when one was entered) and page limit.
     void takeMainWindowValues();
 
 public Q_SLOTS:
@@ -51,7 +59,7 @@ private:
     /// the window stays open in front.
     bool checkAddress();
 
-    PageCollector *m_collector;
+    PageCollection *m_collection;
     TListeForm *m_listForm;
     QLineEdit *m_addressEdit = nullptr;
     QLineEdit *m_pagesEdit = nullptr;

@@ -1,11 +1,11 @@
 #include "listeform.h"
 
-#include "gui/app/gradient.h"
-#include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
-#include "core/collection/pagecollector.h"
+#include "core/collection/pagecollection.h"
 #include "core/text/codepage.h"
 #include "core/text/errortext.h"
+#include "gui/app/gradient.h"
+#include "gui/app/messagebox.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -123,7 +123,7 @@ void TListeForm::takeOver()
     for (const QString &line : lines) {
         const QString lower = line.toLower().trimmed();
         if (!lower.isEmpty() && !lower.contains(u"http://"_s) && !lower.contains(u"https://"_s)) {
-            MessageBox::critical(this, u"Fehler"_s, PageCollector::missingSchemeMessage());
+            MessageBox::critical(this, u"Fehler"_s, PageCollection::missingSchemeMessage());
             return;
         }
     }

@@ -1,13 +1,14 @@
 #include "spidercontroller.h"
 
 #include "addurlform.h"
+#include "core/app/programsettings.h"
+#include "core/app/workspace.h"
+#include "core/collection/pagecollection.h"
+#include "core/spider/httpscan.h"
 #include "gui/app/connectioncheckdialog.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "core/app/programsettings.h"
 #include "listeform.h"
-#include "core/app/workspace.h"
-#include "core/spider/httpscan.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,9 +48,10 @@ SpiderController::SpiderController(Workspace *workspace, TMainForm *form)
     , m_form(form)
     , m_scan1(workspace->httpScan1())
     , m_scan2(workspace->httpScan2())
-    , m_collector(workspace->collector())
+    , m_crawls(workspace->crawls())
+    , m_collection(workspace->pageCollection())
     , m_listeForm(new TListeForm(form))
-    , m_addUrlForm(new TAddURLForm(m_collector, m_listeForm, form))
+    , m_addUrlForm(new TAddURLForm(m_collection, m_listeForm, form))
     , m_spiderMemo(new QPlainTextEdit(form))
 {
     setObjectName(u"SpiderController"_s);
@@ -60,7 +62,7 @@ SpiderController::SpiderController(Workspace *workspace, TMainForm *form)
     }
     connect(form, &TMainForm::shown, this, &SpiderController::applySettings);
 
-    m_collector->setConnectionGate([this] {
+    m_crawls->setConnectionGate([this] {
         QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_form;
         return CheckInternetConnection(parent, m_form->connectionCheck());
     });
@@ -74,19 +76,19 @@ SpiderController::SpiderController(Workspace *workspace, TMainForm *form)
     m_spiderMemo->setObjectName(u"SpiderMemo"_s);
     placeSpiderMemo();
 
-    connect(m_collector, &PageCollector::statisticsChanged, m_spiderMemo, &QPlainTextEdit::setPlainText);
-    connect(m_collector, &PageCollector::statisticsDisplayRequested, this, [this] {
+    connect(m_crawls, &CrawlCoordinator::statisticsChanged, m_spiderMemo, &QPlainTextEdit::setPlainText);
+    connect(m_crawls, &CrawlCoordinator::statisticsDisplayRequested, this, [this] {
         placeSpiderMemo();
         m_spiderMemo->show();
     });
-    connect(m_collector, &PageCollector::statusTextChanged, form, &TMainForm::setStatusText);
-    connect(m_collector, &PageCollector::crawlControlsChanged, this, &SpiderController::setCrawlControls);
-    connect(m_collector, &PageCollector::stopEnabledChanged, this, [this](bool enabled) {
+    connect(m_crawls, &CrawlCoordinator::statusTextChanged, form, &TMainForm::setStatusText);
+    connect(m_crawls, &CrawlCoordinator::crawlControlsChanged, this, &SpiderController::setCrawlControls);
+    connect(m_crawls, &CrawlCoordinator::stopEnabledChanged, this, [this](bool enabled) {
         if (QAction *stop = m_form->command(CommandId::StopCollecting))
             stop->setEnabled(enabled);
     });
-    connect(m_collector, &PageCollector::busyChanged, this, &SpiderController::setBusy);
-    connect(m_collector, &PageCollector::userMessage, this, &SpiderController::showMessage);
+    connect(m_crawls, &CrawlCoordinator::busyChanged, this, &SpiderController::setBusy);
+    connect(m_crawls, &CrawlCoordinator::userMessage, this, &SpiderController::showMessage);
 
     connect(m_addUrlForm, &TAddURLForm::pagesTabRequested, form, [form] {
         if (form->currentPage() != TMainForm::PageSeiten)
@@ -98,8 +100,8 @@ SpiderController::SpiderController(Workspace *workspace, TMainForm *form)
 
     // A close asked for while a crawl runs stops it; the end of the run closes the window.
     connect(form, &TMainForm::closeQuery, this, [this] {
-        if (m_collector->isBusy())
-            m_collector->stopAll();
+        if (m_crawls->isBusy())
+            m_crawls->stopAll();
     });
 
     bindCommands();
@@ -132,7 +134,7 @@ void SpiderController::bindCommands()
     }
     if (QAction *stop = m_form->command(CommandId::StopCollecting)) {
         stop->setEnabled(false);
-        connect(stop, &QAction::triggered, m_collector, &PageCollector::stop);
+        connect(stop, &QAction::triggered, m_crawls, &CrawlCoordinator::stop);
     }
 }
 
@@ -190,17 +192,17 @@ void SpiderController::setBusy(bool busy)
     }
 }
 
-void SpiderController::showMessage(PageCollector::Icon icon, const QString &caption, const QString &text)
+void SpiderController::showMessage(CrawlCoordinator::Icon icon, const QString &caption, const QString &text)
 {
     QWidget *parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_form;
     switch (icon) {
-    case PageCollector::Icon::Information:
+    case CrawlCoordinator::Icon::Information:
         MessageBox::information(parent, caption, text);
         break;
-    case PageCollector::Icon::Warning:
+    case CrawlCoordinator::Icon::Warning:
         MessageBox::warning(parent, caption, text);
         break;
-    case PageCollector::Icon::Error:
+    case CrawlCoordinator::Icon::Error:
         MessageBox::critical(parent, caption, text);
         break;
     }

@@ -2,8 +2,10 @@
 #include "core/app/datapaths.h"
 #include "core/app/programsettings.h"
 #include "core/app/workspace.h"
-#include "core/collection/pagecollector.h"
+#include "core/collection/crawlcoordinator.h"
+#include "core/collection/pagecollection.h"
 #include "core/engines/enginecatalog.h"
+#include "core/projects/contactreader.h"
 #include "core/projects/currentproject.h"
 #include "core/spider/httpscan.h"
 #include "core/submission/recordset.h"
@@ -29,7 +31,9 @@ private Q_SLOTS:
         QVERIFY(workspace.currentProject() && workspace.catalog() && workspace.records());
         QCOMPARE(workspace.httpScan1()->objectName(), u"HttpScan1"_s);
         QCOMPARE(workspace.httpScan2()->objectName(), u"HttpScan2"_s);
-        QVERIFY(workspace.collector());
+        QVERIFY(workspace.crawls() && workspace.pageCollection() && workspace.contactReader());
+        QCOMPARE(workspace.crawls()->handler(CrawlPurpose::CollectPages), workspace.pageCollection());
+        QCOMPARE(workspace.crawls()->handler(CrawlPurpose::ContactDataPage), workspace.contactReader());
         QVERIFY(!workspace.currentProject()->isOpen());
         QCOMPARE(workspace.paths().programFolder, DataPaths::forRoot(root.path()).programFolder);
     }
@@ -44,9 +48,9 @@ private Q_SLOTS:
         project.address = u"http://www.bäckerei-müller.test"_s;
         workspace.currentProject()->open(u"Project_0001"_s, project);
         Q_EMIT workspace.projectLoaded(u"Project_0001"_s);
-        QCOMPARE(workspace.collector()->currentSiteAddress(), project.address);
+        QCOMPARE(workspace.pageCollection()->currentSiteAddress(), project.address);
 
-        workspace.collector()->setCurrentSiteAddress(u"http://www.straße.test"_s);
+        workspace.pageCollection()->setCurrentSiteAddress(u"http://www.straße.test"_s);
         QCOMPARE(workspace.currentProject()->address(), u"http://www.straße.test"_s);
     }
 

@@ -7,7 +7,6 @@
 #include "core/audits/outgoinglinksaudit.h"
 #include "core/audits/spiderviewcapture.h"
 #include "core/spider/httpscan.h"
-#include "core/collection/pagecollector.h"
 #include "core/text/codepage.h"
 #include "core/text/linefile.h"
 #include "testhttpserver.h"

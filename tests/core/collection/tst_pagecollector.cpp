@@ -1,10 +1,11 @@
 #include "core/app/activitylog.h"
+#include "core/collection/crawlcoordinator.h"
+#include "core/collection/pagecollection.h"
 #include "core/spider/httpscan.h"
-#include "core/collection/pagecollector.h"
 #include "core/submission/recordset.h"
-#include "testhttpserver.h"
 #include "core/text/codepage.h"
 #include "core/text/linefile.h"
+#include "testhttpserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,13 +23,13 @@ namespace {
 
 struct Message
 {
-    PageCollector::Icon icon;
+    CrawlCoordinator::Icon icon;
     QString caption;
     QString text;
 };
 
-// A project folder with one engine, the record set on it, and the collector with both
-// crawlers configured as the main window does.
+// A project folder with one engine, the record set on it, and the coordinator with both
+// crawlers configured as the main window does, with the page collection registered on it.
 struct Fixture
 {
     QTemporaryDir dir;
@@ -37,7 +38,8 @@ struct Fixture
     THttpScan scan1;
     THttpScan scan2;
     std::unique_ptr<ActivityLog> log;
-    std::unique_ptr<PageCollector> collector;
+    std::unique_ptr<CrawlCoordinator> crawls;
+    std::unique_ptr<PageCollection> collector;
     QList<Message> messages;
     int gateCalls = 0;
     bool online = true;
@@ -54,22 +56,26 @@ struct Fixture
         records.LoadSubmissionRecords();
 
         const QString temp = dir.path() + u"/tmp/"_s;
-        PageCollector::configureMainCrawler(&scan1, temp, false);
-        PageCollector::configureMainCrawler(&scan2, temp, true);
+        CrawlCoordinator::configureMainCrawler(&scan1, temp, false);
+        CrawlCoordinator::configureMainCrawler(&scan2, temp, true);
         log = std::make_unique<ActivityLog>(dir.path() + u"/qv.log"_s, u"tester"_s, u"pc"_s);
         log->setActive(true);
-        collector = std::make_unique<PageCollector>(&scan1, &scan2);
-        collector->setRecordSet(&records);
-        collector->setActivityLog(log.get());
-        collector->setTempFolder(temp);
-        collector->setConnectionGate([this] {
+        crawls = std::make_unique<CrawlCoordinator>(&scan1, &scan2);
+        collector = std::make_unique<PageCollection>(crawls.get());
+        collector->setProjectPages({
+            [this] { return !records.projectFolder().isEmpty(); },
+            [this](const QStringList &addresses) { records.AddPagesToRecords(addresses); },
+        });
+        crawls->setActivityLog(log.get());
+        crawls->setTempFolder(temp);
+        crawls->setConnectionGate([this] {
             ++gateCalls;
             return online;
         });
-        QObject::connect(collector.get(),
-            &PageCollector::userMessage,
-            collector.get(),
-            [this](PageCollector::Icon icon, const QString &caption, const QString &text) {
+        QObject::connect(crawls.get(),
+            &CrawlCoordinator::userMessage,
+            crawls.get(),
+            [this](CrawlCoordinator::Icon icon, const QString &caption, const QString &text) {
                 messages.append({ icon, caption, text });
             });
     }
@@ -148,14 +154,14 @@ class TstPageCollector : public QObject
 private Q_SLOTS:
     void statisticsHaveFixedLabels()
     {
-        QCOMPARE(PageCollector::formatStatistics(5, 2, 1, 7, 3, 4, true),
+        QCOMPARE(CrawlCoordinator::formatStatistics(5, 2, 1, 7, 3, 4, true),
             u"      Noch zu besuchen: 5\n"
             u"         Besuchte URLs: 7\n"
             u"         Lade herunter: 2\n"
             u"   Noch zu Analysieren: 1\n"
             u"        Wiederholungen: 3\n"
             u"     Fehlerhafte Links: 4"_s);
-        QVERIFY(!PageCollector::formatStatistics(0, 0, 0, 0, 0, 9, false).contains(u"Fehlerhafte"_s));
+        QVERIFY(!CrawlCoordinator::formatStatistics(0, 0, 0, 0, 0, 9, false).contains(u"Fehlerhafte"_s));
     }
 
     void pageRule_data()
@@ -175,7 +181,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QFETCH(bool, qualifies);
-        QCOMPARE(PageCollector::qualifiesAsPage(url), qualifies);
+        QCOMPARE(PageCollection::qualifiesAsPage(url), qualifies);
     }
 
     void addressCheck_data()
@@ -191,7 +197,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         QFETCH(bool, valid);
-        QCOMPARE(PageCollector::isValidSiteAddress(address), valid);
+        QCOMPARE(CrawlCoordinator::isValidSiteAddress(address), valid);
     }
 
     void collectionStopsAtThePageLimit()
@@ -200,15 +206,15 @@ private Q_SLOTS:
         QVERIFY(site.start());
         Fixture f;
         f.collector->setCurrentSiteAddress(site.url());
-        f.collector->setPageLimitText(u"20"_s);
-        QSignalSpy busy(f.collector.get(), &PageCollector::busyChanged);
-        QSignalSpy statusSpy(f.collector.get(), &PageCollector::statusTextChanged);
+        f.collector->setPageLimit(20);
+        QSignalSpy busy(f.crawls.get(), &CrawlCoordinator::busyChanged);
+        QSignalSpy statusSpy(f.crawls.get(), &CrawlCoordinator::statusTextChanged);
 
-        QCOMPARE(f.collector->startCollection(), PageCollector::StartResult::Started);
+        QCOMPARE(f.collector->startCollection(), CrawlCoordinator::StartResult::Started);
         QCOMPARE(f.gateCalls, 1);
-        QCOMPARE(f.collector->crawlPurpose(), int(PageCollector::CollectPages));
+        QCOMPARE(int(f.crawls->crawlPurpose()), int(CrawlPurpose::CollectPages));
         QCOMPARE(f.collector->collectedList(), QStringList { site.url() });
-        QVERIFY(f.collector->stopEnabled());
+        QVERIFY(f.crawls->stopEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!busy.isEmpty() && !busy.last().first().toBool(), 20000);
 
         const QStringList stored = f.storedAddresses();
@@ -223,14 +229,14 @@ private Q_SLOTS:
         QCOMPARE(f.storedAddresses(u"Alpha_DE.ser"_s), stored);
         // The crawl was stopped once the limit was reached, long before the site ran out.
         QVERIFY(site.served().size() < 50);
-        QVERIFY(f.collector->statusText().contains(u"    stopping..."_s));
-        QVERIFY(f.collector->statusText().endsWith(u"     Done."_s));
-        QVERIFY(!f.collector->stopEnabled());
+        QVERIFY(f.crawls->statusText().contains(u"    stopping..."_s));
+        QVERIFY(f.crawls->statusText().endsWith(u"     Done."_s));
+        QVERIFY(!f.crawls->stopEnabled());
         QVERIFY(f.collector->collectedList().isEmpty());
         QVERIFY(f.messages.isEmpty());
         QVERIFY(f.logMessages().contains(u" "_s + site.url() + u" added with subpages to program"_s));
         QVERIFY(!QFile::exists(f.dir.path() + u"/tmp/quorbit.bin"_s));
-        QVERIFY(f.collector->statisticsText().startsWith(u"      Noch zu besuchen: "_s));
+        QVERIFY(f.crawls->statisticsText().startsWith(u"      Noch zu besuchen: "_s));
     }
 
     void startWithoutSchemeGetsHttp()
@@ -240,9 +246,9 @@ private Q_SLOTS:
         Fixture f;
         const QString bare = site.url().mid(int(u"http://"_s.size()));
         f.collector->setCurrentSiteAddress(bare);
-        f.collector->setPageLimitText(u"3"_s);
-        QSignalSpy ended(f.collector.get(), &PageCollector::runEnded);
-        QCOMPARE(f.collector->startCollection(), PageCollector::StartResult::Started);
+        f.collector->setPageLimit(3);
+        QSignalSpy ended(f.crawls.get(), &CrawlCoordinator::runEnded);
+        QCOMPARE(f.collector->startCollection(), CrawlCoordinator::StartResult::Started);
         QCOMPARE(f.collector->collectedList(), QStringList { u"http://"_s + bare });
         QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
         const QStringList stored = f.storedAddresses();
@@ -250,32 +256,13 @@ private Q_SLOTS:
         QVERIFY(stored.contains(u"http://"_s + bare));
     }
 
-    void pageLimitMustBeANumber_data()
-    {
-        QTest::addColumn<QString>("limit");
-        QTest::newRow("word") << u"zwanzig"_s;
-        QTest::newRow("empty") << QString();
-        QTest::newRow("trailing letters") << u"20x"_s;
-    }
-    void pageLimitMustBeANumber()
-    {
-        QFETCH(QString, limit);
-        Fixture f;
-        f.collector->setCurrentSiteAddress(u"http://127.0.0.1:9/"_s);
-        f.collector->setPageLimitText(limit);
-        QCOMPARE(f.collector->startCollection(), PageCollector::StartResult::InvalidPageLimit);
-        QCOMPARE(f.messageTexts(), QStringList { PageCollector::pageLimitMessage() });
-        QCOMPARE(f.gateCalls, 0);
-        QVERIFY(!f.scan1.Working());
-    }
-
     void offlineStartsNothing()
     {
         Fixture f;
         f.online = false;
         f.collector->setCurrentSiteAddress(u"http://127.0.0.1:9/"_s);
-        f.collector->setPageLimitText(u"20"_s);
-        QCOMPARE(f.collector->startCollection(), PageCollector::StartResult::NoConnection);
+        f.collector->setPageLimit(20);
+        QCOMPARE(f.collector->startCollection(), CrawlCoordinator::StartResult::NoConnection);
         QVERIFY(!f.scan1.Working());
         QVERIFY(f.collector->collectedList().isEmpty());
     }
@@ -290,36 +277,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("siteAddress");
 
         QTest::newRow("umlaut domain") << QStringList { u"http://www.müller.de"_s }
-                                       << int(PageCollector::AddResult::Added)
+                                       << int(PageCollection::AddResult::Added)
                                        << QStringList { u"http://www.müller.de"_s } << QStringList()
                                        << u"Achtung die von Ihnen angegeben URL http://www.müller.de enthält "
                                           u"Sonderzeichen und wird nach der IDN-Richtlinie zu "
                                           u"http://www.xn--mller-kva.de umkonvertiert!"_s
                                        << u"http://www.xn--mller-kva.de"_s;
         QTest::newRow("umlaut domain, https, capitals, final slash")
-            << QStringList { u"https://Straße.de/"_s } << int(PageCollector::AddResult::Added)
+            << QStringList { u"https://Straße.de/"_s } << int(PageCollection::AddResult::Added)
             << QStringList { u"https://Straße.de/"_s } << QStringList()
             << u"Achtung die von Ihnen angegeben URL https://straße.de enthält Sonderzeichen und wird nach der "
                u"IDN-Richtlinie zu https://xn--strae-oqa.de umkonvertiert!"_s
             << u"https://xn--strae-oqa.de"_s;
         QTest::newRow("umlaut with path is kept")
-            << QStringList { u"http://müller.de/seite.html"_s } << int(PageCollector::AddResult::Added)
+            << QStringList { u"http://müller.de/seite.html"_s } << int(PageCollection::AddResult::Added)
             << QStringList { u"http://müller.de/seite.html"_s } << QStringList() << QString() << u"start"_s;
         QTest::newRow("refused character")
-            << QStringList { u"http://mein_laden.de"_s } << int(PageCollector::AddResult::RefusedHost) << QStringList()
+            << QStringList { u"http://mein_laden.de"_s } << int(PageCollection::AddResult::RefusedHost) << QStringList()
             << QStringList { u"http://mein_laden.de"_s } << u"Invalid character in domain name: _"_s << u"start"_s;
-        QTest::newRow("refused dot") << QStringList { u"http://a..de"_s } << int(PageCollector::AddResult::RefusedHost)
+        QTest::newRow("refused dot") << QStringList { u"http://a..de"_s } << int(PageCollection::AddResult::RefusedHost)
                                      << QStringList() << QStringList { u"http://a..de"_s }
                                      << u"Invalid placement of dot in domain name"_s << u"start"_s;
         QTest::newRow("line without scheme")
             << QStringList { u"http://a.de/x.html"_s, u"www.b.de"_s, u"http://c.de/"_s }
-            << int(PageCollector::AddResult::MissingScheme) << QStringList() << QStringList()
-            << PageCollector::missingSchemeMessage() << u"http://c.de"_s;
+            << int(PageCollection::AddResult::MissingScheme) << QStringList() << QStringList()
+            << PageCollection::missingSchemeMessage() << u"http://c.de"_s;
         QTest::newRow("blank lines and duplicates")
             << QStringList { u"http://a.de/x.html"_s, u"  "_s, u" http://a.de/x.html "_s, u"HTTP://B.DE/y.php"_s }
-            << int(PageCollector::AddResult::Added) << QStringList { u"http://a.de/x.html"_s, u"HTTP://B.DE/y.php"_s }
+            << int(PageCollection::AddResult::Added) << QStringList { u"http://a.de/x.html"_s, u"HTTP://B.DE/y.php"_s }
             << QStringList() << QString() << u"start"_s;
-        QTest::newRow("empty list") << QStringList() << int(PageCollector::AddResult::Nothing) << QStringList()
+        QTest::newRow("empty list") << QStringList() << int(PageCollection::AddResult::Nothing) << QStringList()
                                     << QStringList() << QString() << u"start"_s;
     }
     void addToProject()
@@ -342,14 +329,14 @@ private Q_SLOTS:
         QCOMPARE(f.collector->currentSiteAddress(), siteAddress);
         if (message.startsWith(u"Achtung"_s)) {
             QCOMPARE(f.messages.first().caption, u"Fehler"_s);
-            QCOMPARE(f.messages.first().icon, PageCollector::Icon::Error);
+            QCOMPARE(f.messages.first().icon, CrawlCoordinator::Icon::Error);
         }
     }
 
     void umlautAddressIsStoredInTheCodePage()
     {
         Fixture f;
-        QCOMPARE(f.collector->addSinglePage(u"http://www.müller.de"_s), PageCollector::AddResult::Added);
+        QCOMPARE(f.collector->addSinglePage(u"http://www.müller.de"_s), PageCollection::AddResult::Added);
         QFile file(f.project + u"General.ser"_s);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), "00.00.00 | http://www.m\xFCller.de | FALSE\r\n"_ba);
@@ -362,7 +349,7 @@ private Q_SLOTS:
         Fixture f;
         f.records.setProjectFolder(QString());
         f.collector->setCollectedList({ u"http://a.de/"_s });
-        QCOMPARE(f.collector->addToProject(), PageCollector::AddResult::NoProject);
+        QCOMPARE(f.collector->addToProject(), PageCollection::AddResult::NoProject);
         QCOMPARE(f.collector->collectedList(), QStringList { u"http://a.de/"_s });
         QCOMPARE(f.messages.size(), 1);
     }
@@ -375,14 +362,14 @@ private Q_SLOTS:
         f.scan1.setTimeOut(1);
         f.scan1.setRetries(1);
         f.collector->setCurrentSiteAddress(silent.url());
-        f.collector->setPageLimitText(u"20"_s);
-        QSignalSpy ended(f.collector.get(), &PageCollector::runEnded);
-        QCOMPARE(f.collector->startCollection(), PageCollector::StartResult::Started);
+        f.collector->setPageLimit(20);
+        QSignalSpy ended(f.crawls.get(), &CrawlCoordinator::runEnded);
+        QCOMPARE(f.collector->startCollection(), CrawlCoordinator::StartResult::Started);
         QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 30000);
         QCOMPARE(f.messages.size(), 1);
         QVERIFY(f.messages.first().text.contains(u"hat nicht geantwortet"_s));
         QCOMPARE(f.storedAddresses(), QStringList { silent.url() });
-        QVERIFY(!f.collector->isBusy());
+        QVERIFY(!f.crawls->isBusy());
     }
 
     void secondStartWhileBusyIsRefused()
@@ -391,16 +378,16 @@ private Q_SLOTS:
         QVERIFY(silent.start());
         Fixture f;
         f.collector->setCurrentSiteAddress(silent.url());
-        f.collector->setPageLimitText(u"20"_s);
-        QCOMPARE(f.collector->startCollection(), PageCollector::StartResult::Started);
-        QVERIFY(f.collector->isBusy());
-        QCOMPARE(f.collector->startContactRead(silent.url()), PageCollector::StartResult::Busy);
-        QCOMPARE(f.collector->crawlPurpose(), int(PageCollector::CollectPages));
-        QSignalSpy busy(f.collector.get(), &PageCollector::busyChanged);
+        f.collector->setPageLimit(20);
+        QCOMPARE(f.collector->startCollection(), CrawlCoordinator::StartResult::Started);
+        QVERIFY(f.crawls->isBusy());
+        QCOMPARE(f.collector->startCollection(), CrawlCoordinator::StartResult::Busy);
+        QCOMPARE(int(f.crawls->crawlPurpose()), int(CrawlPurpose::CollectPages));
+        QSignalSpy busy(f.crawls.get(), &CrawlCoordinator::busyChanged);
         // The ribbon's stop adds what was gathered at once.
-        QVERIFY(f.collector->stop());
+        QVERIFY(f.crawls->stop());
         QCOMPARE(f.storedAddresses(), QStringList { silent.url() });
-        QVERIFY(!f.collector->stopEnabled());
+        QVERIFY(!f.crawls->stopEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!busy.isEmpty() && !busy.last().first().toBool(), 20000);
         QCOMPARE(f.storedAddresses(), QStringList { silent.url() });
         QVERIFY(f.messages.size() == 1); // only the busy notice

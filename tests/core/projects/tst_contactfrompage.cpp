@@ -1,8 +1,9 @@
+#include "core/collection/crawlcoordinator.h"
 #include "core/projects/contactfrompage.h"
+#include "core/projects/contactreader.h"
 #include "core/spider/httpscan.h"
-#include "core/collection/pagecollector.h"
-#include "testhttpserver.h"
 #include "core/text/entities.h"
+#include "testhttpserver.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -152,11 +153,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         THttpScan scan1;
         THttpScan scan2;
-        PageCollector::configureMainCrawler(&scan1, dir.path() + u"/"_s, false);
-        PageCollector collector(&scan1, &scan2);
-        collector.setConnectionGate([] { return true; });
+        CrawlCoordinator::configureMainCrawler(&scan1, dir.path() + u"/"_s, false);
+        CrawlCoordinator crawls(&scan1, &scan2);
+        ContactReader collector(&crawls);
+        crawls.setConnectionGate([] { return true; });
         ContactPageValues applied;
-        connect(&collector, &PageCollector::contactValuesRead, this, [&applied](const ContactPageValues &v) {
+        connect(&collector, &ContactReader::contactValuesRead, this, [&applied](const ContactPageValues &v) {
             if (v.pageTitle)
                 applied.pageTitle = v.pageTitle;
             if (v.shortDescription)
@@ -166,26 +168,26 @@ private Q_SLOTS:
             if (v.keywords)
                 applied.keywords = v.keywords;
         });
-        QSignalSpy ended(&collector, &PageCollector::runEnded);
+        QSignalSpy ended(&crawls, &CrawlCoordinator::runEnded);
         QStringList messages;
-        connect(&collector,
-            &PageCollector::userMessage,
+        connect(&crawls,
+            &CrawlCoordinator::userMessage,
             this,
-            [&messages](PageCollector::Icon, const QString &, const QString &text) { messages << text; });
+            [&messages](CrawlCoordinator::Icon, const QString &, const QString &text) { messages << text; });
 
-        QCOMPARE(collector.startContactRead(server.url(u"/"_s)), PageCollector::StartResult::Started);
-        QCOMPARE(collector.crawlPurpose(), int(PageCollector::ContactDataPage));
+        QCOMPARE(collector.start(server.url(u"/"_s)), CrawlCoordinator::StartResult::Started);
+        QCOMPARE(int(crawls.crawlPurpose()), int(CrawlPurpose::ContactDataPage));
         QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
-        QCOMPARE(ended.first().first().toInt(), int(PageCollector::ContactDataPage));
+        QCOMPARE(int(ended.first().first().value<CrawlPurpose>()), int(CrawlPurpose::ContactDataPage));
         QVERIFY(messages.isEmpty());
         QCOMPARE(applied.pageTitle.value_or(QString()), title);
         QCOMPARE(applied.shortDescription.value_or(QString()), description);
         QCOMPARE(applied.longDescription.value_or(QString()), description);
         QCOMPARE(applied.keywords.value_or(QString()), keywords);
         QVERIFY(collector.pageFetched());
-        QCOMPARE(collector.fetchedUrl(), server.url(u"/"_s));
+        QCOMPARE(collector.fetchedPage().url, server.url(u"/"_s));
         // One page only: the crawl was stopped after the start page.
-        QVERIFY(collector.statusText().contains(u"    stopping..."_s));
+        QVERIFY(crawls.statusText().contains(u"    stopping..."_s));
     }
 
     void unreachablePageChangesNothing()
@@ -193,20 +195,21 @@ private Q_SLOTS:
         QTemporaryDir dir;
         THttpScan scan1;
         THttpScan scan2;
-        PageCollector::configureMainCrawler(&scan1, dir.path() + u"/"_s, false);
+        CrawlCoordinator::configureMainCrawler(&scan1, dir.path() + u"/"_s, false);
         scan1.setTimeOut(1);
         scan1.setRetries(1);
-        PageCollector collector(&scan1, &scan2);
-        QSignalSpy values(&collector, &PageCollector::contactValuesRead);
-        QSignalSpy ended(&collector, &PageCollector::runEnded);
+        CrawlCoordinator crawls(&scan1, &scan2);
+        ContactReader collector(&crawls);
+        QSignalSpy values(&collector, &ContactReader::contactValuesRead);
+        QSignalSpy ended(&crawls, &CrawlCoordinator::runEnded);
         QStringList messages;
-        connect(&collector,
-            &PageCollector::userMessage,
+        connect(&crawls,
+            &CrawlCoordinator::userMessage,
             this,
-            [&messages](PageCollector::Icon, const QString &, const QString &text) { messages << text; });
+            [&messages](CrawlCoordinator::Icon, const QString &, const QString &text) { messages << text; });
         PageServer server({});
         QVERIFY(server.start());
-        QCOMPARE(collector.startContactRead(server.url(u"/fehlt.html"_s)), PageCollector::StartResult::Started);
+        QCOMPARE(collector.start(server.url(u"/fehlt.html"_s)), CrawlCoordinator::StartResult::Started);
         QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
         QVERIFY(values.isEmpty());
         QCOMPARE(messages.size(), 1);

@@ -1,7 +1,7 @@
 #include "core/app/datapaths.h"
 #include "core/audits/competitorkeywordsaudit.h"
+#include "core/collection/crawlcoordinator.h"
 #include "core/spider/httpscan.h"
-#include "core/collection/pagecollector.h"
 #include "core/text/linefile.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/analysis/auditbinder.h"
@@ -45,7 +45,7 @@ private Q_SLOTS:
         scan1.setConcurrentDownloads(1);
         scan1.setFileOfResults(QString());
         scan2.setFileOfResults(QString());
-        PageCollector collector(&scan1, &scan2);
+        CrawlCoordinator collector(&scan1, &scan2);
         AuditBinder binder(
             &page,
             &collector,

@@ -1,17 +1,18 @@
 #include "core/app/connectioncheck.h"
+#include "core/collection/crawlcoordinator.h"
+#include "core/collection/pagecollection.h"
+#include "core/projects/currentproject.h"
+#include "core/submission/recordset.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
 #include "gui/engines/checkgridview.h"
 #include "gui/engines/enginescontroller.h"
 #include "gui/projects/contactpage.h"
-#include "core/projects/currentproject.h"
 #include "gui/projects/projectcontroller.h"
 #include "gui/spider/addurlform.h"
 #include "gui/spider/listeform.h"
-#include "core/collection/pagecollector.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/pagelistwidget.h"
-#include "core/submission/recordset.h"
 #include "gui/submission/recordsetmodel.h"
 #include "testhttpserver.h"
 
@@ -152,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(mayClose.first().first().toBool(), false);
         QVERIFY(f.spider->spiderMemo()->isVisible());
 
-        QTRY_VERIFY_WITH_TIMEOUT(!f.spider->collector()->isBusy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.spider->coordinator()->isBusy(), 20000);
         QCOMPARE(f.records()->rowCount(), 20);
         QCOMPARE(f.engines->pageList()->grid()->model()->rowCount(), 20);
         QCOMPARE(f.storedAddresses().size(), 20);
@@ -162,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(!f.command(u"&Stop"_s)->isEnabled());
         QVERIFY(f.command(u"Seite(n) hinzufügen"_s)->isEnabled());
         QVERIFY(f.spider->spiderMemo()->toPlainText().contains(u"         Besuchte URLs: "_s));
-        QVERIFY(f.spider->collector()->statusText().endsWith(u"     Done."_s));
+        QVERIFY(f.spider->coordinator()->statusText().endsWith(u"     Done."_s));
         QVERIFY(MessageBox::shownTexts().isEmpty());
     }
 
@@ -186,7 +187,7 @@ private Q_SLOTS:
             window->reject();
         });
         QVERIFY(stayedOpen);
-        QCOMPARE(MessageBox::shownTexts(), QStringList { PageCollector::invalidAddressMessage() });
+        QCOMPARE(MessageBox::shownTexts(), QStringList { CrawlCoordinator::invalidAddressMessage() });
         QCOMPARE(f.form->currentPage(), int(TMainForm::PageSeiten));
         QCOMPARE(f.records()->rowCount(), 0);
     }
@@ -202,7 +203,7 @@ private Q_SLOTS:
             QStringList { u"Achtung die von Ihnen angegeben URL http://www.bäckerei.test enthält Sonderzeichen "
                           u"und wird nach der IDN-Richtlinie zu http://www.xn--bckerei-5wa.test umkonvertiert!"_s });
         QCOMPARE(f.storedAddresses(), QStringList { u"http://www.bäckerei.test"_s });
-        QCOMPARE(f.spider->collector()->currentSiteAddress(), u"http://www.xn--bckerei-5wa.test"_s);
+        QCOMPARE(f.spider->pageCollection()->currentSiteAddress(), u"http://www.xn--bckerei-5wa.test"_s);
         // The next opening shows the converted address.
         f.openAddUrlWindow([](TAddURLForm *window) {
             QCOMPARE(window->addressEdit()->text(), u"http://www.xn--bckerei-5wa.test"_s);
@@ -227,9 +228,9 @@ private Q_SLOTS:
         QVERIFY2(stored.contains("URL=http://www.laden.test\r\n"), stored.constData());
 
         QVERIFY(f.projects->LoadProject(u"Project_0002"_s));
-        QCOMPARE(f.spider->collector()->currentSiteAddress(), u"http://zwei.test/"_s);
+        QCOMPARE(f.spider->pageCollection()->currentSiteAddress(), u"http://zwei.test/"_s);
         QVERIFY(f.projects->LoadProject(u"Project_0001"_s));
-        QCOMPARE(f.spider->collector()->currentSiteAddress(), u"http://www.laden.test"_s);
+        QCOMPARE(f.spider->pageCollection()->currentSiteAddress(), u"http://www.laden.test"_s);
         f.openAddUrlWindow([](TAddURLForm *window) {
             QCOMPARE(window->addressEdit()->text(), u"http://www.laden.test"_s);
             window->reject();
@@ -275,7 +276,7 @@ private Q_SLOTS:
             QTest::mouseClick(window->addFromListButton(), Qt::LeftButton);
         });
         QVERIFY(stayedOpen);
-        QCOMPARE(MessageBox::shownTexts(), QStringList { PageCollector::missingSchemeMessage() });
+        QCOMPARE(MessageBox::shownTexts(), QStringList { PageCollection::missingSchemeMessage() });
         QCOMPARE(f.records()->rowCount(), 0);
     }
 
@@ -289,12 +290,12 @@ private Q_SLOTS:
             window->pagesEdit()->setText(u"20"_s);
             QTest::mouseClick(window->addWithSubpagesButton(), Qt::LeftButton);
         });
-        QVERIFY(f.spider->collector()->isBusy());
+        QVERIFY(f.spider->coordinator()->isBusy());
         QVERIFY(!f.form->close());
         QVERIFY(f.form->isVisible());
         QVERIFY(!f.form->isEnding());
         QTRY_VERIFY_WITH_TIMEOUT(f.form->isEnding(), 20000);
-        QVERIFY(!f.spider->collector()->isBusy());
+        QVERIFY(!f.spider->coordinator()->isBusy());
         // What the stopped crawl had gathered (its start address) went into the project.
         QCOMPARE(f.storedAddresses(), QStringList { silent.url() });
     }
@@ -310,7 +311,7 @@ private Q_SLOTS:
         QCOMPARE(page->fromPageCombo()->currentText(), shop.url(u"/"_s));
         QVERIFY(page->readFromPageButton()->isEnabled());
         QTest::mouseClick(page->readFromPageButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.spider->collector()->isBusy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.spider->coordinator()->isBusy(), 20000);
         QCOMPARE(page->editorText(ContactField::PageTitle), u"Laden & Caf&eacute;"_s);
         QCOMPARE(page->editorText(ContactField::ShortDescription), u"Kaffee & Kuchen in Köln"_s);
         QCOMPARE(page->editorText(ContactField::LongDescription), u"Kaffee & Kuchen in Köln"_s);

@@ -1,0 +1,7 @@
+#include "crawlhandler.h"
+
+CrawlHandler::CrawlHandler(QObject *parent)
+    : QObject(parent)
+{ }
+
+CrawlHandler::~CrawlHandler() = default;
