@@ -192,6 +192,53 @@ private Q_SLOTS:
         QCOMPARE(f.records()->rowCount(), 0);
     }
 
+    // The page number is read in the window that holds it: a text that is no whole number
+    // is refused there, before anything goes online.
+    void pageLimitMustBeANumber_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::newRow("word") << u"zwanzig"_s;
+        QTest::newRow("empty") << QString();
+        QTest::newRow("trailing letters") << u"20x"_s;
+    }
+    void pageLimitMustBeANumber()
+    {
+        QFETCH(QString, limit);
+        Fixture f;
+        bool stayedOpen = false;
+        bool limitFocused = false;
+        f.openAddUrlWindow([&](TAddURLForm *window) {
+            window->addressEdit()->setText(u"http://127.0.0.1:9/"_s);
+            window->pagesEdit()->setText(limit);
+            QTest::mouseClick(window->addWithSubpagesButton(), Qt::LeftButton);
+            stayedOpen = window->isVisible();
+            limitFocused = window->pagesEdit()->selectedText() == window->pagesEdit()->text();
+            window->reject();
+        });
+        QVERIFY(stayedOpen);
+        QVERIFY(limitFocused);
+        QCOMPARE(MessageBox::shownTexts(), QStringList { TAddURLForm::pageLimitMessage() });
+        QVERIFY(!f.spider->httpScan1()->Working());
+        QVERIFY(!f.spider->coordinator()->isBusy());
+        QVERIFY(!f.spider->spiderMemo()->isVisible());
+        QCOMPARE(f.records()->rowCount(), 0);
+    }
+
+    void pageLimitIsANumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("plain") << u"20"_s << 20;
+        QTest::newRow("blanks around") << u" 7 "_s << 7;
+        QTest::newRow("leading zero") << u"05"_s << 5;
+    }
+    void pageLimitIsANumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QCOMPARE(TAddURLForm::readPageLimit(text), std::optional<int>(limit));
+    }
+
     void umlautDomainIsConvertedOnAdding()
     {
         Fixture f;
