@@ -1,30 +1,26 @@
+#include "core/app/datapaths.h"
+#include "core/app/programinfo.h"
+#include "core/app/programsettings.h"
+#include "core/app/shippeddata.h"
+#include "core/app/workspace.h"
+#include "core/platform/terminationsignals.h"
+#include "core/projects/currentproject.h"
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/analysis/auditbinder.h"
-#include "core/app/activitylog.h"
-#include "core/app/programsettings.h"
-#include "gui/app/connectioncheckdialog.h"
-#include "gui/app/shell.h"
-#include "gui/generators/sitemapcontroller.h"
-#include "core/submission/recordset.h"
 #include "gui/analysis/offsitebinder.h"
 #include "gui/analysis/onsitebinder.h"
 #include "gui/analysis/pageviewbinder.h"
-#include "core/app/datapaths.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "core/app/programinfo.h"
 #include "gui/app/proxypasswordstore.h"
-#include "core/app/shippeddata.h"
-#include "core/app/workspace.h"
 #include "gui/app/splashform.h"
 #include "gui/app/translations.h"
 #include "gui/engines/enginescontroller.h"
 #include "gui/generators/generatorscontroller.h"
-#include "core/platform/terminationsignals.h"
+#include "gui/generators/sitemapcontroller.h"
 #include "gui/projects/contactpage.h"
 #include "gui/projects/projectcontroller.h"
-#include "core/projects/currentproject.h"
 #include "gui/ranking/rankingcontroller.h"
 #include "gui/semiauto/semiautocontroller.h"
 #include "gui/spider/spidercontroller.h"
@@ -32,7 +28,6 @@
 #include "gui/tools/keywordtoolscontroller.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 
@@ -87,19 +82,20 @@ int main(int argc, char *argv[])
     auto *engines = new EnginesController(&workspace, &mainForm);
     engines->install(&mainForm);
     SubmissionController::install(&workspace, &mainForm);
-    // The semi-automatic page starts on the page the contact page's "Von Seite:" shows.
-    auto *semiAuto = new SemiAutoController(&mainForm,
+    // The semi-automatic page starts on the page the contact page offers as chosen.
+    auto *semiAuto = new SemiAutoController(
+        &mainForm,
         workspace.currentProject(),
         workspace.records(),
-        [projects] { return projects->contactPage()->fromPageCombo()->currentIndex(); },
+        [contact = projects->contactPage()] { return contact->chosenPageIndex(); },
         &mainForm);
     semiAuto->install();
     // Before the analysis page, which rests "Metatag-Generator starten" while it loads.
     new GeneratorsController(&mainForm, paths);
     auto *analysis = AnalysisController::install(&workspace, &mainForm);
     new OffsiteBinder(&workspace, analysis->page(), &mainForm);
-    new OnsiteBinder(analysis->page(), mainForm.networkManager(), paths, &mainForm);
-    new PageViewBinder(analysis->page(), mainForm.networkManager(), paths, &mainForm);
+    new OnsiteBinder(&workspace, analysis->page(), &mainForm);
+    new PageViewBinder(&workspace, analysis->page(), &mainForm);
     SpiderController::install(&workspace, &mainForm);
     new RankingController(&mainForm, workspace.currentProject(), analysis->page(), &mainForm);
     new KeywordToolsController(&mainForm, &mainForm);
@@ -120,21 +116,7 @@ int main(int argc, char *argv[])
         [settings] { return settings->defaultFolder(); },
         &mainForm);
 
-    SitemapFormContext sitemap;
-    sitemap.tempFolder = paths.tempFolder;
-    sitemap.documentsFolder = paths.documentsFolder;
-    sitemap.projectPages = [records = workspace.records()] {
-        QStringList pages;
-        for (const auto &row : records->rows())
-            pages << row.address;
-        return pages;
-    };
-    sitemap.connectionGate = [&mainForm] { return CheckInternetConnection(&mainForm, mainForm.connectionCheck()); };
-    sitemap.log = [log = workspace.activityLog()](const QString &text) { log->writeLogEntry(text); };
-    sitemap.openAddress = [](const QString &address) { return OpenAddress(address); };
-    sitemap.proxySource = workspace.httpScan1();
-    sitemap.creator = programTitle() + u' ' + productLabel();
-    new SitemapController(mainForm.command(CommandId::SitemapGenerator), sitemap, paths.programFolder, &mainForm);
+    SitemapController::install(&workspace, &mainForm);
 
     splash->hide();
     delete splash;

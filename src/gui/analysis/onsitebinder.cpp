@@ -3,6 +3,7 @@
 #include "core/analysis/lookupclient.h"
 #include "core/analysis/onsiteanalysis.h"
 #include "core/app/programinfo.h"
+#include "core/app/workspace.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/analysis/keywordchart.h"
 #include "gui/app/messagebox.h"
@@ -28,6 +29,10 @@ OnsiteBinder::OnsiteBinder(AnalysisPage *page, QNetworkAccessManager *network, c
     connect(m_analysis, &OnsiteAnalysis::finished, this, &OnsiteBinder::endRun);
     m_page->setStartHandler(kOnsiteKind, [this] { start(); });
 }
+
+OnsiteBinder::OnsiteBinder(Workspace *workspace, AnalysisPage *page, QObject *parent)
+    : OnsiteBinder(page, workspace->networkManager(), workspace->paths(), parent)
+{ }
 
 OnsiteBinder::~OnsiteBinder()
 {

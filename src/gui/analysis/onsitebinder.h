@@ -8,6 +8,7 @@ class AnalysisPage;
 class LookupClient;
 class OnsiteAnalysis;
 class QNetworkAccessManager;
+class Workspace;
 
 /// Binds the onsite analysis (kind 1) to the analysis page: its Start action, the
 /// reachability question, the PDF button and the report pane. The page is fetched
@@ -18,6 +19,8 @@ class OnsiteBinder final : public QObject
 
 public:
     OnsiteBinder(AnalysisPage *page, QNetworkAccessManager *network, const DataPaths &paths, QObject *parent = nullptr);
+    /// On the workspace's network access and data folders.
+    OnsiteBinder(Workspace *workspace, AnalysisPage *page, QObject *parent = nullptr);
     ~OnsiteBinder() override;
 
     bool isRunning() const;

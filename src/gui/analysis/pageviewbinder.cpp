@@ -2,6 +2,7 @@
 
 #include "core/analysis/loadtime.h"
 #include "core/analysis/pageviews.h"
+#include "core/app/workspace.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/app/messagebox.h"
 
@@ -30,6 +31,10 @@ PageViewBinder::PageViewBinder(
     m_page->setStartHandler(kSpiderKind, [this] { start(kSpiderKind); });
     m_page->setStartHandler(kRatioKind, [this] { start(kRatioKind); });
 }
+
+PageViewBinder::PageViewBinder(Workspace *workspace, AnalysisPage *page, QObject *parent)
+    : PageViewBinder(page, workspace->networkManager(), workspace->paths(), parent)
+{ }
 
 PageViewBinder::~PageViewBinder()
 {

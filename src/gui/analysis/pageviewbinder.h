@@ -8,6 +8,7 @@ class AnalysisPage;
 class LoadTimeAnalysis;
 class PageViewAnalysis;
 class QNetworkAccessManager;
+class Workspace;
 
 /// Binds the load-time analysis (kind 9), the spider view (kind 10) and the text-to-code
 /// ratio (kind 12) to the analysis
@@ -19,6 +20,8 @@ class PageViewBinder final : public QObject
 
 public:
     PageViewBinder(AnalysisPage *page, QNetworkAccessManager *network, const DataPaths &paths, QObject *parent = nullptr);
+    /// On the workspace's network access and data folders.
+    PageViewBinder(Workspace *workspace, AnalysisPage *page, QObject *parent = nullptr);
     ~PageViewBinder() override;
 
     bool isRunning() const;

@@ -1,6 +1,14 @@
 #include "sitemapcontroller.h"
 
+#include "core/app/activitylog.h"
+#include "core/app/programinfo.h"
+#include "core/app/workspace.h"
+#include "core/submission/recordset.h"
 #include "core/text/inifile.h"
+#include "gui/app/commandid.h"
+#include "gui/app/connectioncheckdialog.h"
+#include "gui/app/mainform.h"
+#include "gui/app/shell.h"
 
 #include <QAction>
 
@@ -19,6 +27,26 @@ SitemapController::SitemapController(
         command->setEnabled(true);
         connect(command, &QAction::triggered, this, &SitemapController::open);
     }
+}
+
+SitemapController *SitemapController::install(Workspace *workspace, TMainForm *form)
+{
+    const DataPaths &paths = workspace->paths();
+    SitemapFormContext context;
+    context.tempFolder = paths.tempFolder;
+    context.documentsFolder = paths.documentsFolder;
+    context.projectPages = [records = workspace->records()] {
+        QStringList pages;
+        for (const auto &row : records->rows())
+            pages << row.address;
+        return pages;
+    };
+    context.connectionGate = [form] { return CheckInternetConnection(form, form->connectionCheck()); };
+    context.log = [log = workspace->activityLog()](const QString &text) { log->writeLogEntry(text); };
+    context.openAddress = [](const QString &address) { return OpenAddress(address); };
+    context.proxySource = workspace->httpScan1();
+    context.creator = programTitle() + u' ' + productLabel();
+    return new SitemapController(form->command(CommandId::SitemapGenerator), context, paths.programFolder, form);
 }
 
 TSitemapForm *SitemapController::form()

@@ -6,6 +6,8 @@
 #include <QPointer>
 
 class QAction;
+class TMainForm;
+class Workspace;
 
 /// Binds the command "Sitemap Generator" to the sitemap window: asks the connection check,
 /// then shows the window modally. The window is created once, on first use.
@@ -17,6 +19,10 @@ public:
     /// `command` is the ribbon's "Sitemap Generator"; it is enabled here. The info and ping
     /// addresses come from "sitemap.ini" in the program folder.
     SitemapController(QAction *command, SitemapFormContext context, const QString &programFolder, QWidget *window);
+    /// On the workspace: its folders, the open project's pages, the activity log, the
+    /// connection question of the window and HttpScan1's proxy; bound to the window's
+    /// "Sitemap Generator".
+    static SitemapController *install(Workspace *workspace, TMainForm *form);
 
     TSitemapForm *form();
 

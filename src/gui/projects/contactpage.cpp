@@ -269,6 +269,16 @@ void ContactPage::setPageAddresses(QStringList addresses)
     m_fromPageCombo->setCurrentIndex(addresses.isEmpty() ? -1 : 0);
 }
 
+int ContactPage::chosenPageIndex() const
+{
+    return m_fromPageCombo->currentIndex();
+}
+
+QString ContactPage::chosenPageAddress() const
+{
+    return m_fromPageCombo->currentText();
+}
+
 void ContactPage::importFromChosenProject()
 {
     const int index = m_importCombo->currentIndex();

@@ -31,6 +31,10 @@ public:
     void fillImportChoices();
     /// Fills "Von Seite:" with the project's page addresses, sorted, the first selected.
     void setPageAddresses(QStringList addresses);
+    /// The page "Von Seite:" shows: its place in the sorted addresses (-1: none) and its
+    /// address. Other pages start from it (the semi-automatic submission).
+    int chosenPageIndex() const;
+    QString chosenPageAddress() const;
 
     /// Asks, then takes over the contact data of the project chosen in the drop-down.
     void importFromChosenProject();

@@ -297,7 +297,7 @@ void ProjectController::readContactData()
 {
     if (!m_contactPage || !m_workspace->isCrawlerBound())
         return;
-    m_workspace->contactReader()->start(m_contactPage->fromPageCombo()->currentText());
+    m_workspace->contactReader()->start(m_contactPage->chosenPageAddress());
 }
 
 void ProjectController::applyContactValues(const ContactPageValues &values)

@@ -395,10 +395,11 @@ int main(int argc, char *argv[])
     auto *generators = new GeneratorsController(&form, paths);
     AnalysisController::install(form.workspace(), &form);
     auto *spider = SpiderController::install(form.workspace(), &form);
-    auto *semiAuto = new SemiAutoController(&form,
+    auto *semiAuto = new SemiAutoController(
+        &form,
         form.workspace()->currentProject(),
         form.workspace()->records(),
-        [projects] { return projects->contactPage()->fromPageCombo()->currentIndex(); },
+        [contact = projects->contactPage()] { return contact->chosenPageIndex(); },
         &form);
     semiAuto->install();
 
