@@ -340,7 +340,13 @@ void THttpScan::dwnldHttpAuthenticate(
         cancel = true;
         return;
     }
-    Q_EMIT OnHttpAuthenticate(hostName, url, userName, password, retryCount, cancel);
+    if (!m_httpAuthenticator)
+        return;
+    const AuthenticationAnswer answer
+        = m_httpAuthenticator(AuthenticationRequest { hostName, url, userName, password, retryCount });
+    userName = answer.userName;
+    password = answer.password;
+    cancel = answer.cancel;
 }
 
 void THttpScan::dwnldProxyAuthenticate(QString &userName, QString &password, int retryCount, bool &cancel)
@@ -349,7 +355,13 @@ void THttpScan::dwnldProxyAuthenticate(QString &userName, QString &password, int
         cancel = true;
         return;
     }
-    Q_EMIT OnProxyAuthenticate(userName, password, retryCount, cancel);
+    if (!m_proxyAuthenticator)
+        return;
+    const AuthenticationAnswer answer
+        = m_proxyAuthenticator(AuthenticationRequest { QString(), QString(), userName, password, retryCount });
+    userName = answer.userName;
+    password = answer.password;
+    cancel = answer.cancel;
 }
 
 void THttpScan::dwnldNewUrl(const QString &url, const QString &fromUrl, int hops)

@@ -33,6 +33,26 @@ struct LinkDecision
     bool followIfHtmlLink = true;
 };
 
+/// A server (401) or the proxy (407) asks for credentials. userName and password hold what
+/// the crawler would send: UserName/Password, or ProxyUser/ProxyPassword.
+struct AuthenticationRequest
+{
+    QString hostName; ///< empty for the proxy
+    QString url; ///< empty for the proxy
+    QString userName;
+    QString password;
+    int retryCount = 0;
+};
+
+/// What the owner answers: the credentials to send, or cancel (the download then ends with
+/// its 401 or 407).
+struct AuthenticationAnswer
+{
+    QString userName;
+    QString password;
+    bool cancel = false;
+};
+
 class THttpScan final : public QObject, private THttpDwnldHost
 {
     Q_OBJECT
@@ -148,6 +168,13 @@ public:
     using LinkDecider = std::function<LinkDecision(const HtmlScanLink &link)>;
     void setLinkDecider(LinkDecider decider) { m_linkDecider = std::move(decider); }
 
+    /// Answers OnHttpAuthenticate (a server) and OnProxyAuthenticate (the proxy); without
+    /// one the request's own credentials are sent. A return value rather than out-parameters
+    /// of a signal, so the answer may come from any object.
+    using Authenticator = std::function<AuthenticationAnswer(const AuthenticationRequest &request)>;
+    void setOnHttpAuthenticate(Authenticator authenticator) { m_httpAuthenticator = std::move(authenticator); }
+    void setOnProxyAuthenticate(Authenticator authenticator) { m_proxyAuthenticator = std::move(authenticator); }
+
 Q_SIGNALS:
     void OnError(const QString &Url, quint32 ErrorCode, const QString &ErrorMsg);
     /// A new link passed LinkReport and the type filter; the link decider has decided.
@@ -158,13 +185,6 @@ Q_SIGNALS:
     void OnPageReceived(const QString &HostName, const QString &Url, const QString &Head, const QString &Body);
     void OnUpdatedStats(int InQueue, int Downloading, int ToAnalyze, int Done, int Retries, int Errors);
     void OnWorking(bool Working_);
-    void OnHttpAuthenticate(const QString &HostName,
-        const QString &Url,
-        QString &UserName,
-        QString &Password,
-        int RetryCount,
-        bool &Cancel);
-    void OnProxyAuthenticate(QString &UserName, QString &Password, int RetryCount, bool &Cancel);
     /// One of the three start messages ("unable to create file: ", "no URL specified",
     /// "Invalid Url : "); the window shows it as a plain message box.
     void OnStartMessage(const QString &Message);
@@ -235,6 +255,8 @@ private:
     std::unique_ptr<QSaveFile> m_results;
     THttpDwnld m_dwnld;
     LinkDecider m_linkDecider;
+    Authenticator m_httpAuthenticator;
+    Authenticator m_proxyAuthenticator;
     QByteArray m_pageLastModified;
     QString m_errorReferrer;
 };

@@ -757,9 +757,9 @@ private Q_SLOTS:
         scan.setProxyUser(u"prox"_s);
         Recorder rec(&scan);
         QStringList asked;
-        connect(&scan, &THttpScan::OnProxyAuthenticate, this, [&](QString &user, QString &password, int, bool &) {
-            asked << user;
-            password = u"pw"_s;
+        scan.setOnProxyAuthenticate([&](const AuthenticationRequest &request) {
+            asked << request.userName;
+            return AuthenticationAnswer { request.userName, u"pw"_s, false };
         });
         QVERIFY(scan.Start(u"http://site.invalid/page.html"_s));
         QVERIFY(rec.waitEnd());
@@ -853,7 +853,10 @@ private Q_SLOTS:
         scan.setPassword(u"pw"_s);
         Recorder rec(&scan);
         int prompts = 0;
-        connect(&scan, &THttpScan::OnHttpAuthenticate, this, [&] { ++prompts; });
+        scan.setOnHttpAuthenticate([&](const AuthenticationRequest &request) {
+            ++prompts;
+            return AuthenticationAnswer { request.userName, request.password, false };
+        });
         const QString url = u"https://127.0.0.1:"_s + QString::number(server.serverPort()) + u"/"_s;
         QVERIFY(scan.Start(url));
         QVERIFY(rec.waitEnd());
@@ -900,14 +903,10 @@ private Q_SLOTS:
         scan.setUserName(u"user"_s);
         Recorder rec(&scan);
         QStringList prompts;
-        connect(&scan,
-            &THttpScan::OnHttpAuthenticate,
-            this,
-            [&](const QString &host, const QString &, QString &user, QString &pass, int, bool &cancelIt) {
-                prompts << host + u' ' + user;
-                pass = password;
-                cancelIt = cancel;
-            });
+        scan.setOnHttpAuthenticate([&](const AuthenticationRequest &request) {
+            prompts << request.hostName + u' ' + request.userName;
+            return AuthenticationAnswer { request.userName, password, cancel };
+        });
         QVERIFY(scan.Start(server.url(u"/"_s)));
         QVERIFY(rec.waitEnd());
         QVERIFY(!prompts.isEmpty());
