@@ -198,6 +198,11 @@ void CrawlCoordinator::showMessage(Icon icon, const QString &caption, const QStr
     Q_EMIT userMessage(icon, caption, text);
 }
 
+void CrawlCoordinator::showMessage(Icon icon, const QString &text)
+{
+    showMessage(icon, programTitle(), text);
+}
+
 void CrawlCoordinator::log(const QString &text) const
 {
     if (m_log)

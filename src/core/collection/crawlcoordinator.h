@@ -96,6 +96,8 @@ public:
 
     /// A feature's message for the user, shown by the window as userMessage().
     void showMessage(Icon icon, const QString &caption, const QString &text);
+    /// The same under the program title.
+    void showMessage(Icon icon, const QString &text);
     /// Shows the statistics display (a collection is about to start).
     void requestStatisticsDisplay() { Q_EMIT statisticsDisplayRequested(); }
     /// Writes a user-level log entry.

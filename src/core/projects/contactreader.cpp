@@ -1,7 +1,5 @@
 #include "contactreader.h"
 
-#include "core/app/programinfo.h"
-
 using namespace Qt::StringLiterals;
 
 ContactReader::ContactReader(CrawlCoordinator *coordinator, QObject *parent)
@@ -28,7 +26,6 @@ CrawlCoordinator::StartResult ContactReader::start(const QString &address)
         return StartResult::NotStarted;
     if (address.trimmed().isEmpty()) {
         m_coordinator->showMessage(CrawlCoordinator::Icon::Warning,
-            programTitle(),
             u"Bitte wählen Sie zuerst unter \"Von Seite:\" eine Seite des Projekts aus."_s);
         return StartResult::NotStarted;
     }
@@ -67,7 +64,6 @@ void ContactReader::handleEnd(bool unanswered)
     m_pageFetched = true;
     if (unanswered && m_coordinator) {
         m_coordinator->showMessage(CrawlCoordinator::Icon::Warning,
-            programTitle(),
             u"Die Seite "_s + m_address + u" konnte nicht geladen werden. Die Kontaktdaten bleiben unverändert."_s);
     }
 }
