@@ -17,6 +17,7 @@
 #include "gui/app/proxypasswordstore.h"
 #include "core/app/shippeddata.h"
 #include "core/app/workspace.h"
+#include "core/engines/enginetemplate.h"
 #include "gui/app/splashform.h"
 #include "gui/app/translations.h"
 #include "gui/engines/enginescontroller.h"
@@ -134,6 +135,11 @@ int main(int argc, char *argv[])
     sitemap.openAddress = [](const QString &address) { return OpenAddress(address); };
     sitemap.proxySource = workspace.httpScan1();
     sitemap.creator = programTitle() + u' ' + productLabel();
+    sitemap.network = workspace.networkManager();
+    sitemap.templateFolder = engineTemplateFolder(paths.programFolder);
+    sitemap.indexNowKey = [project] {
+        return project->isOpen() ? project->contact().value(ContactField::IndexNowKey) : QString();
+    };
     new SitemapController(mainForm.command(CommandId::SitemapGenerator), sitemap, paths.programFolder, &mainForm);
 
     splash->hide();
