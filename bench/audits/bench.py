@@ -40,6 +40,8 @@ def main():
     ap.add_argument("--work", default=None)
     args = ap.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="quorbit-audit-bench-")
+    # nginx's workers run as an unprivileged user and must read the site.
+    os.chmod(work, 0o755)
     gen = os.path.join(HERE, "..", "crawl", "gensite.py")
     port = free_port()
     site = os.path.join(work, "site")
