@@ -9,6 +9,8 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -244,14 +246,15 @@ QList<SitemapFile> build(const QList<SitemapRow> &rows,
         const bool full = inCurrent >= limits.maxUrls
             || current.size() + entry.size() + urlsetTail.size() > limits.maxBytes;
         if (full && inCurrent > 0) {
-            parts.append(current + urlsetTail);
-            current = urlsetHead;
+            current += urlsetTail;
+            parts.append(std::exchange(current, urlsetHead));
             inCurrent = 0;
         }
         current += entry;
         ++inCurrent;
     }
-    parts.append(current + urlsetTail);
+    current += urlsetTail;
+    parts.append(std::move(current));
 
     if (parts.size() == 1)
         return { { fileName, parts.first() } };
