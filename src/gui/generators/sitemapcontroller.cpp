@@ -3,6 +3,8 @@
 #include "core/app/activitylog.h"
 #include "core/app/programinfo.h"
 #include "core/app/workspace.h"
+#include "core/engines/enginetemplate.h"
+#include "core/projects/currentproject.h"
 #include "core/submission/recordset.h"
 #include "core/text/inifile.h"
 #include "gui/app/commandid.h"
@@ -46,6 +48,11 @@ SitemapController *SitemapController::install(Workspace *workspace, TMainForm *f
     context.openAddress = [](const QString &address) { return OpenAddress(address); };
     context.proxySource = workspace->httpScan1();
     context.creator = programTitle() + u' ' + productLabel();
+    context.network = workspace->networkManager();
+    context.templateFolder = engineTemplateFolder(paths.programFolder);
+    context.indexNowKey = [project = workspace->currentProject()] {
+        return project->isOpen() ? project->contact().value(ContactField::IndexNowKey) : QString();
+    };
     return new SitemapController(form->command(CommandId::SitemapGenerator), context, paths.programFolder, form);
 }
 

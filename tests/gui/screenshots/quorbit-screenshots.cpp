@@ -8,6 +8,11 @@
 
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
+#include "gui/analysis/auditbinder.h"
+#include "core/engines/enginetemplate.h"
+#include "core/generators/sitemapcrawl.h"
+#include "gui/generators/sitemapannouncedialog.h"
+#include "gui/generators/sitemapform.h"
 #include "core/app/connectioncheck.h"
 #include "core/app/datapaths.h"
 #include "core/app/workspace.h"
@@ -58,6 +63,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 
@@ -258,6 +264,56 @@ void shootPages(TMainForm &form, const QString &suffix)
 
 // The meta tag generator with a bakery's answers and its result, the robots.txt generator
 // with its preview and hints, and "Was würde blockiert?" on the project's pages.
+// The sitemap of the loopback shop, saved, and its "Anmelden" window.
+void shootSitemap(TMainForm &form, const TestHttpServer &web, const DataPaths &paths)
+{
+    SitemapFormContext context;
+    context.tempFolder = paths.tempFolder;
+    context.documentsFolder = paths.tempFolder;
+    context.connectionGate = [] { return true; };
+    context.log = [log = form.workspace()->activityLog()](const QString &text) { log->writeLogEntry(text); };
+    context.openAddress = [](const QString &) { return true; };
+    context.network = form.workspace()->networkManager();
+    context.templateFolder = engineTemplateFolder(paths.programFolder);
+    context.indexNowKey = [] { return u"5f0c2a9d8e7b6a5f4e3d2c1b0a998877"_s; };
+    context.creator = programTitle() + u' ' + productLabel();
+    TSitemapForm sitemap(context, &form);
+    sitemap.prepareShow();
+    sitemap.resize(900, 640);
+    sitemap.show();
+    sitemap.sourceComboBox()->setEditText(web.url(QString()));
+    QSignalSpy finished(sitemap.crawl(), &SitemapCrawl::finished);
+    sitemap.einlesenClick();
+    if (!finished.wait(20000))
+        fail(u"the sitemap crawl did not end"_s);
+    settle(300);
+    shoot(&sitemap, u"25-sitemap"_s);
+    sitemap.setSaveFileChooser([&paths](const QString &, const QString &name) { return paths.tempFolder + name; });
+    sitemap.saveClick();
+    sitemap.setAnnouncePreparer([](TSitemapAnnounceDialog *dialog) {
+        QTimer::singleShot(300, dialog, [dialog] {
+            shoot(dialog, u"26-sitemap-announce"_s);
+            dialog->accept();
+        });
+    });
+    sitemap.announceClick();
+    sitemap.hide();
+}
+
+// The meta tag audit of the loopback shop on the analysis page.
+void shootAudit(TMainForm &form, AnalysisPage *page, const TestHttpServer &web)
+{
+    form.switchToPage(TMainForm::PageAnalyse);
+    page->Labelclick(4);
+    page->addressEdit()->setText(web.url(u"/"_s));
+    MessageBox::setNextAnswers({ QMessageBox::No });
+    page->start();
+    if (!waitFor([&form] { return form.mayClose(); }, 30000))
+        fail(u"the meta tag audit did not end"_s);
+    settle(500);
+    shoot(&form, u"27-audit-metatags"_s);
+}
+
 void shootGenerators(TMainForm &form, GeneratorsController *generators)
 {
     triggerWithDialog(form, u"Metatag-Generator starten"_s, [generators] {
@@ -393,7 +449,9 @@ int main(int argc, char *argv[])
     options.minimumJobTime = std::chrono::milliseconds(0);
     SubmissionController *submission = SubmissionController::install(form.workspace(), &form, options);
     auto *generators = new GeneratorsController(&form, paths);
-    AnalysisController::install(form.workspace(), &form);
+    AnalysisController *analysis = AnalysisController::install(form.workspace(), &form);
+    new AuditBinder(
+        analysis->page(), form.workspace()->crawls(), [] { return ReportNameFields(); }, [] { return QString(); }, &form);
     auto *spider = SpiderController::install(form.workspace(), &form);
     auto *semiAuto = new SemiAutoController(
         &form,
@@ -576,6 +634,8 @@ int main(int argc, char *argv[])
     shoot(&form, u"18-pages-collected"_s);
 
     shootGenerators(form, generators);
+    shootSitemap(form, web, paths);
+    shootAudit(form, analysis->page(), web);
 
     form.resize(small);
     settle(500);
