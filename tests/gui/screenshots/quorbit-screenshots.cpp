@@ -13,6 +13,7 @@
 #include "core/generators/sitemapcrawl.h"
 #include "gui/generators/sitemapannouncedialog.h"
 #include "gui/generators/sitemapform.h"
+#include "core/app/activitylog.h"
 #include "core/app/connectioncheck.h"
 #include "core/app/datapaths.h"
 #include "core/app/workspace.h"
