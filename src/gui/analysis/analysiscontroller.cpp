@@ -64,7 +64,7 @@ void AnalysisController::bindCrawler()
 {
     if (m_spiderMemo)
         return;
-    CrawlCoordinator *collector = m_workspace->crawls();
+    CrawlCoordinator *crawls = m_workspace->crawls();
     // The statistics of the pages tab, repeated below the navigation (`SpiderMemo2`).
     m_spiderMemo = new QPlainTextEdit(m_page);
     m_spiderMemo->setObjectName(u"SpiderMemo2"_s);
@@ -74,12 +74,12 @@ void AnalysisController::bindCrawler()
     m_spiderMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_spiderMemo->hide();
     m_page->setCrawlStatisticsView(m_spiderMemo);
-    connect(collector, &CrawlCoordinator::statisticsChanged, m_spiderMemo, &QPlainTextEdit::setPlainText);
-    connect(collector, &CrawlCoordinator::statisticsDisplayRequested, m_spiderMemo, &QWidget::show);
+    connect(crawls, &CrawlCoordinator::statisticsChanged, m_spiderMemo, &QPlainTextEdit::setPlainText);
+    connect(crawls, &CrawlCoordinator::statisticsDisplayRequested, m_spiderMemo, &QWidget::show);
     // Nothing runs yet: "Stop" comes on with the first crawl.
     m_page->stopButton()->setEnabled(false);
-    connect(collector, &CrawlCoordinator::crawlControlsChanged, m_page, &AnalysisPage::setCrawlRunning);
-    connect(m_page, &AnalysisPage::stopRequested, collector, &CrawlCoordinator::stopAll);
+    connect(crawls, &CrawlCoordinator::crawlControlsChanged, m_page, &AnalysisPage::setCrawlRunning);
+    connect(m_page, &AnalysisPage::stopRequested, crawls, &CrawlCoordinator::stopAll);
     connect(m_workspace, &Workspace::analysisAddressChosen, m_page->addressEdit(), &QLineEdit::setText);
     connect(m_workspace, &Workspace::onsiteAnalysisRequested, this, [this] {
         if (m_form->currentPage() != TMainForm::PageAnalyse && !m_form->switchToPage(TMainForm::PageAnalyse))

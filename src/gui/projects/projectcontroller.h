@@ -23,7 +23,7 @@ class TOpenForm;
 /// The open project is the workspace's CurrentProject. Other binders follow the workspace's
 /// projectOpening() (empty the engine list and the page grids), projectLoaded() (build the
 /// engine list, load the records) and projectClosed(), which this controller announces.
-/// "einlesen starten" reads the contact fields from a page with the workspace's collector,
+/// "einlesen starten" reads the contact fields from a page with the workspace's contact reader,
 /// once the crawler is bound to the window.
 class ProjectController final : public QObject
 {

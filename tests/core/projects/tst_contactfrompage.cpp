@@ -155,10 +155,10 @@ private Q_SLOTS:
         THttpScan scan2;
         CrawlCoordinator::configureMainCrawler(&scan1, dir.path() + u"/"_s, false);
         CrawlCoordinator crawls(&scan1, &scan2);
-        ContactReader collector(&crawls);
+        ContactReader reader(&crawls);
         crawls.setConnectionGate([] { return true; });
         ContactPageValues applied;
-        connect(&collector, &ContactReader::contactValuesRead, this, [&applied](const ContactPageValues &v) {
+        connect(&reader, &ContactReader::contactValuesRead, this, [&applied](const ContactPageValues &v) {
             if (v.pageTitle)
                 applied.pageTitle = v.pageTitle;
             if (v.shortDescription)
@@ -175,7 +175,7 @@ private Q_SLOTS:
             this,
             [&messages](CrawlCoordinator::Icon, const QString &, const QString &text) { messages << text; });
 
-        QCOMPARE(collector.start(server.url(u"/"_s)), CrawlCoordinator::StartResult::Started);
+        QCOMPARE(reader.start(server.url(u"/"_s)), CrawlCoordinator::StartResult::Started);
         QCOMPARE(int(crawls.crawlPurpose()), int(CrawlPurpose::ContactDataPage));
         QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
         QCOMPARE(int(ended.first().first().value<CrawlPurpose>()), int(CrawlPurpose::ContactDataPage));
@@ -184,8 +184,8 @@ private Q_SLOTS:
         QCOMPARE(applied.shortDescription.value_or(QString()), description);
         QCOMPARE(applied.longDescription.value_or(QString()), description);
         QCOMPARE(applied.keywords.value_or(QString()), keywords);
-        QVERIFY(collector.pageFetched());
-        QCOMPARE(collector.fetchedPage().url, server.url(u"/"_s));
+        QVERIFY(reader.pageFetched());
+        QCOMPARE(reader.fetchedPage().url, server.url(u"/"_s));
         // One page only: the crawl was stopped after the start page.
         QVERIFY(crawls.statusText().contains(u"    stopping..."_s));
     }
@@ -199,8 +199,8 @@ private Q_SLOTS:
         scan1.setTimeOut(1);
         scan1.setRetries(1);
         CrawlCoordinator crawls(&scan1, &scan2);
-        ContactReader collector(&crawls);
-        QSignalSpy values(&collector, &ContactReader::contactValuesRead);
+        ContactReader reader(&crawls);
+        QSignalSpy values(&reader, &ContactReader::contactValuesRead);
         QSignalSpy ended(&crawls, &CrawlCoordinator::runEnded);
         QStringList messages;
         connect(&crawls,
@@ -209,7 +209,7 @@ private Q_SLOTS:
             [&messages](CrawlCoordinator::Icon, const QString &, const QString &text) { messages << text; });
         PageServer server({});
         QVERIFY(server.start());
-        QCOMPARE(collector.start(server.url(u"/fehlt.html"_s)), CrawlCoordinator::StartResult::Started);
+        QCOMPARE(reader.start(server.url(u"/fehlt.html"_s)), CrawlCoordinator::StartResult::Started);
         QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
         QVERIFY(values.isEmpty());
         QCOMPARE(messages.size(), 1);

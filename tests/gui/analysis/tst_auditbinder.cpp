@@ -45,10 +45,10 @@ private Q_SLOTS:
         scan1.setConcurrentDownloads(1);
         scan1.setFileOfResults(QString());
         scan2.setFileOfResults(QString());
-        CrawlCoordinator collector(&scan1, &scan2);
+        CrawlCoordinator crawls(&scan1, &scan2);
         AuditBinder binder(
             &page,
-            &collector,
+            &crawls,
             [] {
                 ReportNameFields fields;
                 fields.format = u"%BERICHTSTYP%_%URL%"_s;
