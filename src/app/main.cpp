@@ -1,34 +1,35 @@
+#include "core/app/activitylog.h"
+#include "core/app/datapaths.h"
+#include "core/app/programinfo.h"
+#include "core/app/programsettings.h"
+#include "core/app/shippeddata.h"
+#include "core/app/workspace.h"
+#include "core/platform/terminationsignals.h"
+#include "core/projects/currentproject.h"
+#include "core/submission/recordset.h"
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/analysis/auditbinder.h"
-#include "core/app/activitylog.h"
-#include "core/app/programsettings.h"
-#include "gui/app/connectioncheckdialog.h"
-#include "gui/app/shell.h"
-#include "gui/generators/sitemapcontroller.h"
-#include "core/submission/recordset.h"
 #include "gui/analysis/offsitebinder.h"
 #include "gui/analysis/onsitebinder.h"
 #include "gui/analysis/pageviewbinder.h"
-#include "core/app/datapaths.h"
+#include "gui/app/connectioncheckdialog.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "core/app/programinfo.h"
 #include "gui/app/proxypasswordstore.h"
-#include "core/app/shippeddata.h"
-#include "core/app/workspace.h"
+#include "gui/app/shell.h"
 #include "gui/app/splashform.h"
 #include "gui/app/translations.h"
 #include "gui/engines/enginescontroller.h"
 #include "gui/generators/generatorscontroller.h"
-#include "core/platform/terminationsignals.h"
+#include "gui/generators/sitemapcontroller.h"
 #include "gui/projects/contactpage.h"
 #include "gui/projects/projectcontroller.h"
-#include "core/projects/currentproject.h"
 #include "gui/ranking/rankingcontroller.h"
 #include "gui/semiauto/semiautocontroller.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
+#include "gui/submission/submissiongridpanel.h"
 #include "gui/tools/keywordtoolscontroller.h"
 
 #include <QApplication>
@@ -86,7 +87,9 @@ int main(int argc, char *argv[])
     projects->install(&mainForm);
     auto *engines = new EnginesController(&workspace, &mainForm);
     engines->install(&mainForm);
-    SubmissionController::install(&workspace, &mainForm);
+    auto *submission = SubmissionController::install(&workspace, &mainForm);
+    // Page 3 shows the engine binder's record grid above its run controls.
+    submission->page()->setRecordGrid(engines->submissionGrid());
     // The semi-automatic page starts on the page the contact page's "Von Seite:" shows.
     auto *semiAuto = new SemiAutoController(&mainForm,
         workspace.currentProject(),

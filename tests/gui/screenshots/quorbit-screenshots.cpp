@@ -6,41 +6,42 @@
 // Usage: quorbit-screenshots <output folder>
 // The data root is QUORBIT_HOME; scripts/screenshots.sh gives it a fresh folder.
 
-#include "gui/analysis/analysiscontroller.h"
-#include "gui/analysis/analysispage.h"
 #include "core/app/connectioncheck.h"
 #include "core/app/datapaths.h"
+#include "core/app/programinfo.h"
+#include "core/app/shippeddata.h"
 #include "core/app/workspace.h"
+#include "core/engines/enginecatalog.h"
+#include "core/projects/contactdata.h"
+#include "core/text/linefile.h"
+#include "gui/analysis/analysiscontroller.h"
+#include "gui/analysis/analysispage.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "core/app/programinfo.h"
 #include "gui/app/proxypasswordstore.h"
 #include "gui/app/ribbon.h"
 #include "gui/app/settingspage.h"
-#include "core/app/shippeddata.h"
 #include "gui/app/tipsform.h"
 #include "gui/app/translations.h"
-#include "core/engines/enginecatalog.h"
 #include "gui/engines/enginescontroller.h"
 #include "gui/generators/generatorscontroller.h"
 #include "gui/generators/metatagform.h"
 #include "gui/generators/readymetatagsform.h"
 #include "gui/generators/robotsblockedform.h"
 #include "gui/generators/robotsgenerate.h"
-#include "core/projects/contactdata.h"
 #include "gui/projects/contactpage.h"
 #include "gui/projects/newform.h"
 #include "gui/projects/projectcontroller.h"
-#include "gui/semiauto/webbrowser.h"
 #include "gui/semiauto/fillbrowserform.h"
 #include "gui/semiauto/semiautocontroller.h"
 #include "gui/semiauto/semiautopage.h"
+#include "gui/semiauto/webbrowser.h"
 #include "gui/spider/addurlform.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
+#include "gui/submission/submissiongridpanel.h"
 #include "gui/submission/submissionpage.h"
 #include "testhttpserver.h"
-#include "core/text/linefile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -392,6 +393,7 @@ int main(int argc, char *argv[])
     SubmissionController::Options options;
     options.minimumJobTime = std::chrono::milliseconds(0);
     SubmissionController *submission = SubmissionController::install(form.workspace(), &form, options);
+    submission->page()->setRecordGrid(engines->submissionGrid());
     auto *generators = new GeneratorsController(&form, paths);
     AnalysisController::install(form.workspace(), &form);
     auto *spider = SpiderController::install(form.workspace(), &form);
