@@ -1,30 +1,31 @@
-#include "core/app/activitylog.h"
-#include "core/app/datapaths.h"
-#include "core/app/programinfo.h"
-#include "core/app/programsettings.h"
-#include "core/app/shippeddata.h"
-#include "core/app/workspace.h"
-#include "core/platform/terminationsignals.h"
-#include "core/projects/currentproject.h"
-#include "core/submission/recordset.h"
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/analysis/auditbinder.h"
+#include "core/app/activitylog.h"
+#include "core/app/programsettings.h"
+#include "gui/app/connectioncheckdialog.h"
+#include "gui/app/shell.h"
+#include "gui/generators/sitemapcontroller.h"
+#include "core/submission/recordset.h"
 #include "gui/analysis/offsitebinder.h"
 #include "gui/analysis/onsitebinder.h"
 #include "gui/analysis/pageviewbinder.h"
-#include "gui/app/connectioncheckdialog.h"
+#include "core/app/datapaths.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
+#include "core/app/programinfo.h"
 #include "gui/app/proxypasswordstore.h"
-#include "gui/app/shell.h"
+#include "core/app/shippeddata.h"
+#include "core/app/workspace.h"
+#include "core/engines/enginetemplate.h"
 #include "gui/app/splashform.h"
 #include "gui/app/translations.h"
 #include "gui/engines/enginescontroller.h"
 #include "gui/generators/generatorscontroller.h"
-#include "gui/generators/sitemapcontroller.h"
+#include "core/platform/terminationsignals.h"
 #include "gui/projects/contactpage.h"
 #include "gui/projects/projectcontroller.h"
+#include "core/projects/currentproject.h"
 #include "gui/ranking/rankingcontroller.h"
 #include "gui/semiauto/semiautocontroller.h"
 #include "gui/spider/spidercontroller.h"
@@ -137,6 +138,11 @@ int main(int argc, char *argv[])
     sitemap.openAddress = [](const QString &address) { return OpenAddress(address); };
     sitemap.proxySource = workspace.httpScan1();
     sitemap.creator = programTitle() + u' ' + productLabel();
+    sitemap.network = workspace.networkManager();
+    sitemap.templateFolder = engineTemplateFolder(paths.programFolder);
+    sitemap.indexNowKey = [project] {
+        return project->isOpen() ? project->contact().value(ContactField::IndexNowKey) : QString();
+    };
     new SitemapController(mainForm.command(CommandId::SitemapGenerator), sitemap, paths.programFolder, &mainForm);
 
     splash->hide();

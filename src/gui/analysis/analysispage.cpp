@@ -207,7 +207,8 @@ bool AnalysisPage::isMemoShown() const
 
 void AnalysisPage::setCrawlStatisticsView(QWidget *view)
 {
-    if (!view || view->parentWidget() == this)
+    // The view is usually created as our child already; what counts is the layout.
+    if (!view || m_left->indexOf(view) >= 0)
         return;
     view->setParent(this);
     view->setMaximumWidth(m_groups->maximumWidth());

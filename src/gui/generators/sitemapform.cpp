@@ -1,6 +1,7 @@
 #include "sitemapform.h"
 
 #include "gui/app/messagebox.h"
+#include "gui/generators/sitemapannouncedialog.h"
 #include "gui/generators/sitemaprowmodel.h"
 #include "core/app/programinfo.h"
 #include "core/generators/sitemapcrawl.h"
@@ -310,33 +311,23 @@ void TSitemapForm::testClick()
 
 void TSitemapForm::announceClick()
 {
-    const QString line = u"Sitemap: "_s + SitemapWriter::encodeAddress(m_address->text().trimmed());
-    QDialog dialog(this);
-    dialog.setWindowTitle(programTitle() + u" - Sitemap anmelden"_s);
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *explain = new QLabel(u"Tragen Sie diese Zeile in die robots.txt Ihrer Webseite ein. Suchmaschinen lesen "
-                               u"die robots.txt regelmäßig und finden so Ihre Sitemap:"_s,
-        &dialog);
-    explain->setWordWrap(true);
-    layout->addWidget(explain);
-    auto *edit = new QLineEdit(line, &dialog);
-    edit->setObjectName(u"RobotsLineEdit"_s);
-    edit->setReadOnly(true);
-    edit->setMinimumWidth(480);
-    layout->addWidget(edit);
-    auto *buttons = new QDialogButtonBox(&dialog);
-    QPushButton *copy = buttons->addButton(u"Kopieren"_s, QDialogButtonBox::ActionRole);
-    connect(copy, &QPushButton::clicked, &dialog, [line] { QGuiApplication::clipboard()->setText(line); });
-    if (!m_context.pingAddress.isEmpty()) {
-        QPushButton *ping = buttons->addButton(u"Ping senden"_s, QDialogButtonBox::ActionRole);
-        connect(ping, &QPushButton::clicked, &dialog, [this] {
-            if (m_context.openAddress)
-                m_context.openAddress(m_context.pingAddress + QString::fromLatin1(QUrl::toPercentEncoding(m_address->text().trimmed())));
-        });
+    SitemapAnnounceInput input;
+    input.sitemapAddress = SitemapWriter::encodeAddress(m_address->text().trimmed());
+    for (const SitemapRow &row : m_crawl->rows()) {
+        if (row.checked)
+            input.addresses << SitemapWriter::encodeAddress(row.url);
     }
-    buttons->addButton(QDialogButtonBox::Close);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    if (m_context.indexNowKey)
+        input.indexNowKey = m_context.indexNowKey();
+    input.engines = readIndexNowEngines(m_context.templateFolder);
+    input.network = m_context.network;
+    input.documentsFolder = m_context.documentsFolder;
+    input.pingAddress = m_context.pingAddress;
+    input.openAddress = m_context.openAddress;
+    input.log = m_context.log;
+    TSitemapAnnounceDialog dialog(std::move(input), this);
+    if (m_announcePrepare)
+        m_announcePrepare(&dialog);
     dialog.exec();
 }
 

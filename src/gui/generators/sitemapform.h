@@ -7,11 +7,13 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QNetworkAccessManager;
 class QPushButton;
 class QSpinBox;
 class QTableView;
 class SitemapCrawl;
 class SitemapRowModel;
+class TSitemapAnnounceDialog;
 class THttpScan;
 
 /// What the sitemap window needs from the program, handed in by its binder.
@@ -27,6 +29,9 @@ struct SitemapFormContext
     QString infoAddress; ///< "Mehr Info's zu Sitemaps"
     QString pingAddress; ///< a search engine's sitemap ping; empty: none offered
     QString creator; ///< program title and product label for the file's comment
+    QNetworkAccessManager *network = nullptr; ///< carries the IndexNow requests
+    QString templateFolder; ///< the engine templates, searched for IndexNow engines
+    std::function<QString()> indexNowKey; ///< the open project's key; "" without one
 };
 
 /// "Sitemap-Generator": crawls the user's site with its own crawler, lists the pages in an
@@ -43,6 +48,11 @@ public:
     ~TSitemapForm() override;
 
     void setSaveFileChooser(SaveFileChooser chooser) { m_chooser = std::move(chooser); }
+    /// Called with the "Anmelden" dialog before it is shown (tests answer it from here).
+    void setAnnouncePreparer(std::function<void(TSitemapAnnounceDialog *)> prepare)
+    {
+        m_announcePrepare = std::move(prepare);
+    }
     SitemapCrawl *crawl() const { return m_crawl; }
     QComboBox *sourceComboBox() const { return m_source; }
     QTableView *grid() const { return m_grid; }
@@ -72,6 +82,7 @@ private:
     SitemapCrawl *m_crawl;
     SitemapRowModel *m_model;
     SaveFileChooser m_chooser;
+    std::function<void(TSitemapAnnounceDialog *)> m_announcePrepare;
     QComboBox *m_source = nullptr;
     QPushButton *m_startButton = nullptr;
     QPushButton *m_stopButton = nullptr;

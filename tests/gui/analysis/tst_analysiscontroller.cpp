@@ -1,6 +1,7 @@
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
 #include "core/analysis/reportframe.h"
+#include "core/app/workspace.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
 #include "gui/semiauto/browserwait.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void menuEntrySelectsKind();
     void pdfCommandWritesPdf();
     void tipsCommandOpensTips();
+    void crawlStatisticsSitBelowTheNavigation();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -150,5 +153,20 @@ void TestAnalysisController::tipsCommandOpensTips()
     QVERIFY(m_form->command(u"Analyse Ergebnis"_s)->isEnabled());
 }
 
+// The statistics view is created as the page's child; it must still join the left column
+// rather than float over the navigation's top corner.
+void TestAnalysisController::crawlStatisticsSitBelowTheNavigation()
+{
+    m_form->workspace()->setCrawlerBound();
+    QVERIFY(m_form->switchToPage(TMainForm::PageAnalyse));
+    AnalysisPage *page = m_controller->page();
+    auto *memo = page->findChild<QPlainTextEdit *>(u"SpiderMemo2"_s);
+    QVERIFY(memo);
+    memo->show();
+    QTRY_VERIFY(memo->isVisible());
+    QTRY_VERIFY2(memo->y() > page->height() / 2, qPrintable(QString::number(memo->y())));
+}
+
 QTEST_MAIN(TestAnalysisController)
 #include "tst_analysiscontroller.moc"
+

@@ -1,12 +1,18 @@
 #include "gui/app/messagebox.h"
+#include "gui/generators/sitemapannouncedialog.h"
 #include "gui/generators/sitemapform.h"
 #include "core/generators/sitemapcrawl.h"
 #include "core/spider/httpscan.h"
+#include "testfiles.h"
 #include "testhttpserver.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMutex>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -35,6 +41,14 @@ private Q_SLOTS:
         server.server().Get("/suche.php", [](const httplib::Request &, httplib::Response &res) {
             res.set_content("<html><body>Suche</body></html>", "text/html");
         });
+        QMutex indexNowMutex;
+        QStringList indexNowUrls;
+        server.server().Get("/indexnow", [&](const httplib::Request &req, httplib::Response &res) {
+            QMutexLocker lock(&indexNowMutex);
+            indexNowUrls << QString::fromStdString(req.get_param_value("url")) + u" "_s
+                    + QString::fromStdString(req.get_param_value("key"));
+            res.status = 202;
+        });
         QVERIFY(server.start());
 
         QTemporaryDir dir;
@@ -53,7 +67,17 @@ private Q_SLOTS:
         };
         context.infoAddress = u"http://127.0.0.1:1/sitemaps-info"_s;
         context.creator = u"Quorbit Test"_s;
+        QNetworkAccessManager network;
+        context.network = &network;
+        context.templateFolder = dir.path() + u"/Templates/"_s;
+        writeTemplate(context.templateFolder, u"Katalog_DE"_s, { u"BasicURL=http://127.0.0.1:1/?u=KTQURL"_s });
+        writeTemplate(context.templateFolder,
+            u"IndexNow_COM"_s,
+            { u"BasicURL="_s + server.url(u"/indexnow?url=KTQURL&key=KTQINDEXNOWKEY"_s), u"Encoding=UTF-8"_s });
+        const QString key = u"5f0c2a9d8e7b6a5f4e3d2c1b0a998877"_s;
+        context.indexNowKey = [key] { return key; };
 
+        const QString shot = qEnvironmentVariable("QUORBIT_SHOT_DIR");
         MessageBox::setSuppressPlainBoxes(true);
         MessageBox::clearShown();
         TSitemapForm form(context);
@@ -111,9 +135,58 @@ private Q_SLOTS:
         form.testClick();
         QCOMPARE(opened, QStringList { source + u"/sitemap.xml"_s });
 
-        const QString shot = qEnvironmentVariable("QUORBIT_SHOT_DIR");
+        // "Anmelden": the robots.txt line, the key file, and the checked rows through IndexNow.
+        model->setData(model->index(suche, 0), Qt::Unchecked, Qt::CheckStateRole);
+        bool announced = false;
+        form.setAnnouncePreparer([&](TSitemapAnnounceDialog *dialog) {
+            QCOMPARE(dialog->robotsLine(), u"Sitemap: "_s + source + u"/sitemap.xml"_s);
+            QCOMPARE(dialog->engineList()->count(), 1);
+            QCOMPARE(dialog->engineList()->item(0)->text(), u"IndexNow_COM"_s);
+            QVERIFY(dialog->sendButton()->isEnabled());
+            dialog->setSaveFileChooser([&dir](const QString &, const QString &name) { return dir.filePath(name); });
+            dialog->saveKeyFile();
+            MessageBox::setNextAnswers({ QMessageBox::Yes });
+            QSignalSpy done(dialog->announcer(), &IndexNowAnnouncer::finished);
+            const int before = int(MessageBox::shownTexts().size());
+            dialog->sendAddresses();
+            QVERIFY(done.wait(20000));
+            QCOMPARE(MessageBox::shownTexts().mid(before),
+                (QStringList { u"2 Adresse(n) mit dem Schlüssel des Projekts an IndexNow_COM senden?"_s,
+                    u"IndexNow_COM: 2 von 2 Adresse(n) angenommen."_s }));
+            if (!shot.isEmpty())
+                dialog->grab().save(shot + u"/sitemapannounce.png"_s);
+            QTimer::singleShot(0, dialog, &QDialog::accept);
+            announced = true;
+        });
+        form.announceClick();
+        QVERIFY(announced);
+        QFile keyFile(dir.filePath(key + u".txt"_s));
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        QCOMPARE(keyFile.readAll(), key.toLatin1());
+        indexNowUrls.sort();
+        QCOMPARE(indexNowUrls,
+            (QStringList { source + u"/ "_s + key, source + u"/gr%C3%B6%C3%9Fe.html "_s + key }));
+        QCOMPARE(logged.last(), u" Sitemap announced via IndexNow to IndexNow_COM"_s);
+
         if (!shot.isEmpty())
             form.grab().save(shot + u"/sitemapform.png"_s);
+    }
+
+    // Without a key nothing can be sent, and the window says where the key is made.
+    void announceWithoutKey()
+    {
+        SitemapAnnounceInput input;
+        input.sitemapAddress = u"https://www.müller.de/sitemap.xml"_s;
+        input.addresses = { u"https://www.m%C3%BCller.de/"_s };
+        EngineTemplate tpl;
+        tpl.basicUrl = u"http://127.0.0.1:1/indexnow?url=KTQURL&key=KTQINDEXNOWKEY"_s;
+        input.engines = { { u"IndexNow_COM"_s, tpl } };
+        TSitemapAnnounceDialog dialog(input);
+        QVERIFY(!dialog.sendButton()->isEnabled());
+        QVERIFY(!dialog.keyFileButton()->isEnabled());
+        auto *label = dialog.findChild<QLabel *>(u"IndexNowKeyLabel"_s);
+        QVERIFY(label);
+        QVERIFY(label->text().startsWith(u"Kein IndexNow-Schlüssel im Projekt (2. Schritt: Kontaktdaten)."_s));
     }
 };
 

@@ -6,42 +6,47 @@
 // Usage: quorbit-screenshots <output folder>
 // The data root is QUORBIT_HOME; scripts/screenshots.sh gives it a fresh folder.
 
-#include "core/app/connectioncheck.h"
-#include "core/app/datapaths.h"
-#include "core/app/programinfo.h"
-#include "core/app/shippeddata.h"
-#include "core/app/workspace.h"
-#include "core/engines/enginecatalog.h"
-#include "core/projects/contactdata.h"
-#include "core/text/linefile.h"
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
+#include "gui/analysis/auditbinder.h"
+#include "core/engines/enginetemplate.h"
+#include "core/generators/sitemapcrawl.h"
+#include "gui/generators/sitemapannouncedialog.h"
+#include "gui/generators/sitemapform.h"
+#include "core/app/connectioncheck.h"
+#include "core/app/datapaths.h"
+#include "core/app/workspace.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
+#include "core/app/programinfo.h"
 #include "gui/app/proxypasswordstore.h"
 #include "gui/app/ribbon.h"
 #include "gui/app/settingspage.h"
+#include "core/app/shippeddata.h"
 #include "gui/app/tipsform.h"
 #include "gui/app/translations.h"
+#include "core/engines/enginecatalog.h"
 #include "gui/engines/enginescontroller.h"
 #include "gui/generators/generatorscontroller.h"
 #include "gui/generators/metatagform.h"
 #include "gui/generators/readymetatagsform.h"
 #include "gui/generators/robotsblockedform.h"
 #include "gui/generators/robotsgenerate.h"
+#include "core/projects/contactdata.h"
 #include "gui/projects/contactpage.h"
 #include "gui/projects/newform.h"
 #include "gui/projects/projectcontroller.h"
+#include "gui/semiauto/webbrowser.h"
 #include "gui/semiauto/fillbrowserform.h"
 #include "gui/semiauto/semiautocontroller.h"
 #include "gui/semiauto/semiautopage.h"
-#include "gui/semiauto/webbrowser.h"
 #include "gui/spider/addurlform.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
 #include "gui/submission/submissiongridpanel.h"
 #include "gui/submission/submissionpage.h"
 #include "testhttpserver.h"
+#include "core/text/linefile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,6 +64,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 
@@ -259,6 +265,56 @@ void shootPages(TMainForm &form, const QString &suffix)
 
 // The meta tag generator with a bakery's answers and its result, the robots.txt generator
 // with its preview and hints, and "Was würde blockiert?" on the project's pages.
+// The sitemap of the loopback shop, saved, and its "Anmelden" window.
+void shootSitemap(TMainForm &form, const TestHttpServer &web, const DataPaths &paths)
+{
+    SitemapFormContext context;
+    context.tempFolder = paths.tempFolder;
+    context.documentsFolder = paths.tempFolder;
+    context.connectionGate = [] { return true; };
+    context.log = [log = form.workspace()->activityLog()](const QString &text) { log->writeLogEntry(text); };
+    context.openAddress = [](const QString &) { return true; };
+    context.network = form.workspace()->networkManager();
+    context.templateFolder = engineTemplateFolder(paths.programFolder);
+    context.indexNowKey = [] { return u"5f0c2a9d8e7b6a5f4e3d2c1b0a998877"_s; };
+    context.creator = programTitle() + u' ' + productLabel();
+    TSitemapForm sitemap(context, &form);
+    sitemap.prepareShow();
+    sitemap.resize(900, 640);
+    sitemap.show();
+    sitemap.sourceComboBox()->setEditText(web.url(QString()));
+    QSignalSpy finished(sitemap.crawl(), &SitemapCrawl::finished);
+    sitemap.einlesenClick();
+    if (!finished.wait(20000))
+        fail(u"the sitemap crawl did not end"_s);
+    settle(300);
+    shoot(&sitemap, u"25-sitemap"_s);
+    sitemap.setSaveFileChooser([&paths](const QString &, const QString &name) { return paths.tempFolder + name; });
+    sitemap.saveClick();
+    sitemap.setAnnouncePreparer([](TSitemapAnnounceDialog *dialog) {
+        QTimer::singleShot(300, dialog, [dialog] {
+            shoot(dialog, u"26-sitemap-announce"_s);
+            dialog->accept();
+        });
+    });
+    sitemap.announceClick();
+    sitemap.hide();
+}
+
+// The meta tag audit of the loopback shop on the analysis page.
+void shootAudit(TMainForm &form, AnalysisPage *page, const TestHttpServer &web)
+{
+    form.switchToPage(TMainForm::PageAnalyse);
+    page->Labelclick(4);
+    page->addressEdit()->setText(web.url(u"/"_s));
+    MessageBox::setNextAnswers({ QMessageBox::No });
+    page->start();
+    if (!waitFor([&form] { return form.mayClose(); }, 30000))
+        fail(u"the meta tag audit did not end"_s);
+    settle(500);
+    shoot(&form, u"27-audit-metatags"_s);
+}
+
 void shootGenerators(TMainForm &form, GeneratorsController *generators)
 {
     triggerWithDialog(form, u"Metatag-Generator starten"_s, [generators] {
@@ -395,7 +451,9 @@ int main(int argc, char *argv[])
     SubmissionController *submission = SubmissionController::install(form.workspace(), &form, options);
     submission->page()->setRecordGrid(engines->submissionGrid());
     auto *generators = new GeneratorsController(&form, paths);
-    AnalysisController::install(form.workspace(), &form);
+    AnalysisController *analysis = AnalysisController::install(form.workspace(), &form);
+    new AuditBinder(
+        analysis->page(), form.workspace()->collector(), [] { return ReportNameFields(); }, [] { return QString(); }, &form);
     auto *spider = SpiderController::install(form.workspace(), &form);
     auto *semiAuto = new SemiAutoController(&form,
         form.workspace()->currentProject(),
@@ -577,6 +635,8 @@ int main(int argc, char *argv[])
     shoot(&form, u"18-pages-collected"_s);
 
     shootGenerators(form, generators);
+    shootSitemap(form, web, paths);
+    shootAudit(form, analysis->page(), web);
 
     form.resize(small);
     settle(500);
