@@ -3,7 +3,6 @@
 #include "core/analysis/reportframe.h"
 #include "core/app/activitylog.h"
 #include "core/app/programsettings.h"
-#include "core/app/workspace.h"
 #include "core/engines/enginecatalog.h"
 #include "core/engines/enginetemplate.h"
 #include "core/projects/currentproject.h"
@@ -88,17 +87,6 @@ SubmissionSession::SubmissionSession(const Context &context, const Options &opti
     connect(m_preparer, &PagePreparer::pagePrepared, this, &SubmissionSession::pagePrepared);
     connect(m_preparer, &PagePreparer::finished, this, &SubmissionSession::pagesPrepared);
 }
-
-SubmissionSession::SubmissionSession(Workspace *workspace, const Options &options, QObject *parent)
-    : SubmissionSession(Context { workspace->paths(),
-                            workspace->settings(),
-                            workspace->activityLog(),
-                            workspace->currentProject(),
-                            workspace->records(),
-                            workspace->catalog() },
-        options,
-        parent)
-{ }
 
 SubmissionSession::~SubmissionSession()
 {

@@ -21,7 +21,6 @@ class PagePreparer;
 class ProgramSettings;
 class RecordSet;
 class THttpScan;
-class Workspace;
 
 /// One automatic submission from the checks before it to its end: the marks, the connection,
 /// the re-submission warning, the contact data, the page preparation, the jobs, the run,
@@ -96,7 +95,8 @@ public:
     };
     static SubmissionFetchOptions defaultFetchOptions();
 
-    /// What the session works on; all of it outlives the session. The log may be null.
+    /// What the session works on (the workspace's pieces, or a test's); all of it outlives
+    /// the session. The log may be null.
     struct Context
     {
         DataPaths paths;
@@ -108,8 +108,6 @@ public:
     };
 
     SubmissionSession(const Context &context, const Options &options, QObject *parent = nullptr);
-    /// On the workspace's paths, settings, log, open project, records and engine catalog.
-    SubmissionSession(Workspace *workspace, const Options &options, QObject *parent = nullptr);
     /// Cancels what still runs without emitting anything more.
     ~SubmissionSession() override;
 
