@@ -40,6 +40,8 @@ def main():
     ap.add_argument("--work", default=None)
     args = ap.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="quorbit-audit-bench-")
+    # nginx's workers run as an unprivileged user and must read the site.
+    os.chmod(work, 0o755)
     gen = os.path.join(HERE, "..", "crawl", "gensite.py")
     port = free_port()
     site = os.path.join(work, "site")
@@ -48,8 +50,14 @@ def main():
     url = "http://127.0.0.1:%d/" % port
     rows = []
     try:
+        # Round by round rather than mode by mode, so a change in the machine's load falls on
+        # every mode alike.
+        by_mode = {mode: [] for mode in MODES}
+        for _ in range(args.runs):
+            for mode in MODES:
+                by_mode[mode].append(run(args.exe, url, mode))
         for mode in MODES:
-            results = [run(args.exe, url, mode) for _ in range(args.runs)]
+            results = by_mode[mode]
             secs = statistics.median(float(r["seconds"]) for r in results)
             pages = int(results[0]["pages"])
             rss = statistics.median(int(r["rss_kib"]) for r in results) / 1024.0

@@ -171,6 +171,8 @@ def main():
     ap.add_argument("--tools", default="quorbit,wget,httrack,linkchecker")
     args = ap.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="quorbit-bench-")
+    # nginx's workers run as an unprivileged user and must read the site.
+    os.chmod(work, 0o755)
     tools = args.tools.split(",")
 
     p_nginx, p_delay = free_port(), free_port()

@@ -3,6 +3,7 @@
 #include "core/analysis/onsiterules.h"
 #include "core/analysis/reportframe.h"
 #include "core/analysis/reporttext.h"
+#include "core/spider/urlutil.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -73,9 +74,8 @@ PageReferences ReadPageReferences(const QString &html, const QUrl &pageUrl)
             continue;
         QUrl url = base.resolved(QUrl(ref));
         url.setFragment(QString());
-        const QString scheme = url.scheme().toLower();
         // Only what a browser fetches over the web; never a local file.
-        if ((scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
+        if (!isWebUrl(url))
             continue;
         const QString key = url.toString(QUrl::FullyEncoded);
         if (seen.contains(key))
@@ -232,8 +232,7 @@ void LoadTimeAnalysis::start(const QString &address)
     m_sourceBytes = 0;
     m_frameset = false;
     const QUrl url(m_address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s)) {
+    if (!isWebUrl(url)) {
         QMetaObject::invokeMethod(this, [this] {
             m_running = false;
             Q_EMIT finished(false, Unreachable);

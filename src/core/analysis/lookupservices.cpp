@@ -2,6 +2,7 @@
 
 #include "core/analysis/lookuptext.h"
 #include "core/spider/pagedecoding.h"
+#include "core/spider/urlutil.h"
 #include "core/text/inifile.h"
 
 #include <QJsonDocument>
@@ -91,8 +92,7 @@ QUrl LookupService::requestUrl(const QString &site) const
     QString address = urlTemplate.trimmed();
     address.replace(u"%SITE%"_s, QString::fromLatin1(encoded), Qt::CaseInsensitive);
     const QUrl url = QUrl::fromEncoded(address.toUtf8(), QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s))
+    if (!isWebUrl(url))
         return QUrl();
     return url;
 }

@@ -3,6 +3,7 @@
 #include "core/analysis/onsiterules.h"
 #include "core/analysis/reportframe.h"
 #include "core/analysis/reporttext.h"
+#include "core/spider/urlutil.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -285,8 +286,7 @@ void PageViewAnalysis::start(View view, const QString &address)
     m_view = view;
     m_address = address.trimmed();
     const QUrl url(m_address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s)) {
+    if (!isWebUrl(url)) {
         QMetaObject::invokeMethod(this, [this] {
             Q_EMIT finished(false, u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s);
         }, Qt::QueuedConnection);

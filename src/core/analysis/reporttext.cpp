@@ -1,5 +1,7 @@
 #include "core/analysis/reporttext.h"
 
+#include "core/spider/urlutil.h"
+
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -35,11 +37,7 @@ QString ReportText(const QString &text)
 QString ReportHref(const QString &address)
 {
     const QString trimmed = address.trimmed();
-    const QUrl url(trimmed, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return QString();
-    const QString scheme = url.scheme().toLower();
-    if (scheme != u"http"_s && scheme != u"https"_s)
+    if (!isWebUrl(QUrl(trimmed, QUrl::StrictMode)))
         return QString();
     return ReportText(trimmed);
 }

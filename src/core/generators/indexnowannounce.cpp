@@ -46,8 +46,7 @@ QString indexNowRefusalText(int httpStatus, const QString &networkError)
 IndexNowAnnouncer::IndexNowAnnouncer(QNetworkAccessManager *network, QObject *parent)
     : QObject(parent)
     , m_network(network)
-{
-}
+{ }
 
 IndexNowAnnouncer::~IndexNowAnnouncer()
 {

@@ -1,6 +1,7 @@
 #include "robotstxt.h"
 
 #include "core/app/programinfo.h"
+#include "core/spider/urlutil.h"
 #include "core/text/linefile.h"
 
 #include <QUrl>
@@ -216,9 +217,7 @@ QList<RobotsHint> checkRobotsTxt(const QString &text, qint64 byteSize)
                     { number, u"der Pfad „%1“ beginnt nicht mit „/“ und passt so zu keiner Adresse."_s.arg(record.value) });
             }
         } else if (record.key == u"sitemap"_s) {
-            const QUrl url(record.value, QUrl::StrictMode);
-            const QString scheme = url.scheme().toLower();
-            if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s)) {
+            if (!isWebUrl(QUrl(record.value, QUrl::StrictMode))) {
                 hints.append({ number,
                     u"„Sitemap:“ braucht eine vollständige Adresse mit http:// oder https:// "
                     u"(z. B. %1)."_s.arg(robotsSitemapPlaceholder()) });

@@ -1,5 +1,7 @@
 #include "urlutil.h"
 
+#include <QUrl>
+
 #include <QVarLengthArray>
 
 using namespace Qt::StringLiterals;
@@ -279,4 +281,12 @@ QString combineUrl(const QString &base, const QString &reference)
         out += r.fragment;
     }
     return out;
+}
+
+bool isWebUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http"_s || scheme == u"https"_s;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QUrl;
+
 /// A URL split into the parts the crawler works with. Nothing is decoded or escaped:
 /// every part is the text as written in the URL.
 struct TCrackUrl
@@ -29,3 +31,7 @@ TCrackUrl crackUrl(const QString &url);
 /// without encoding or decoding anything. Returns an empty string when \a base has no
 /// scheme and \a reference is not absolute either.
 QString combineUrl(const QString &base, const QString &reference);
+
+/// A valid http or https address (any letter case) with a host: what may be fetched from the
+/// web or linked from a report, never a local file or a script.
+bool isWebUrl(const QUrl &url);

@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -54,9 +55,33 @@ QByteArray RepairUmlauts(const QByteArray &ansi)
 
 QString RepairUmlauts(const QString &text)
 {
+    // The audits repair every head tag of every page, so the rules are decoded once and a
+    // text that holds none of their first characters (most do) is passed through as it is.
+    struct TextRule
+    {
+        QString search;
+        QString replace;
+    };
+    static const auto rules = [] {
+        std::array<TextRule, kRepairRules.size()> decoded;
+        for (std::size_t i = 0; i < kRepairRules.size(); ++i)
+            decoded[i] = { fromCp1252(QByteArray(kRepairRules[i].search)), fromCp1252(QByteArray(kRepairRules[i].replace)) };
+        return decoded;
+    }();
+    static const QString firstChars = [] {
+        QString chars;
+        for (const TextRule &rule : rules) {
+            if (!chars.contains(rule.search.front()))
+                chars += rule.search.front();
+        }
+        return chars;
+    }();
+    const bool mayMatch = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return firstChars.contains(c); });
+    if (!mayMatch)
+        return text;
     QString out = text;
-    for (const ByteRule &rule : kRepairRules)
-        out.replace(fromCp1252(QByteArray(rule.search)), fromCp1252(QByteArray(rule.replace)));
+    for (const TextRule &rule : rules)
+        out.replace(rule.search, rule.replace);
     return out;
 }
 

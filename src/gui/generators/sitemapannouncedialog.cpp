@@ -1,7 +1,7 @@
 #include "sitemapannouncedialog.h"
 
-#include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
+#include "gui/app/messagebox.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -123,7 +123,8 @@ void TSitemapAnnounceDialog::buildUi()
         QPushButton *ping = buttons->addButton(u"Ping senden"_s, QDialogButtonBox::ActionRole);
         connect(ping, &QPushButton::clicked, this, [this] {
             if (m_input.openAddress)
-                m_input.openAddress(m_input.pingAddress + QString::fromLatin1(QUrl::toPercentEncoding(m_input.sitemapAddress)));
+                m_input.openAddress(
+                    m_input.pingAddress + QString::fromLatin1(QUrl::toPercentEncoding(m_input.sitemapAddress)));
         });
     }
     buttons->addButton(QDialogButtonBox::Close);
@@ -163,8 +164,9 @@ void TSitemapAnnounceDialog::saveKeyFile()
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_input.indexNowKey.toLatin1()) < 0 || !file.commit()) {
-        MessageBox::critical(
-            this, u"Fehler"_s, u"Die Schlüsseldatei "_s + QFileInfo(path).fileName() + u" konnte nicht gespeichert werden."_s);
+        MessageBox::critical(this,
+            u"Fehler"_s,
+            u"Die Schlüsseldatei "_s + QFileInfo(path).fileName() + u" konnte nicht gespeichert werden."_s);
         return;
     }
     MessageBox::information(this,
@@ -182,8 +184,8 @@ void TSitemapAnnounceDialog::sendAddresses()
     QStringList names;
     for (const IndexNowEngine &engine : engines)
         names << engine.name;
-    const QString question = QString::number(m_input.addresses.size()) + u" Adresse(n) mit dem Schlüssel des Projekts an "_s
-        + names.join(u", "_s) + u" senden?"_s;
+    const QString question = QString::number(m_input.addresses.size())
+        + u" Adresse(n) mit dem Schlüssel des Projekts an "_s + names.join(u", "_s) + u" senden?"_s;
     if (MessageBox::question(this, programTitle(), question) != QMessageBox::Yes)
         return;
     if (!m_announcer->start(engines, m_input.indexNowKey, m_input.addresses)) {

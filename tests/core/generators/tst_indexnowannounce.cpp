@@ -52,8 +52,8 @@ QString indexNowTemplate(const QString &base)
     return u"BasicURL="_s + base + u"/indexnow?url=KTQURL&key=KTQINDEXNOWKEY"_s;
 }
 
-const QStringList Utf8Encoded = { u"ReplaceSlashInURL=%2F"_s, u"ReplaceDoppelpunktInURL=%3A"_s,
-    u"ReplacePunktInURL=."_s, u"Encoding=UTF-8"_s };
+const QStringList Utf8Encoded
+    = { u"ReplaceSlashInURL=%2F"_s, u"ReplaceDoppelpunktInURL=%3A"_s, u"ReplacePunktInURL=."_s, u"Encoding=UTF-8"_s };
 
 struct Run
 {
@@ -89,9 +89,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString folder = dir.path() + u"/"_s;
-        writeTemplate(folder, u"Bing_IndexNow_COM"_s, QStringList { indexNowTemplate(u"http://127.0.0.1:1"_s) } + Utf8Encoded);
+        writeTemplate(
+            folder, u"Bing_IndexNow_COM"_s, QStringList { indexNowTemplate(u"http://127.0.0.1:1"_s) } + Utf8Encoded);
         writeTemplate(folder, u"Katalog_DE"_s, { u"BasicURL=http://127.0.0.1:1/add?url=KTQURL&mail=KTQMAIL"_s });
-        writeTemplate(folder, u"Alt_IndexNow"_s, { u"BasicURL=http://127.0.0.1:1/indexnow?url=KTQURL&key=KTQPASSWORT"_s });
+        writeTemplate(
+            folder, u"Alt_IndexNow"_s, { u"BasicURL=http://127.0.0.1:1/indexnow?url=KTQURL&key=KTQPASSWORT"_s });
         const QList<IndexNowEngine> engines = readIndexNowEngines(folder);
         QCOMPARE(engines.size(), 1);
         QCOMPARE(engines.first().name, u"Bing_IndexNow_COM"_s);
@@ -171,7 +173,8 @@ private Q_SLOTS:
         QNetworkAccessManager network;
         IndexNowAnnouncer announcer(&network);
         EngineTemplate tpl;
-        tpl.basicUrl = u"http://127.0.0.1:"_s + QString::number(closedPort()) + u"/indexnow?url=KTQURL&key=KTQINDEXNOWKEY"_s;
+        tpl.basicUrl
+            = u"http://127.0.0.1:"_s + QString::number(closedPort()) + u"/indexnow?url=KTQURL&key=KTQINDEXNOWKEY"_s;
         const Run run = runAnnouncer(announcer, { { u"Weg"_s, tpl } }, { u"http://www.beispiel.de/"_s });
         QCOMPARE(run.results.size(), 1);
         QCOMPARE(run.results.first().accepted, 0);

@@ -113,6 +113,9 @@ private Q_SLOTS:
         QCOMPARE(SitemapWriter::w3cFromHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), u"1994-11-06T08:49:37+00:00"_s);
         QCOMPARE(SitemapWriter::w3cFromHttpDate("Sunday, 06-Nov-94 08:49:37 GMT"), u"1994-11-06T08:49:37+00:00"_s);
         QCOMPARE(SitemapWriter::w3cFromHttpDate("Sun Nov  6 08:49:37 1994"), u"1994-11-06T08:49:37+00:00"_s);
+        QCOMPARE(SitemapWriter::w3cFromHttpDate(" Tue, 01 Dec 2026 07:00:00 GMT "), u"2026-12-01T07:00:00+00:00"_s);
+        QCOMPARE(SitemapWriter::w3cFromHttpDate("Tue, 31 Feb 2026 07:00:00 GMT"), QString());
+        QCOMPARE(SitemapWriter::w3cFromHttpDate("Tue, 01 Dec 2026 24:00:00 GMT"), QString());
         QCOMPARE(SitemapWriter::w3cFromHttpDate("gestern"), QString());
         QCOMPARE(SitemapWriter::w3cFromHttpDate(""), QString());
     }
