@@ -160,7 +160,8 @@ struct Fixture
         session = std::make_unique<SubmissionSession>(
             SubmissionSession::Context { paths, &settings, &log, &project, &records, &engines }, options);
         QObject::connect(session.get(), &SubmissionSession::connectionCheckNeeded, session.get(), [this] {
-            session->answerConnectionCheck(online);
+            if (answerAtOnce)
+                session->answerConnectionCheck(online);
         });
     }
 
@@ -194,6 +195,7 @@ struct Fixture
     ContactData contact;
     std::unique_ptr<SubmissionSession> session;
     bool online = true;
+    bool answerAtOnce = true;
     QString folder;
     QString projectFolder;
     QString pageA;
@@ -415,6 +417,29 @@ private Q_SLOTS:
         QVERIFY(ended.wait(60000));
         QCOMPARE(ended.first().at(0).value<SubmissionSession::End>(), SubmissionSession::End::Completed);
         QCOMPARE(web.arrived.load(), 2 * firstRequests);
+    }
+
+    void abortWhileAQuestionIsOpen()
+    {
+        LocalWeb web;
+        Fixture f(web);
+        f.answerAtOnce = false;
+        QSignalSpy ended(f.session.get(), &SubmissionSession::ended);
+        QSignalSpy beginning(f.session.get(), &SubmissionSession::runBeginning);
+        QVERIFY(f.session->startFirstSubmission());
+        QCOMPARE(f.session->state(), SubmissionSession::State::CheckingConnection);
+
+        QVERIFY(f.session->abort());
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().at(0).value<SubmissionSession::End>(), SubmissionSession::End::Aborted);
+        QCOMPARE(f.session->state(), SubmissionSession::State::Idle);
+        // The late answer finds nothing to go on with.
+        f.session->answerConnectionCheck(true);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(beginning.size(), 0);
+        QCOMPARE(web.arrived.load(), 0);
+        QVERIFY(!QFile::exists(f.reportPath()));
+        QVERIFY(f.log.autoSaving());
     }
 
     void abortOrCloseDuringARun_data()
