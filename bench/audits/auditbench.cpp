@@ -35,6 +35,16 @@ long peakRssKiB()
     return usage.ru_maxrss;
 }
 
+// User and system time of the process: unlike the wall time, it hardly moves with the load
+// of other programs, so a handler's own cost shows even on a busy machine.
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 std::unique_ptr<SiteAudit> makeAudit(const QString &mode)
 {
     if (mode == u"metatags")
@@ -79,6 +89,7 @@ int main(int argc, char **argv)
         QObject::connect(crawl.scan(), &THttpScan::OnPageReceived, &app, [&pages] { ++pages; });
         QObject::connect(&crawl, &SitemapCrawl::finished, &app, [&](int rows) {
             const double seconds = clock.elapsed() / 1000.0;
+            const double crawlCpu = cpuSeconds();
             const long rssAfterCrawl = peakRssKiB();
             QElapsedTimer build;
             build.start();
@@ -87,10 +98,11 @@ int main(int argc, char **argv)
             qint64 bytes = 0;
             for (const SitemapFile &file : files)
                 bytes += file.bytes.size();
-            std::printf("RESULT mode=sitemap pages=%d seconds=%.3f rss_kib=%ld rss_crawl_kib=%ld rows=%d build_ms=%lld "
-                        "xml_bytes=%lld files=%d\n",
+            std::printf("RESULT mode=sitemap pages=%d seconds=%.3f cpu=%.3f rss_kib=%ld rss_crawl_kib=%ld rows=%d "
+                        "build_ms=%lld xml_bytes=%lld files=%d\n",
                 pages,
                 seconds,
+                crawlCpu,
                 peakRssKiB(),
                 rssAfterCrawl,
                 rows,
@@ -120,10 +132,11 @@ int main(int argc, char **argv)
         QMetaObject::invokeMethod(
             &app,
             [&] {
-                std::printf("RESULT mode=%s pages=%d seconds=%.3f rss_kib=%ld\n",
+                std::printf("RESULT mode=%s pages=%d seconds=%.3f cpu=%.3f rss_kib=%ld\n",
                     qPrintable(mode),
                     pages,
                     clock.elapsed() / 1000.0,
+                    cpuSeconds(),
                     peakRssKiB());
                 QCoreApplication::exit(0);
             },

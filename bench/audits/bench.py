@@ -22,6 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "crawl"))
 from bench import free_port, start_nginx  # noqa: E402
 
+ROW = "| %s | %s | %d | %.2f | %.1f | %.2f | %.1f | %s |"
 MODES = ["plain", "metatags", "keywords", "brokenlinks", "outgoing", "missingtags", "sitemap"]
 
 
@@ -59,14 +60,15 @@ def main():
         for mode in MODES:
             results = by_mode[mode]
             secs = statistics.median(float(r["seconds"]) for r in results)
+            cpu = statistics.median(float(r["cpu"]) for r in results)
             pages = int(results[0]["pages"])
             rss = statistics.median(int(r["rss_kib"]) for r in results) / 1024.0
             extra = ""
             if mode == "sitemap":
                 extra = "%s rows, XML %.1f MB in %s ms" % (results[0]["rows"], int(results[0]["xml_bytes"]) / 1e6,
                                                          statistics.median(int(r["build_ms"]) for r in results))
-            rows.append(("%d content pages" % args.pages, mode, pages, secs, pages / secs, rss, extra))
-            print("| %s | %s | %d | %.2f | %.1f | %.1f | %s |" % rows[-1], flush=True)
+            rows.append(("%d content pages" % args.pages, mode, pages, secs, pages / secs, cpu, rss, extra))
+            print(ROW % rows[-1], flush=True)
         if args.big_pages:
             server.terminate()
             server.wait()
@@ -77,21 +79,22 @@ def main():
             for mode in ("plain", "sitemap"):
                 r = run(args.exe, url, mode)
                 secs = float(r["seconds"])
+                cpu = float(r["cpu"])
                 extra = ""
                 if mode == "sitemap":
                     extra = "%s rows, XML %.1f MB in %s files, %s ms; %.1f MiB after the crawl" % (
                         r["rows"], int(r["xml_bytes"]) / 1e6, r["files"], r["build_ms"], int(r["rss_crawl_kib"]) / 1024.0)
                 rows.append(("%d content pages" % args.big_pages, mode, int(r["pages"]), secs,
-                             int(r["pages"]) / secs, int(r["rss_kib"]) / 1024.0, extra))
-                print("| %s | %s | %d | %.2f | %.1f | %.1f | %s |" % rows[-1], flush=True)
+                             int(r["pages"]) / secs, cpu, int(r["rss_kib"]) / 1024.0, extra))
+                print(ROW % rows[-1], flush=True)
     finally:
         server.terminate()
         server.wait()
     print()
-    print("| Site | Mode | Pages | Seconds | Pages/s | Peak RSS (MiB) | Sitemap |")
-    print("|---|---|---:|---:|---:|---:|---|")
+    print("| Site | Mode | Pages | Seconds | Pages/s | CPU seconds | Peak RSS (MiB) | Sitemap |")
+    print("|---|---|---:|---:|---:|---:|---:|---|")
     for row in rows:
-        print("| %s | %s | %d | %.2f | %.1f | %.1f | %s |" % row)
+        print(ROW % row)
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -25,6 +25,7 @@
 #include "gui/semiauto/semiautocontroller.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
+#include "gui/submission/submissiongridpanel.h"
 #include "gui/tools/keywordtoolscontroller.h"
 
 #include <QApplication>
@@ -81,10 +82,11 @@ int main(int argc, char *argv[])
     projects->install(&mainForm);
     auto *engines = new EnginesController(&workspace, &mainForm);
     engines->install(&mainForm);
-    SubmissionController::install(&workspace, &mainForm);
+    auto *submission = SubmissionController::install(&workspace, &mainForm);
+    // Page 3 shows the engine binder's record grid above its run controls.
+    submission->page()->setRecordGrid(engines->submissionGrid());
     // The semi-automatic page starts on the page the contact page offers as chosen.
-    auto *semiAuto = new SemiAutoController(
-        &mainForm,
+    auto *semiAuto = new SemiAutoController(&mainForm,
         workspace.currentProject(),
         workspace.records(),
         [contact = projects->contactPage()] { return contact->chosenPageIndex(); },

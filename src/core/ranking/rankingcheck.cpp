@@ -173,18 +173,20 @@ void RankingCheck::nextStep()
     const Fetch fetch = m_fetch;
     const std::shared_ptr<std::atomic_bool> cancel = m_cancel;
     m_pool.start([this, fetch, cancel, address, generation]() {
-        QString text;
+        SubmissionAnswer answer;
         try {
-            text = fetch(address, cancel.get());
+            answer = fetch(address, cancel.get());
         } catch (...) {
-            text = SubmissionErrorMarker.toString() + address;
+            answer = SubmissionAnswer::failed(SubmissionAnswer::Error::Failed, address);
         }
         QMetaObject::invokeMethod(
-            this, [this, generation, address, text]() { fetchDone(generation, address, text); }, Qt::QueuedConnection);
+            this,
+            [this, generation, address, answer]() { fetchDone(generation, address, answer); },
+            Qt::QueuedConnection);
     });
 }
 
-void RankingCheck::fetchDone(int generation, const QString &address, const QString &text)
+void RankingCheck::fetchDone(int generation, const QString &address, const SubmissionAnswer &answer)
 {
     if (!m_running || generation != m_generation)
         return;
@@ -194,6 +196,8 @@ void RankingCheck::fetchDone(int generation, const QString &address, const QStri
 
     QString error;
     const QString pageFile = m_paths.temp(engine + QString::number(pageNumber) + u".html"_s);
+    // The kept page shows the error text where no page came, as the result pages do.
+    const QString text = answer.pageText();
     QStringList lines = text.split(u'\n');
     for (QString &line : lines) {
         if (line.endsWith(u'\r'))
@@ -205,7 +209,7 @@ void RankingCheck::fetchDone(int generation, const QString &address, const QStri
 
     // A page that could not be fetched is no result page: searching its error text would
     // call the engine "nicht gefunden" when it was never asked.
-    if (text.startsWith(SubmissionErrorMarker)) {
+    if (!answer.ok()) {
         finishEngine(RankingResult::Failed, pageNumber);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/datapaths.h"
+#include "core/submission/submissionfetch.h"
 
 #include <QObject>
 #include <QStringList>
@@ -58,9 +59,9 @@ class RankingCheck final : public QObject
     Q_OBJECT
 
 public:
-    /// Fetches one address and returns the page text, or "::ERROR:: " + address when it could
-    /// not be opened. Runs on a worker thread; should end soon after `cancel` turns true.
-    using Fetch = std::function<QString(const QString &address, const std::atomic_bool *cancel)>;
+    /// Fetches one address and returns the page, or why it could not be opened. Runs on a
+    /// worker thread; should end soon after `cancel` turns true.
+    using Fetch = std::function<SubmissionAnswer(const QString &address, const std::atomic_bool *cancel)>;
 
     explicit RankingCheck(const DataPaths &paths, QObject *parent = nullptr);
     ~RankingCheck() override;
@@ -98,7 +99,7 @@ Q_SIGNALS:
 
 private:
     void nextStep();
-    void fetchDone(int generation, const QString &address, const QString &text);
+    void fetchDone(int generation, const QString &address, const SubmissionAnswer &answer);
     void finishEngine(RankingResult::Outcome outcome, int page);
     void finishRun();
 

@@ -138,19 +138,14 @@ QUrl submissionUrl(const QString &address)
     return url;
 }
 
-QString errorAnswer(const QString &text)
-{
-    return SubmissionErrorMarker.toString() + text;
-}
-
-QString fetchGet(const QString &address, const SubmissionFetchOptions &options)
+SubmissionAnswer fetchGet(const QString &address, const SubmissionFetchOptions &options)
 {
     FetchProgress *progress = options.progress;
     if (progress)
         Q_EMIT progress->started();
     const QUrl url = submissionUrl(address);
     if (url.isEmpty())
-        return errorAnswer(address);
+        return SubmissionAnswer::failed(SubmissionAnswer::Error::InvalidAddress, address);
 
     QNetworkAccessManager manager;
     if (options.useSystemProxyForGet)
@@ -166,19 +161,19 @@ QString fetchGet(const QString &address, const SubmissionFetchOptions &options)
     if (!outcome.answered) {
         // The query may carry an account password: name the host only.
         qCDebug(lcFetch) << "GET failed" << url.host() << outcome.error;
-        return errorAnswer(address);
+        return SubmissionAnswer::failed(SubmissionAnswer::Error::NoAnswer, address);
     }
-    return fromCp1252(outcome.body);
+    return SubmissionAnswer::answered(fromCp1252(outcome.body));
 }
 
-QString fetchPost(const QString &requestText, const QString &referer, const SubmissionFetchOptions &options)
+SubmissionAnswer fetchPost(const QString &requestText, const QString &referer, const SubmissionFetchOptions &options)
 {
     const qsizetype question = requestText.indexOf(u'?');
     const QString address = question < 0 ? QString() : requestText.left(question);
     const QString body = question < 0 ? requestText : requestText.mid(question + 1);
     const QUrl url = submissionUrl(address);
     if (url.isEmpty())
-        return errorAnswer(requestText);
+        return SubmissionAnswer::failed(SubmissionAnswer::Error::InvalidAddress, requestText);
 
     QNetworkAccessManager manager;
     manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -203,11 +198,11 @@ QString fetchPost(const QString &requestText, const QString &referer, const Subm
     const QByteArray bodyBytes = toCp1252(body);
     const Outcome outcome = runRequest(manager, request, &bodyBytes, options, nullptr, options.postReadTimeoutMs);
     if (outcome.answered)
-        return fromCp1252(outcome.body);
+        return SubmissionAnswer::answered(fromCp1252(outcome.body));
     // No status line ever came back (refused, unknown host, reset, or silence past the read
     // time-out): the engine gave no answer, so the job must not be recorded as submitted.
     qCDebug(lcFetch) << "POST failed" << url.host() << outcome.error;
-    return errorAnswer(requestText);
+    return SubmissionAnswer::failed(SubmissionAnswer::Error::NoAnswer, requestText);
 }
 
 } // namespace
@@ -217,7 +212,17 @@ QString FetchProgress::bytesLabel(qint64 bytes)
     return u"Bytes: "_s + QString::number(bytes);
 }
 
-QString FetchSubmissionUrl(
+QString SubmissionAnswer::pageText() const
+{
+    if (ok())
+        return text;
+    // A fetch that threw never knew its request; its page has always been the bare marker.
+    if (error == Error::Failed && address.isEmpty())
+        return SubmissionErrorMarker.trimmed().toString();
+    return SubmissionErrorMarker.toString() + address;
+}
+
+SubmissionAnswer FetchSubmissionUrl(
     const QString &address, bool post, const QString &referer, const SubmissionFetchOptions &options)
 {
     return post ? fetchPost(address, referer, options) : fetchGet(address, options);

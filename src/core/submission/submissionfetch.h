@@ -61,23 +61,51 @@ struct SubmissionFetchOptions
 /// The agent texts the engines see.
 inline constexpr QStringView GetUserAgent = u"Browser";
 inline constexpr QStringView PostUserAgent = u"Mozilla/3.0 (compatible; Indy Library)";
-/// The start of every answer that is no answer.
+/// Where a failed request shows on disk and on screen: the start of the result page's text
+/// (and of the ranking check's kept page) when no answer came.
 inline constexpr QStringView SubmissionErrorMarker = u"::ERROR:: ";
+
+/// What one request gave: the engine's answer, or why there is none.
+struct SubmissionAnswer
+{
+    enum class Error {
+        None,
+        /// The address cannot be requested (invalid, not http/https, no host).
+        InvalidAddress,
+        /// The server never answered with a status line (refused, unknown host, silence).
+        NoAnswer,
+        /// The request ended in an exception of the fetch itself.
+        Failed,
+    };
+
+    Error error = Error::None;
+    /// The answer decoded as Windows-1252; empty when there is none.
+    QString text;
+    /// The request as given (for a POST the whole "address?body" text).
+    QString address;
+
+    bool ok() const { return error == Error::None; }
+    /// The text kept on disk: the answer, or "::ERROR:: " + address when there was none.
+    QString pageText() const;
+
+    static SubmissionAnswer answered(const QString &text) { return { Error::None, text, QString() }; }
+    static SubmissionAnswer failed(Error error, const QString &address) { return { error, QString(), address }; }
+};
 
 /// Sends one submission request and returns the engine's answer (decoded as Windows-1252).
 ///
 /// GET: agent "Browser", system proxy, cache bypassed, redirects followed, body read in
 /// blocks of 1025 bytes with progress. An address that cannot be opened (invalid, not
-/// http/https, unknown host, refused, no answer within the receive time-out) gives
-/// "::ERROR:: " + address. A POST (address split at its first "?" into address and form body,
+/// http/https, unknown host, refused, no answer within the receive time-out) gives an error
+/// answer naming the address. A POST (address split at its first "?" into address and form body,
 /// body sent unchanged as application/x-www-form-urlencoded, agent "Mozilla/3.0 (compatible;
 /// Indy Library)", Referer when not blank, the proxy of the settings) that cannot reach its
-/// server, or whose server never sends a status line within the read time-out, gives
-/// "::ERROR:: " + request; one that stalls after its status line gives what arrived. HTTP
-/// error statuses are answers like any other.
+/// server, or whose server never sends a status line within the read time-out, gives an
+/// error answer naming the request; one that stalls after its status line gives what
+/// arrived. HTTP error statuses are answers like any other.
 ///
 /// Blocking: each call makes its own QNetworkAccessManager and runs a local event loop in the
 /// calling thread, so it is meant for the run's worker threads (many at once are fine; calls
 /// share nothing). Never call it on the user-interface thread.
-QString FetchSubmissionUrl(
+SubmissionAnswer FetchSubmissionUrl(
     const QString &address, bool post, const QString &referer, const SubmissionFetchOptions &options = {});

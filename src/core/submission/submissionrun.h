@@ -21,7 +21,10 @@
 struct SubmissionResult
 {
     SubmissionJob job;
+    /// The engine answered (and the job is recorded as submitted).
     bool success = false;
+    /// Why a job that was sent got no answer; None for an answered or a refused job.
+    SubmissionAnswer::Error error = SubmissionAnswer::Error::None;
 
     /// "Seite angemeldet!", "Seite nicht erreichbar!", or the job's refusal when it was not sent.
     QString status() const;
@@ -49,12 +52,11 @@ public:
     static constexpr int MaxParallelProcesses = 10;
     static constexpr int DefaultParallelProcesses = 5;
 
-    /// Sends one job and returns the engine's answer; an answer holding "::ERROR::" means no
-    /// answer could be obtained. Runs on worker threads, several at once; reports the bytes
-    /// read through progress (an object of the run's thread) and gives up early once cancel
-    /// becomes true (the run is being destroyed).
-    using FetchFunction
-        = std::function<QString(const SubmissionJob &job, FetchProgress *progress, const std::atomic_bool *cancel)>;
+    /// Sends one job and returns the engine's answer, or why there is none. Runs on worker
+    /// threads, several at once; reports the bytes read through progress (an object of the
+    /// run's thread) and gives up early once cancel becomes true (the run is being destroyed).
+    using FetchFunction = std::function<SubmissionAnswer(
+        const SubmissionJob &job, FetchProgress *progress, const std::atomic_bool *cancel)>;
 
     /// FetchSubmissionUrl with the given options (their progress and cancel fields are set
     /// by the run).
@@ -128,7 +130,7 @@ private:
 
     void pump();
     void startJob(int index);
-    void jobDone(int index, int slot, bool success);
+    void jobDone(int index, int slot, SubmissionAnswer::Error error, bool sent);
 
     std::shared_ptr<Shared> m_shared;
     FetchProgress m_progress;

@@ -1,19 +1,18 @@
 #include "enginescontroller.h"
 
 #include "core/app/activitylog.h"
-#include "gui/app/mainform.h"
-#include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
+#include "core/app/workspace.h"
 #include "core/engines/enginecatalog.h"
 #include "core/engines/enginetemplate.h"
-#include "enginespage.h"
-#include "core/app/workspace.h"
-#include "gui/submission/pagelistwidget.h"
 #include "core/submission/recordset.h"
+#include "enginespage.h"
+#include "gui/app/mainform.h"
+#include "gui/app/messagebox.h"
+#include "gui/submission/pagelistwidget.h"
 #include "gui/submission/recordsetmodel.h"
 #include "gui/submission/submissiongridpanel.h"
-#include "gui/submission/submissionpage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,8 +76,8 @@ void EnginesController::install(TMainForm *form)
     if (QWidget *host = form->page(TMainForm::PageSeiten); host && host->layout() && host->layout()->count() == 0)
         form->setPageContent(TMainForm::PageSeiten, m_pageList);
 
+    // The submission page takes the grid in once main() hands it over (setRecordGrid).
     m_submissionGrid = new SubmissionGridPanel(m_records);
-    attachSubmissionGrid();
 
     if (ProgramSettings *settings = form->settings()) {
         m_submissionGrid->model()->setReSubmitDays(settings->reSubmitDays());
@@ -113,7 +112,6 @@ void EnginesController::install(TMainForm *form)
 
     form->addPageSwitchHook(TMainForm::SwitchStage::Load, [this](int page) {
         if (page == TMainForm::PageAnmeldung) {
-            attachSubmissionGrid();
             // Page 3 always starts from the first engine's records, saved and read again.
             if (m_catalog->count() > 0) {
                 QComboBox *chooser = m_enginesPage->engineChooser();
@@ -126,14 +124,6 @@ void EnginesController::install(TMainForm *form)
         return true;
     });
     form->addCloseSaveStep(CloseSequence::Stage::SubmissionRecords, [this] { m_records->SaveSubmissionRecords(); });
-}
-
-void EnginesController::attachSubmissionGrid()
-{
-    if (!m_form || !m_submissionGrid || m_submissionGrid->parent())
-        return;
-    if (auto *page = m_form->findChild<SubmissionPage *>())
-        page->setRecordGrid(m_submissionGrid);
 }
 
 void EnginesController::projectLoaded(const QString &folder)

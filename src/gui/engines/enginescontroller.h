@@ -37,6 +37,8 @@ public:
     RecordSet *records() const { return m_records; }
     EnginesPage *enginesPage() const { return m_enginesPage; }
     PageListWidget *pageList() const { return m_pageList; }
+    /// The grid of the submission records; the submission page shows it
+    /// (SubmissionPage::setRecordGrid).
     SubmissionGridPanel *submissionGrid() const;
 
     /// A project was opened: list the engines, mark the Austrian ones, load the records of
@@ -69,7 +71,6 @@ public:
 private:
     void bindCommand(CommandId id, void (EnginesController::*slot)());
     void markCountry(const QString &marker, const QString &noneMessage);
-    void attachSubmissionGrid();
 
     DataPaths m_paths;
     QPointer<TMainForm> m_form;
@@ -77,6 +78,6 @@ private:
     RecordSet *m_records;
     EnginesPage *m_enginesPage = nullptr;
     PageListWidget *m_pageList = nullptr;
-    // Moved into the submission page once it is shown; the window may delete it first.
+    // Placed into the submission page by whoever builds both; ours until then.
     QPointer<SubmissionGridPanel> m_submissionGrid;
 };

@@ -7,23 +7,18 @@
 
 #include "core/analysis/reportframe.h"
 #include "core/app/activitylog.h"
-#include "gui/app/connectioncheckdialog.h"
 #include "core/app/datapaths.h"
-#include "gui/app/mainform.h"
-#include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
 #include "core/app/workspace.h"
 #include "core/engines/enginecatalog.h"
-#include "core/engines/enginetemplate.h"
 #include "core/projects/currentproject.h"
-#include "core/spider/httpscan.h"
-#include "core/submission/pagepreparer.h"
 #include "core/submission/recordset.h"
-#include "core/submission/requestbuilder.h"
-#include "core/submission/resubmissioncheck.h"
 #include "core/submission/submissionreport.h"
-#include "core/submission/submissionrun.h"
+#include "core/submission/submissionsession.h"
+#include "gui/app/connectioncheckdialog.h"
+#include "gui/app/mainform.h"
+#include "gui/app/messagebox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,60 +26,11 @@
 #include <QMenu>
 #include <QTimer>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-// An engine may answer with anything; a run keeps at most this much of each answer so ten
-// workers cannot exhaust the memory.
-constexpr qint64 kMaxAnswerBytes = 10 * 1024 * 1024;
-
-const QString kNoPagesSelected = u"Achtung! Sie haben keine Seiten zur Anmeldung ausgewählt!"_s;
-const QString kNoEnginesSelected = u"Achtung! Sie haben keine Suchmaschinen zur Anmeldung ausgewählt!"_s;
-const QString kStillSubmit
-    = u"\r\rSelbstverständlich können Sie die bisher angemeldeten Domains trotzdem weiter anmelden!"_s;
-
-SubmissionContact submissionContact(const ContactData &data)
-{
-    SubmissionContact c;
-    c.email = data.value(ContactField::Email);
-    c.lastName = data.value(ContactField::LastName);
-    c.firstName = data.value(ContactField::FirstName);
-    c.password = data.value(ContactField::Password);
-    c.street = data.value(ContactField::Street);
-    c.town = data.value(ContactField::Town);
-    c.country = data.value(ContactField::Country);
-    c.fax = data.value(ContactField::Fax);
-    c.company = data.value(ContactField::Company);
-    c.postcode = data.value(ContactField::Postcode);
-    c.telephone = data.value(ContactField::Telephone);
-    c.indexNowKey = data.value(ContactField::IndexNowKey);
-    return c;
-}
-
-QStringList resultPagesIntro()
-{
-    return {
-        u"<table id=custom>"_s,
-        u"<tr><th colspan=\"3\"><big>"_s,
-        u"Resultatseiten der Suchmaschinen"_s,
-        u"</big></th></tr>"_s,
-        u"<tr><td bgcolor=\"#ffffff\" width=\"10%\" colspan=\"1\" align=\"left\" valign=\"top\"><b>"_s,
-        u"Resultatseite"_s,
-        u"</b></td><td bgcolor=\"#ffffff\" colspan=\"1\">"_s,
-        u"<b>Anmeldelink </b><font size=\"1\">Bitte den Anmeldelink nicht anklicken da er Ihre Seite nochmals "
-        u"anmeldet!</font>"_s,
-        u"</td></tr>"_s,
-    };
-}
-} // namespace
 
 SubmissionFetchOptions SubmissionController::defaultFetchOptions()
 {
-    SubmissionFetchOptions options;
-    options.maxAnswerBytes = kMaxAnswerBytes;
-    return options;
+    return SubmissionSession::defaultFetchOptions();
 }
 
 SubmissionController::SubmissionController(
@@ -108,6 +54,11 @@ SubmissionController::SubmissionController(TMainForm *main,
     m_runDialog = [](QDialog *dialog) { return dialog->exec() == QDialog::Accepted; };
     m_analysisAddress = [this]() { return m_project->address(); };
 
+    m_session = new SubmissionSession(
+        SubmissionSession::Context { main->paths(), main->settings(), main->activityLog(), project, records, engines },
+        options,
+        this);
+
     m_page = new SubmissionPage;
     m_prepareForm = new PreparePagesForm(main);
     m_proaktivForm = new TfProAktivForm(main);
@@ -122,22 +73,7 @@ SubmissionController::SubmissionController(TMainForm *main,
         return withTrailingSlash(settings->defaultFolder()) + MakeReportFileName(u"Anmeldebericht"_s, fields)
             + u".pdf"_s;
     });
-
-    m_crawler = new THttpScan(this);
-    m_crawler->setAgent(u"Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)"_s);
-    m_crawler->setFileOfResults(main->paths().temp(u"quorbit_prepare.bin"_s));
-    m_crawler->setSeekRobotsTxt(false);
-    m_preparer = new PagePreparer(m_crawler, this);
-    connect(
-        m_preparer, &PagePreparer::pagePrepared, this, [this](const QString &page, const PageData &data, int percent) {
-            m_prepareForm->showPage(
-                page, data.title, data.shortDescription, data.longDescription, data.keywords, percent);
-            if (m_proactive) {
-                QApplication::beep();
-                m_prepareForm->raise();
-            }
-        });
-    connect(m_preparer, &PagePreparer::finished, this, &SubmissionController::pagesPrepared);
+    bindSession();
 
     m_proactiveMenu = new QMenu(main);
     connect(m_proactiveMenu->addAction(u"nach Domainnamen"_s), &QAction::triggered, this, [this]() {
@@ -153,7 +89,8 @@ SubmissionController::SubmissionController(TMainForm *main,
 
 SubmissionController::~SubmissionController()
 {
-    delete m_run;
+    // The session first: a run it still holds must not report to the page being deleted.
+    delete m_session;
     if (m_page && !m_page->parent())
         delete m_page;
 }
@@ -171,15 +108,100 @@ SubmissionController *SubmissionController::install(Workspace *workspace, TMainF
     return controller;
 }
 
+void SubmissionController::bindSession()
+{
+    SubmissionSession *session = m_session;
+    connect(session, &SubmissionSession::refused, this, [this](SubmissionSession::Refusal reason, const QString &text) {
+        if (reason == SubmissionSession::Refusal::NoPagesMarked)
+            MessageBox::warning(m_main, programTitle(), text);
+        else
+            MessageBox::critical(m_main, u"Fehler"_s, text);
+    });
+    connect(session, &SubmissionSession::connectionCheckNeeded, this, [this]() {
+        m_session->answerConnectionCheck(CheckInternetConnection(m_main, m_main->connectionCheck()));
+    });
+    connect(session, &SubmissionSession::confirmationNeeded, this, [this](const QString &question) {
+        m_session->confirm(MessageBox::question(m_main, programTitle(), question, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes);
+    });
+    connect(session, &SubmissionSession::runBeginning, this, [this]() {
+        setAbortEnabled(true);
+        setReportCommandsEnabled(false);
+        m_page->beginRun();
+        m_page->resetProgress();
+        m_page->clearBytes();
+        m_page->setSubmissionText(QString());
+    });
+    connect(session, &SubmissionSession::contactDataNeeded, this, [this](const QString &message) {
+        m_main->switchToPage(TMainForm::PageKontaktdaten);
+        MessageBox::critical(m_main, programTitle(), message);
+    });
+    connect(session, &SubmissionSession::preparationStarted, this, [this]() {
+        m_page->resetProgress();
+        m_page->clearBytes();
+        m_page->setSubmissionText(QString());
+        m_prepareForm->reset();
+        m_prepareForm->show();
+    });
+    connect(session,
+        &SubmissionSession::pagePrepared,
+        this,
+        [this](const QString &page, const PageData &data, int percent) {
+            m_prepareForm->showPage(
+                page, data.title, data.shortDescription, data.longDescription, data.keywords, percent);
+            if (m_session->isProactive()) {
+                QApplication::beep();
+                m_prepareForm->raise();
+            }
+        });
+    connect(session, &SubmissionSession::preparationEnded, m_prepareForm, &QWidget::hide);
+    connect(session, &SubmissionSession::slotChanged, m_page, &SubmissionPage::setSlotText);
+    connect(session, &SubmissionSession::runningWorkersChanged, m_page, &SubmissionPage::setRunningWorkers);
+    connect(session, &SubmissionSession::bytesProgress, m_page, &SubmissionPage::setBytes);
+    connect(session,
+        &SubmissionSession::jobFinished,
+        this,
+        [this](const SubmissionResult &result, int finished, int total) {
+            m_page->addResultLine(result.resultLine());
+            m_page->setSubmitted(finished, total);
+        });
+    connect(session, &SubmissionSession::aborting, this, [this](bool byUser, const QString &message) {
+        // Cleared before the message: the workers may end while it is shown, and their end
+        // must be able to allow closing again.
+        m_main->setMayClose(false);
+        if (byUser)
+            MessageBox::critical(m_main, u"Fehler"_s, message);
+    });
+    connect(session, &SubmissionSession::ended, this, &SubmissionController::sessionEnded);
+}
+
+void SubmissionController::sessionEnded(SubmissionSession::End end, const QString &message)
+{
+    const bool aborted = end == SubmissionSession::End::Aborted;
+    if (end != SubmissionSession::End::NotStarted) {
+        if (end == SubmissionSession::End::Completed)
+            m_page->clearBytes();
+        if (aborted)
+            m_main->setMayClose(true);
+        setReportCommandsEnabled(true);
+        setAbortEnabled(false);
+    }
+    Q_EMIT runEnded(aborted);
+    if (end == SubmissionSession::End::Completed)
+        MessageBox::information(m_main, u"Fertig!"_s, message);
+    if (aborted && m_main->closeRequested())
+        QTimer::singleShot(0, m_main, &QWidget::close);
+}
+
 void SubmissionController::install()
 {
     m_main->setPageContent(TMainForm::PageAnmeldung, m_page);
     m_page->setParallelProcesses(m_main->parallelProcesses());
+    m_session->setParallelProcesses(m_main->parallelProcesses());
     connect(m_page, &SubmissionPage::parallelProcessesEdited, m_main, &TMainForm::setParallelProcesses);
     connect(m_main, &TMainForm::parallelProcessesChanged, this, [this](int count) {
         m_page->setParallelProcesses(count);
-        if (m_run)
-            m_run->setParallelProcesses(count);
+        m_session->setParallelProcesses(count);
     });
 
     auto bind = [this](CommandId id, auto slot) {
@@ -202,57 +224,45 @@ void SubmissionController::install()
     setAbortEnabled(false);
 
     m_main->addPageSwitchHook(TMainForm::SwitchStage::Leave, [this](int) {
-        if (!m_active) {
+        const bool active = m_session->isActive();
+        if (!active) {
             m_page->setSubmissionText(QString());
             m_page->resetProgress();
         }
-        setAbortEnabled(m_active);
+        setAbortEnabled(active);
         // The switch turned the report commands off; outside a run the reports can be
         // shown at any time, and nothing else would turn them on again until the next run.
-        if (!m_active)
+        if (!active)
             setReportCommandsEnabled(true);
         return true;
     });
     m_main->addPageSwitchHook(TMainForm::SwitchStage::Load, [this](int page) {
-        if (page == TMainForm::PageAnmeldung && !m_active)
+        if (page == TMainForm::PageAnmeldung && !m_session->isActive())
             m_page->resetForPageSwitch();
         return true;
     });
-    connect(m_main, &TMainForm::closeQuery, this, [this]() {
-        if (m_active)
-            requestAbort(false);
-    });
-    // The quick exit does not wait for the run; what has been submitted so far is recorded.
-    connect(m_main, &TMainForm::quickExitStarting, this, [this]() {
-        if (m_active && m_run)
-            m_records->recordSubmitted(m_run->submittedPages());
-    });
+    connect(m_main, &TMainForm::closeQuery, this, [this]() { m_session->close(); });
+    connect(m_main, &TMainForm::quickExitStarting, this, [this]() { m_session->quickExit(); });
 }
 
-QString SubmissionController::projectFolderPath() const
+SubmissionRun *SubmissionController::run() const
 {
-    return m_main->paths().projectsFolder() + m_project->folder() + u'/';
+    return m_session->run();
 }
 
-PageData SubmissionController::projectPageData() const
+bool SubmissionController::isActive() const
 {
-    const ContactData &c = m_project->contact();
-    return PageData { c.value(ContactField::PageTitle),
-        c.value(ContactField::ShortDescription),
-        c.value(ContactField::LongDescription),
-        c.value(ContactField::Keywords) };
+    return m_session->isActive();
 }
 
-QStringList SubmissionController::pagesToSubmit() const
+QStringList SubmissionController::jobList() const
 {
-    if (!m_proactive)
-        return m_records->selectedAddresses();
-    QStringList pages;
-    for (const ProactiveProposal &row : m_proposals.checkedRows()) {
-        if (!pages.contains(row.page))
-            pages.append(row.page);
-    }
-    return pages;
+    return m_session->jobList();
+}
+
+QStringList SubmissionController::resultPagesReport() const
+{
+    return m_session->resultPagesReport();
 }
 
 void SubmissionController::writeLog(const QString &message)
@@ -277,288 +287,29 @@ void SubmissionController::setAbortEnabled(bool enabled)
 
 void SubmissionController::startFirstSubmission()
 {
-    if (m_active)
-        return;
-    if (m_records->selectedCount() == 0) {
-        MessageBox::critical(m_main, u"Fehler"_s, kNoPagesSelected + kStillSubmit);
-        return;
-    }
-    if (m_engines->checkedCount() == 0) {
-        MessageBox::critical(m_main, u"Fehler"_s, kNoEnginesSelected + kStillSubmit);
-        return;
-    }
-    DoAnmeldung(false);
+    m_session->setParallelProcesses(m_main->parallelProcesses());
+    m_session->startFirstSubmission();
 }
 
 void SubmissionController::DoAnmeldung(bool proactive)
 {
-    if (m_active || !m_project->isOpen())
-        return;
-    m_active = true;
-    m_proactive = proactive;
-    m_abortRequested = false;
-    if (ActivityLog *log = m_main->activityLog())
-        log->suspendLogSaving();
-
-    if (!proactive && m_records->selectedCount() == 0) {
-        MessageBox::warning(m_main,
-            programTitle(),
-            u"Bitte markieren Sie zuerst alle Internetseiten, welche Sie anmelden möchten in dem Sie in "
-            u"das \"Kästchen\" vor der Internetseite klicken!"_s);
-        endEarly();
-        return;
-    }
-    if (!CheckInternetConnection(m_main, m_main->connectionCheck())) {
-        endEarly();
-        return;
-    }
-    if (!proactive) {
-        QStringList datedPages;
-        for (const RecordSet::Row &row : m_records->rows()) {
-            if (row.selected && row.generalDate != u"00.00.00"_s)
-                datedPages.append(row.address);
-        }
-        const int days = m_main->settings()->reSubmitDays();
-        const int recent = datedPages.isEmpty()
-            ? 0
-            : countRecentSubmissions(
-                projectFolderPath(), datedPages, m_engines->checkedEngines(), m_options.now(), days);
-        if (recent > 0
-            && MessageBox::question(
-                   m_main, programTitle(), resubmissionWarningText(recent, days), QMessageBox::Yes | QMessageBox::No)
-                != QMessageBox::Yes) {
-            endEarly();
-            return;
-        }
-    }
-
-    setAbortEnabled(true);
-    setReportCommandsEnabled(false);
-    m_page->beginRun();
-    m_page->resetProgress();
-    m_page->clearBytes();
-    m_page->setSubmissionText(QString());
-
-    m_records->WriteAllRecordFiles(m_engines->engineNames());
-    if (m_engines->count() > 0)
-        m_records->changeEngine(m_engines->name(0));
-
-    // The previous run may still be on the call stack (its end signal led here through a
-    // message box's event loop), so it is only released once control returns to the loop.
-    if (m_run)
-        m_run->deleteLater();
-    SubmissionFetchOptions fetch = m_options.fetch;
-    const ProgramSettings *settings = m_main->settings();
-    if (settings->proxyOption() == ProgramSettings::ManualProxy) {
-        fetch.postProxy.enabled = true;
-        fetch.postProxy.host = settings->proxyAddress();
-        fetch.postProxy.port = quint16(settings->proxyPort());
-        fetch.postProxy.user = settings->proxyUserName();
-        fetch.postProxy.password = settings->proxyPassword();
-    }
-    m_run = new SubmissionRun(
-        SubmissionRun::networkFetch(fetch), m_main->paths().reportsFolder(), m_options.minimumJobTime, this);
-    m_run->setParallelProcesses(m_main->parallelProcesses());
-    connect(m_run, &SubmissionRun::slotChanged, m_page, &SubmissionPage::setSlotText);
-    connect(m_run, &SubmissionRun::runningWorkersChanged, m_page, &SubmissionPage::setRunningWorkers);
-    connect(m_run, &SubmissionRun::bytesProgress, m_page, &SubmissionPage::setBytes);
-    connect(m_run, &SubmissionRun::jobFinished, this, &SubmissionController::jobFinished);
-    connect(m_run, &SubmissionRun::finished, this, &SubmissionController::runFinished);
-
-    m_report.clear();
-    m_jobLines.clear();
-    WriteReportHead(m_report, m_main->paths().programFolder, u"Projekt: "_s + m_project->name(), false);
-    m_report << resultPagesIntro();
-
-    QString missing;
-    if (!CheckContactData(m_project->contact(), &missing)) {
-        m_main->switchToPage(TMainForm::PageKontaktdaten);
-        MessageBox::critical(m_main, programTitle(), missing);
-        finishRun(false, false);
-        return;
-    }
-
-    m_pageData = PageDataList();
-    if (m_project->contact().useOwnPageData()) {
-        for (const QString &page : pagesToSubmit())
-            m_pageData.add(page, projectPageData());
-        buildJobsAndRun();
-    } else {
-        preparePages(proactive);
-    }
-}
-
-void SubmissionController::endEarly()
-{
-    if (ActivityLog *log = m_main->activityLog())
-        log->resumeLogSaving();
-    m_active = false;
-    m_proactive = false;
-    Q_EMIT runEnded(false);
-}
-
-void SubmissionController::preparePages(bool proactive)
-{
-    m_page->resetProgress();
-    m_page->clearBytes();
-    m_page->setSubmissionText(QString());
-    m_prepareForm->reset();
-    m_prepareForm->show();
-
-    const ProgramSettings *settings = m_main->settings();
-    m_crawler->setRetries(settings->retries());
-    // "TimeOut (ms)" is the longest silence of a server, as for the page collection; the
-    // crawler's total time per download stays the cap.
-    m_crawler->setReceiveTimeOut(qMax(1000, settings->timeoutMs()));
-    m_crawler->setProxyType(TProxyType(settings->proxyOption()));
-    m_crawler->setProxyAddress(settings->proxyAddress());
-    m_crawler->setProxyPort(settings->proxyPort());
-    m_crawler->setProxyUser(settings->proxyUserName());
-    m_crawler->setProxyPassword(settings->proxyPassword());
-
-    const int lineCount = qMax(1, m_records->rowCount());
-    QList<PagePreparer::Item> items;
-    if (!proactive) {
-        for (int i = 0; i < m_records->rowCount(); ++i) {
-            if (m_records->row(i).selected)
-                items.append({ m_records->row(i).address.trimmed(), int(std::lround((i + 1) * 100.0 / lineCount)) });
-        }
-    } else {
-        QStringList seen;
-        const QList<ProactiveProposal> &rows = m_proposals.rows();
-        for (int i = 0; i < rows.size(); ++i) {
-            if (!rows.at(i).checked || seen.contains(rows.at(i).page))
-                continue;
-            seen.append(rows.at(i).page);
-            items.append({ rows.at(i).page, int(std::lround((i + 1) * 100.0 / lineCount)) });
-        }
-    }
-    m_preparer->start(items, projectPageData());
-}
-
-void SubmissionController::pagesPrepared(bool cancelled)
-{
-    m_prepareForm->hide();
-    m_pageData = m_preparer->pageData();
-    if (cancelled || m_abortRequested) {
-        finishRun(true, false);
-        return;
-    }
-    buildJobsAndRun();
-}
-
-void SubmissionController::buildJobsAndRun()
-{
-    const SubmissionContact contact = submissionContact(m_project->contact());
-    const JobBuildContext context { engineTemplateFolder(m_main->paths().programFolder), &contact, &m_pageData };
-    QList<SubmissionJob> jobs;
-    if (m_proactive) {
-        QList<QPair<QString, QString>> pairs;
-        for (const ProactiveProposal &row : m_proposals.checkedRows())
-            pairs.append({ row.page, row.engine });
-        jobs = buildSubmissionJobs(context, pairs);
-    } else {
-        jobs = buildSubmissionJobs(context, m_engines->checkedEngines(), m_records->selectedAddresses());
-    }
-    m_jobLines = jobLines(jobs);
-    m_records->SaveSubmissionRecords();
-    m_run->start(jobs);
-    if (m_abortRequested)
-        m_run->abort();
-}
-
-void SubmissionController::jobFinished(const SubmissionResult &result, int finished, int total)
-{
-    m_page->addResultLine(result.resultLine());
-    m_page->setSubmitted(finished, total);
-    writeLog(u" Automated Submission from "_s % result.job.page % u" to "_s % result.job.engine);
-}
-
-void SubmissionController::runFinished(bool aborted)
-{
-    finishRun(aborted, !aborted);
+    m_session->setParallelProcesses(m_main->parallelProcesses());
+    m_session->start(proactive);
 }
 
 void SubmissionController::abort()
 {
-    requestAbort(true);
-}
-
-void SubmissionController::requestAbort(bool byUser)
-{
-    if (!m_active || m_abortRequested)
-        return;
-    m_abortRequested = true;
-    if (m_run && m_run->isRunning())
-        m_run->abort();
-    if (m_preparer->isRunning())
-        m_preparer->cancel();
-    // Cleared before the message: the workers may end while it is shown, and their end must
-    // be able to allow closing again.
-    m_main->setMayClose(false);
-    if (byUser) {
-        MessageBox::critical(m_main,
-            u"Fehler"_s,
-            u"Abbruch durch den Benutzer!\rBitte warten Sie bis die restlichen Prozesse abgearbeitet "
-            u"sind!"_s);
-    }
-    writeLog(u" Automated Submission aborted"_s);
-}
-
-void SubmissionController::saveReport(bool aborted)
-{
-    if (m_run)
-        m_report << m_run->reportRows();
-    m_report << (aborted ? u"</table>"_s : u"</table></td></tr></table>"_s);
-    WriteReportFooter(m_report);
-    SaveReport(resultPagesReportPath(m_main->paths().programFolder, m_project->name()), m_report);
-}
-
-void SubmissionController::finishRun(bool aborted, bool completed)
-{
-    if (completed) {
-        m_page->clearBytes();
-    }
-    if (aborted)
-        m_main->setMayClose(true);
-    saveReport(aborted);
-    setReportCommandsEnabled(true);
-    setAbortEnabled(false);
-
-    // The records are stamped before any message is shown, so that nothing the user does
-    // meanwhile (closing the program) can lose a finished job.
-    if (m_run)
-        m_records->recordSubmitted(m_run->submittedPages());
-    m_records->LoadSubmissionRecords();
-    if (ActivityLog *log = m_main->activityLog())
-        log->resumeLogSaving();
-    m_active = false;
-    m_proactive = false;
-    Q_EMIT runEnded(aborted);
-
-    if (completed) {
-        MessageBox::information(m_main, u"Fertig!"_s, m_run ? m_run->doneMessage() : submissionDoneMessage(0, 0));
-    }
-    if (aborted && m_main->closeRequested())
-        QTimer::singleShot(0, m_main, &QWidget::close);
+    m_session->abort();
 }
 
 void SubmissionController::proactiveSearch(ProactiveProposals::SortOrder order)
 {
-    if (m_active || !m_project->isOpen())
+    if (!m_session->checkProposalSearch())
         return;
-    if (m_records->selectedCount() == 0) {
-        MessageBox::critical(m_main, u"Fehler"_s, kNoPagesSelected);
-        return;
-    }
-    if (m_engines->checkedCount() == 0) {
-        MessageBox::critical(m_main, u"Fehler"_s, kNoEnginesSelected);
-        return;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int days = m_main->settings()->reSubmitDays();
     ProactiveProposals proposals;
-    proposals.search(projectFolderPath(),
+    proposals.search(m_session->projectFolderPath(),
         m_records->selectedAddresses(),
         m_engines->engineNames(),
         m_options.now(),
@@ -575,9 +326,8 @@ void SubmissionController::proactiveSearch(ProactiveProposals::SortOrder order)
     m_proaktivForm->setProposals(proposals);
     if (!m_runDialog(m_proaktivForm))
         return;
-    m_proposals = m_proaktivForm->proposals();
-    m_proposals.sort(ProactiveProposals::ByPage);
-    DoAnmeldung(true);
+    m_session->setParallelProcesses(m_main->parallelProcesses());
+    m_session->startProactive(m_proaktivForm->proposals());
 }
 
 void SubmissionController::showSubmissionReport()
@@ -589,7 +339,7 @@ void SubmissionController::showSubmissionReport()
     QStringList lines;
     WriteReportHead(lines, m_main->paths().programFolder, u"Projekt: "_s + m_project->name(), true);
     writeLog(u" Generated Submission Report for "_s + m_project->name());
-    lines << submissionReportBody(projectFolderPath(), m_engines->checkedEngines());
+    lines << submissionReportBody(m_session->projectFolderPath(), m_engines->checkedEngines());
     lines << u"<br><br><br>"_s;
     WriteReportFooter(lines);
     const QString path = submissionReportPath(m_main->paths().programFolder);

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/submission/joblist.h"
 #include "core/submission/proactive.h"
-#include "core/submission/submissionfetch.h"
-#include "core/submission/submissionrun.h"
+#include "core/submission/submissionsession.h"
 #include "submissionpage.h"
 
 #include <QDateTime>
@@ -16,22 +14,20 @@
 
 class CurrentProject;
 class EngineCatalog;
-class PagePreparer;
 class PreparePagesForm;
 class QDialog;
 class QMenu;
 class RecordSet;
 class TfProAktivForm;
-class THttpScan;
 class TMainForm;
 class TMeldeberichForm;
 class Workspace;
 
 /// Binds the automatic submission to the main window: page 3's run controls, "Erstanmeldung"
 /// and "Abbrechen", the proactive re-submission menu and window, and the report window
-/// ("Anmeldebericht", "Resultatseiten"). The run itself, the proposal search and the
-/// reports are core objects; this class only sequences them with the questions and
-/// messages the user sees.
+/// ("Anmeldebericht", "Resultatseiten"). The sequence of a run is a SubmissionSession; this
+/// class reads the main window into it, shows its questions as message boxes and passes the
+/// answers back, and shows its progress, results and reports.
 ///
 /// Closing the main window during a run drops the jobs not yet started, keeps the window
 /// open until the running workers have ended and their successful jobs are recorded, and
@@ -41,15 +37,7 @@ class SubmissionController final : public QObject
     Q_OBJECT
 
 public:
-    struct Options
-    {
-        /// The wait of every job before its result page is written.
-        std::chrono::milliseconds minimumJobTime = std::chrono::seconds(5);
-        /// Time-outs and limits of the requests (progress and proxy are filled in here).
-        SubmissionFetchOptions fetch = defaultFetchOptions();
-        /// The clock of the re-submission checks.
-        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    };
+    using Options = SubmissionSession::Options;
     static SubmissionFetchOptions defaultFetchOptions();
 
     /// Shows a dialog modally; true when it was accepted.
@@ -87,12 +75,13 @@ public:
     TMeldeberichForm *reportForm() const { return m_reportForm; }
     PreparePagesForm *prepareForm() const { return m_prepareForm; }
     QMenu *proactiveMenu() const { return m_proactiveMenu; }
-    SubmissionRun *run() const { return m_run; }
-    bool isActive() const { return m_active; }
+    SubmissionSession *session() const { return m_session; }
+    SubmissionRun *run() const;
+    bool isActive() const;
     /// The job lines of the last run (passwords masked).
-    QStringList jobList() const { return m_jobLines; }
+    QStringList jobList() const;
     /// The HTML lines of the last result-pages report.
-    QStringList resultPagesReport() const { return m_report; }
+    QStringList resultPagesReport() const;
 
     /// "Erstanmeldung": checks the marks, then DoAnmeldung.
     void startFirstSubmission();
@@ -112,21 +101,11 @@ Q_SIGNALS:
     void runEnded(bool aborted);
 
 private:
-    void requestAbort(bool byUser);
-    void endEarly();
-    void preparePages(bool proactive);
-    void pagesPrepared(bool cancelled);
-    void buildJobsAndRun();
-    void jobFinished(const SubmissionResult &result, int finished, int total);
-    void runFinished(bool aborted);
-    void finishRun(bool aborted, bool completed);
-    void saveReport(bool aborted);
+    void bindSession();
+    void sessionEnded(SubmissionSession::End end, const QString &message);
     void setReportCommandsEnabled(bool enabled);
     void setAbortEnabled(bool enabled);
     void writeLog(const QString &message);
-    QString projectFolderPath() const;
-    PageData projectPageData() const;
-    QStringList pagesToSubmit() const;
 
     TMainForm *m_main;
     CurrentProject *m_project;
@@ -142,15 +121,5 @@ private:
     TfProAktivForm *m_proaktivForm = nullptr;
     TMeldeberichForm *m_reportForm = nullptr;
     QMenu *m_proactiveMenu = nullptr;
-    THttpScan *m_crawler = nullptr;
-    PagePreparer *m_preparer = nullptr;
-    QPointer<SubmissionRun> m_run;
-
-    bool m_active = false;
-    bool m_proactive = false;
-    bool m_abortRequested = false;
-    ProactiveProposals m_proposals;
-    QStringList m_report;
-    QStringList m_jobLines;
-    PageDataList m_pageData;
+    SubmissionSession *m_session = nullptr;
 };

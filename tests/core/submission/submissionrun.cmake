@@ -4,3 +4,4 @@ quorbit_add_test(tst_submissionrun SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_submiss
 quorbit_add_test(tst_submissionreport SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_submissionreport.cpp LIBS quorbit_core quorbit_testsupport)
 quorbit_add_test(tst_submissionrunprepare SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_submissionrunprepare.cpp LIBS quorbit_core quorbit_testsupport)
 target_compile_definitions(tst_submissionrun PRIVATE QUORBIT_SOURCE_DATA_DIR="${QUORBIT_DATA_DIR}")
+quorbit_add_test(tst_submissionsession SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_submissionsession.cpp LIBS quorbit_core quorbit_testsupport)

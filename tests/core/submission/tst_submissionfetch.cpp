@@ -19,10 +19,10 @@ namespace {
 
 // Runs the blocking fetch on a worker thread, as the submission run does, while this thread
 // keeps delivering the queued progress signals.
-QString fetchOnWorker(
+SubmissionAnswer fetchAnswerOnWorker(
     const QString &address, bool post, const QString &referer, const SubmissionFetchOptions &options = {})
 {
-    QString answer;
+    SubmissionAnswer answer;
     std::unique_ptr<QThread> worker(
         QThread::create([&] { answer = FetchSubmissionUrl(address, post, referer, options); }));
     worker->start();
@@ -30,6 +30,13 @@ QString fetchOnWorker(
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     return answer;
+}
+
+// The text the result page gets from the answer.
+QString fetchOnWorker(
+    const QString &address, bool post, const QString &referer, const SubmissionFetchOptions &options = {})
+{
+    return fetchAnswerOnWorker(address, post, referer, options).pageText();
 }
 
 QString closedPortUrl(const QString &path)
@@ -261,7 +268,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         QFETCH(bool, post);
-        QCOMPARE(fetchOnWorker(address, post, QString()), u"::ERROR:: "_s + address);
+        const SubmissionAnswer answer = fetchAnswerOnWorker(address, post, QString());
+        QVERIFY(!answer.ok());
+        QVERIFY(answer.text.isEmpty());
+        QCOMPARE(answer.address, address);
+        QCOMPARE(answer.pageText(), u"::ERROR:: "_s + address);
     }
 
     void stalledAnswers_data()
@@ -290,8 +301,11 @@ private Q_SLOTS:
         SubmissionFetchOptions options;
         options.getReceiveTimeoutMs = 1000;
         const QString address = engine.url(u"/add?a=1"_s);
-        const QString expected = answer == u"::ERROR:: "_s ? answer + address : answer;
-        QCOMPARE(fetchOnWorker(address, post, QString(), options), expected);
+        const bool failed = answer == u"::ERROR:: "_s;
+        const QString expected = failed ? answer + address : answer;
+        const SubmissionAnswer got = fetchAnswerOnWorker(address, post, QString(), options);
+        QCOMPARE(got.ok(), !failed);
+        QCOMPARE(got.pageText(), expected);
         QCOMPARE(engine.requests().size(), 1);
     }
 
@@ -335,7 +349,7 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i) {
             const QString address = engine.url(u"/echo?n="_s + QString::number(i));
             workers.emplace_back(QThread::create(
-                [&answers, i, address] { answers[i] = FetchSubmissionUrl(address, false, QString()); }));
+                [&answers, i, address] { answers[i] = FetchSubmissionUrl(address, false, QString()).text; }));
             workers.back()->start();
         }
         for (auto &worker : workers)

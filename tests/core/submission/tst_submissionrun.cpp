@@ -285,6 +285,8 @@ private Q_SLOTS:
         QTest::newRow("never answers") << u"silent"_s << false;
         QTest::newRow("slow answer") << u"slow"_s << true;
         QTest::newRow("megabytes") << u"huge"_s << true;
+        // Only a request without an answer fails; an engine may well talk about errors.
+        QTest::newRow("answer quoting the error marker") << u"marker"_s << true;
     }
 
     void answers()
@@ -310,6 +312,10 @@ private Q_SLOTS:
             if (kind == u"huge"_s) {
                 socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n");
                 socket->write(huge);
+                return true;
+            }
+            if (kind == u"marker"_s) {
+                socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\nFehler: ::ERROR:: in Zeile 3");
                 return true;
             }
             socket->write("HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\nweg");
@@ -346,10 +352,14 @@ private Q_SLOTS:
         if (!success) {
             QVERIFY(written.startsWith("::ERROR:: "));
             QCOMPARE(run.results().first().status(), u"Seite nicht erreichbar!"_s);
+            QVERIFY(run.results().first().error != SubmissionAnswer::Error::None);
         } else if (kind == u"huge"_s) {
             QCOMPARE(written.size(), huge.size());
         } else if (kind == u"slow"_s) {
             QCOMPARE(written, QByteArray("langsam"));
+        } else if (kind == u"marker"_s) {
+            QCOMPARE(written, QByteArray("Fehler: ::ERROR:: in Zeile 3"));
+            QCOMPARE(run.results().first().error, SubmissionAnswer::Error::None);
         }
     }
 

@@ -44,6 +44,7 @@
 #include "gui/spider/addurlform.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
+#include "gui/submission/submissiongridpanel.h"
 #include "gui/submission/submissionpage.h"
 #include "testhttpserver.h"
 #include "core/text/linefile.h"
@@ -449,6 +450,7 @@ int main(int argc, char *argv[])
     SubmissionController::Options options;
     options.minimumJobTime = std::chrono::milliseconds(0);
     SubmissionController *submission = SubmissionController::install(form.workspace(), &form, options);
+    submission->page()->setRecordGrid(engines->submissionGrid());
     auto *generators = new GeneratorsController(&form, paths);
     AnalysisController *analysis = AnalysisController::install(form.workspace(), &form);
     new AuditBinder(

@@ -1,9 +1,9 @@
 // The main window at the sizes people use: nothing squeezed, nothing out of reach. Built
 // as the program builds it, with a project open, so every page has its real content.
 
-#include "gui/analysis/analysiscontroller.h"
 #include "core/app/connectioncheck.h"
 #include "core/app/datapaths.h"
+#include "gui/analysis/analysiscontroller.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
 #include "gui/app/ribbon.h"
@@ -13,6 +13,7 @@
 #include "gui/projects/projectcontroller.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
+#include "gui/submission/submissiongridpanel.h"
 
 #include <QAction>
 #include <QFile>
@@ -73,7 +74,7 @@ void TestWindowFit::init()
     m_projects->install(m_form.get());
     auto *engines = new EnginesController(m_form->workspace(), m_form.get());
     engines->install(m_form.get());
-    SubmissionController::install(m_form->workspace(), m_form.get());
+    SubmissionController::install(m_form->workspace(), m_form.get())->page()->setRecordGrid(engines->submissionGrid());
     AnalysisController::install(m_form->workspace(), m_form.get());
     SpiderController::install(m_form->workspace(), m_form.get());
     m_form->setWindowState(Qt::WindowNoState);
