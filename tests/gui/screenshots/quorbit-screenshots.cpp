@@ -290,7 +290,8 @@ void shootSitemap(TMainForm &form, const TestHttpServer &web, const DataPaths &p
         fail(u"the sitemap crawl did not end"_s);
     settle(300);
     shoot(&sitemap, u"25-sitemap"_s);
-    sitemap.setSaveFileChooser([&paths](const QString &, const QString &name) { return paths.tempFolder + name; });
+    // The fresh data root, not the per-user temporary folder, which keeps the last run's file.
+    sitemap.setSaveFileChooser([&paths](const QString &, const QString &name) { return paths.programFolder + name; });
     sitemap.saveClick();
     sitemap.setAnnouncePreparer([](TSitemapAnnounceDialog *dialog) {
         QTimer::singleShot(300, dialog, [dialog] {
