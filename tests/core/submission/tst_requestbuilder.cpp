@@ -1,6 +1,7 @@
 #include "core/engines/enginetemplate.h"
 #include "core/submission/requestbuilder.h"
 #include "core/text/inifile.h"
+#include "submissionfixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -141,25 +142,8 @@ private Q_SLOTS:
         QFETCH(QString, expectedValue);
         QFETCH(QString, expectedUrl);
         const QString value = u"Bäcker & Söhne+#%ß"_s;
-        SubmissionContact c;
-        c.email = c.lastName = c.firstName = c.password = c.street = c.town = c.country = c.fax = c.company = c.postcode
-            = c.telephone = c.indexNowKey = value;
-        const QStringList placeholders { u"KTQINDEXNOWKEY"_s,
-            u"KTQMAIL"_s,
-            u"KTQNAME"_s,
-            u"KTQSURNAME"_s,
-            u"KTQSEITENTITEL"_s,
-            u"KTQSHORTDESC"_s,
-            u"KTQLONGDESC"_s,
-            u"KTQKEYS"_s,
-            u"KTQPASSWORT"_s,
-            u"KTQSTREET"_s,
-            u"KTQORT"_s,
-            u"KTQLAND"_s,
-            u"KTQFAX"_s,
-            u"KTQFIRMA"_s,
-            u"KTQPLZ"_s,
-            u"KTQTELEFON"_s };
+        const SubmissionContact c = contactWithEveryValue(value);
+        const QStringList placeholders = valuePlaceholders();
         EngineTemplate tpl;
         if (!encoding.isNull())
             tpl.encoding = encoding;

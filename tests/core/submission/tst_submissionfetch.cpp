@@ -1,8 +1,8 @@
 #include "core/submission/requestbuilder.h"
 #include "core/submission/submissionfetch.h"
-#include "testhttpserver.h"
-
+#include "submissionfixture.h"
 #include "testfiles.h"
+#include "testhttpserver.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -164,25 +164,8 @@ private Q_SLOTS:
         QVERIFY(engine.start());
 
         const QString text = u"Müller, Hauptstraße & Söhne+#%"_s;
-        SubmissionContact c;
-        c.email = c.lastName = c.firstName = c.password = c.street = c.town = c.country = c.fax = c.company = c.postcode
-            = c.telephone = c.indexNowKey = text;
-        const QStringList placeholders { u"KTQINDEXNOWKEY"_s,
-            u"KTQMAIL"_s,
-            u"KTQNAME"_s,
-            u"KTQSURNAME"_s,
-            u"KTQSEITENTITEL"_s,
-            u"KTQSHORTDESC"_s,
-            u"KTQLONGDESC"_s,
-            u"KTQKEYS"_s,
-            u"KTQPASSWORT"_s,
-            u"KTQSTREET"_s,
-            u"KTQORT"_s,
-            u"KTQLAND"_s,
-            u"KTQFAX"_s,
-            u"KTQFIRMA"_s,
-            u"KTQPLZ"_s,
-            u"KTQTELEFON"_s };
+        const SubmissionContact c = contactWithEveryValue(text);
+        const QStringList placeholders = valuePlaceholders();
         EngineTemplate tpl;
         if (!encoding.isNull())
             tpl.encoding = encoding;
