@@ -16,8 +16,22 @@ namespace {
 
 QByteArray makePage(int words, qsizetype targetBytes)
 {
-    static const char *vocabulary[] = { "Bäckerei", "Brot", "Brötchen", "Kuchen", "frisch", "täglich", "Köln",
-        "Straße", "Qualität", "Meister", "und", "mit", "für", "die", "der", "das" };
+    static const char *vocabulary[] = { "Bäckerei",
+        "Brot",
+        "Brötchen",
+        "Kuchen",
+        "frisch",
+        "täglich",
+        "Köln",
+        "Straße",
+        "Qualität",
+        "Meister",
+        "und",
+        "mit",
+        "für",
+        "die",
+        "der",
+        "das" };
     QByteArray page = "<!DOCTYPE html><html lang=\"de\"><head><meta charset=\"utf-8\"><title>Bäckerei Müller – "
                       "Brot &amp; Kuchen</title><meta name=\"description\" content=\"Brot &amp; Brötchen\">"
                       "<meta name=\"keywords\" content=\"Brot, Brötchen, Kuchen, Bäckerei, Köln, Meister, "

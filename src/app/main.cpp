@@ -86,7 +86,8 @@ int main(int argc, char *argv[])
     // Page 3 shows the engine binder's record grid above its run controls.
     submission->page()->setRecordGrid(engines->submissionGrid());
     // The semi-automatic page starts on the page the contact page offers as chosen.
-    auto *semiAuto = new SemiAutoController(&mainForm,
+    auto *semiAuto = new SemiAutoController(
+        &mainForm,
         workspace.currentProject(),
         workspace.records(),
         [contact = projects->contactPage()] { return contact->chosenPageIndex(); },

@@ -31,13 +31,13 @@ public:
     explicit ServiceProxy(Route route)
         : m_route(std::move(route))
         , m_server([this](const QByteArray &raw, QTcpSocket *socket) { return answer(raw, socket); })
-    {
-    }
+    { }
 
     bool start() { return m_server.start(); }
     QNetworkProxy proxy() const
     {
-        return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), static_cast<quint16>(m_server.port()));
+        return QNetworkProxy(
+            QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), static_cast<quint16>(m_server.port()));
     }
     QList<Request> requests() const
     {
@@ -49,8 +49,11 @@ public:
     {
         return response(200, "OK", body, type);
     }
-    static QByteArray response(int status, const QByteArray &reason, const QByteArray &body,
-        const QByteArray &type = "text/html; charset=utf-8", const QByteArray &extra = QByteArray())
+    static QByteArray response(int status,
+        const QByteArray &reason,
+        const QByteArray &body,
+        const QByteArray &type = "text/html; charset=utf-8",
+        const QByteArray &extra = QByteArray())
     {
         return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " + type
             + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n" + extra + "\r\n"

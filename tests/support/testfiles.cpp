@@ -32,5 +32,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
 void writeTemplate(const QString &folder, const QString &engine, const QStringList &settings)
 {
     QVERIFY2(QDir().mkpath(folder), qPrintable(folder));
-    QVERIFY2(writeLineFile(folder + engine + u".ini"_s, QStringList { u"[SETTINGS]"_s } + settings), qPrintable(engine));
+    QVERIFY2(
+        writeLineFile(folder + engine + u".ini"_s, QStringList { u"[SETTINGS]"_s } + settings), qPrintable(engine));
 }

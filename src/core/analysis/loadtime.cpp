@@ -169,13 +169,19 @@ QStringList LoadTimeReport(const QString &programFolder,
         const char16_t *name;
         const char16_t *speed;
         int divisor;
-    } connections[] = { { u"ISDN", u"64 kbs", 7 }, { u"DSL1000", u"1024 kbs", 128 }, { u"DSL2000", u"2048 kbs", 256 },
-        { u"DSL6000", u"6128 kbs", 766 }, { u"DSL16000", u"16384 kbs", 2048 }, { u"vDSL50000", u"51200 kbs", 6250 },
-        { u"Mobilfunk GPRS", u"53,6 kbs", 7 }, { u"Mobilfunk EDGE", u"217,6 kbs", 27 },
-        { u"Mobilfunk UMTS", u"384 kbs", 48 }, { u"Mobilfunk LTE", u"7200 kbs", 900 } };
+    } connections[] = { { u"ISDN", u"64 kbs", 7 },
+        { u"DSL1000", u"1024 kbs", 128 },
+        { u"DSL2000", u"2048 kbs", 256 },
+        { u"DSL6000", u"6128 kbs", 766 },
+        { u"DSL16000", u"16384 kbs", 2048 },
+        { u"vDSL50000", u"51200 kbs", 6250 },
+        { u"Mobilfunk GPRS", u"53,6 kbs", 7 },
+        { u"Mobilfunk EDGE", u"217,6 kbs", 27 },
+        { u"Mobilfunk UMTS", u"384 kbs", 48 },
+        { u"Mobilfunk LTE", u"7200 kbs", 900 } };
     l << u"<table ID=CUSTOM><tr><th colspan=\"3\"><big>"_s << u"Theoretische Ladezeit"_s << u"</big></td></tr><tr>"_s
-      << u"<td width=\"25%\"><b>Theoretische Ladezeit</b></td>"_s
-      << u"<td width=\"25%\"><b>Geschwindigkeit</b></td> "_s << u"<td width=\"25%\"><b>Zeit</b></td></tr>"_s;
+      << u"<td width=\"25%\"><b>Theoretische Ladezeit</b></td>"_s << u"<td width=\"25%\"><b>Geschwindigkeit</b></td> "_s
+      << u"<td width=\"25%\"><b>Zeit</b></td></tr>"_s;
     for (const auto &c : connections) {
         l << u"<tr><td valign=\"top\">"_s + QString::fromUtf16(c.name) + u"</td><td valign=\"top\">"_s
           << QString::fromUtf16(c.speed) << u"</td><td width=\"25%\">"_s << LoadTimeText(total, c.divisor)
@@ -192,8 +198,7 @@ LoadTimeAnalysis::LoadTimeAnalysis(
     , m_manager(manager)
     , m_programFolder(programFolder)
     , m_tempFolder(tempFolder)
-{
-}
+{ }
 
 LoadTimeAnalysis::~LoadTimeAnalysis()
 {
@@ -233,10 +238,13 @@ void LoadTimeAnalysis::start(const QString &address)
     m_frameset = false;
     const QUrl url(m_address, QUrl::StrictMode);
     if (!isWebUrl(url)) {
-        QMetaObject::invokeMethod(this, [this] {
-            m_running = false;
-            Q_EMIT finished(false, Unreachable);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_running = false;
+                Q_EMIT finished(false, Unreachable);
+            },
+            Qt::QueuedConnection);
         return;
     }
     QNetworkReply *reply = get(url);
@@ -258,9 +266,8 @@ void LoadTimeAnalysis::onPage(QNetworkReply *reply)
     }
     m_sourceBytes = body.size();
     const QUrl pageUrl = reply->url();
-    const PageReferences refs
-        = ReadPageReferences(Onsite::DecodePage(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()),
-            pageUrl);
+    const PageReferences refs = ReadPageReferences(
+        Onsite::DecodePage(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()), pageUrl);
     m_frameset = refs.frameset;
     for (const QUrl &url : refs.elements) {
         LoadedElement e;

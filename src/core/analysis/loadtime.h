@@ -9,7 +9,6 @@
 
 class QNetworkAccessManager;
 
-
 /// The elements a page loads with it: style sheets, scripts, images and frames, resolved
 /// against the page's address as a browser does (honouring <base href>, keeping scheme and
 /// port); only http and https, references with a query left out, each address once, sorted.

@@ -54,8 +54,7 @@ LookupClient::LookupClient(QNetworkAccessManager *manager, LookupServices servic
     : QObject(parent)
     , m_manager(manager)
     , m_services(std::move(services))
-{
-}
+{ }
 
 LookupClient::~LookupClient()
 {
@@ -154,7 +153,8 @@ void LookupClient::IsAddressReachable(const QString &address, std::function<void
     const QUrl url = QUrl::fromUserInput(address.trimmed());
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s)) {
-        QMetaObject::invokeMethod(this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
         return;
     }
     const bool secure = address.toUpper().contains(u"HTTPS"_s);

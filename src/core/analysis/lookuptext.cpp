@@ -15,29 +15,29 @@ namespace Lookup {
 
 namespace {
 
-const QString NoResults = u"No results found for"_s;
+    const QString NoResults = u"No results found for"_s;
 
-QString removeAll(QString text, const QString &part, Qt::CaseSensitivity cs = Qt::CaseInsensitive)
-{
-    if (!part.isEmpty())
-        text.remove(part, cs);
-    return text;
-}
+    QString removeAll(QString text, const QString &part, Qt::CaseSensitivity cs = Qt::CaseInsensitive)
+    {
+        if (!part.isEmpty())
+            text.remove(part, cs);
+        return text;
+    }
 
-QString withoutSeparators(QString text)
-{
-    text.remove(u'.');
-    text.remove(u',');
-    return text;
-}
+    QString withoutSeparators(QString text)
+    {
+        text.remove(u'.');
+        text.remove(u',');
+        return text;
+    }
 
-QStringList pageLines(const QString &page)
-{
-    QString text = page;
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
-    return text.split(u'\n');
-}
+    QStringList pageLines(const QString &page)
+    {
+        QString text = page;
+        text.replace(u"\r\n"_s, u"\n"_s);
+        text.replace(u'\r', u'\n');
+        return text.split(u'\n');
+    }
 
 } // namespace
 
@@ -177,8 +177,8 @@ std::optional<QString> MatchInPage(
     for (const QString &pattern : { pattern1, pattern2 }) {
         if (pattern.isEmpty())
             continue;
-        QRegularExpression re(pattern,
-            caseInsensitive ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
+        QRegularExpression re(
+            pattern, caseInsensitive ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
         if (!re.isValid())
             return std::nullopt;
         for (const QString &line : lines) {
@@ -294,114 +294,114 @@ std::optional<QString> GetDomainAge(const QString &page)
 
 namespace {
 
-// One step of a JSON path: a key, optionally followed by "[n]" or "[member=value]".
-struct PathStep
-{
-    QString key;
-    bool hasIndex = false;
-    int index = 0;
-    bool hasFilter = false;
-    QString filterMember;
-    QString filterValue;
-};
+    // One step of a JSON path: a key, optionally followed by "[n]" or "[member=value]".
+    struct PathStep
+    {
+        QString key;
+        bool hasIndex = false;
+        int index = 0;
+        bool hasFilter = false;
+        QString filterMember;
+        QString filterValue;
+    };
 
-std::optional<QList<PathStep>> parsePath(const QString &path)
-{
-    QList<PathStep> steps;
-    if (path.trimmed().isEmpty())
-        return steps;
-    for (const QString &part : path.split(u'.')) {
-        PathStep step;
-        const qsizetype open = part.indexOf(u'[');
-        if (open < 0) {
-            step.key = part;
-        } else {
-            if (!part.endsWith(u']'))
-                return std::nullopt;
-            step.key = part.left(open);
-            const QString inner = part.mid(open + 1, part.size() - open - 2);
-            const qsizetype eq = inner.indexOf(u'=');
-            if (eq >= 0) {
-                step.hasFilter = true;
-                step.filterMember = inner.left(eq);
-                step.filterValue = inner.mid(eq + 1);
+    std::optional<QList<PathStep>> parsePath(const QString &path)
+    {
+        QList<PathStep> steps;
+        if (path.trimmed().isEmpty())
+            return steps;
+        for (const QString &part : path.split(u'.')) {
+            PathStep step;
+            const qsizetype open = part.indexOf(u'[');
+            if (open < 0) {
+                step.key = part;
             } else {
-                bool ok = false;
-                step.index = inner.toInt(&ok);
-                if (!ok || step.index < 0)
+                if (!part.endsWith(u']'))
                     return std::nullopt;
-                step.hasIndex = true;
-            }
-        }
-        steps << step;
-    }
-    return steps;
-}
-
-QString scalarText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d)))
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'f');
-    }
-    if (value.isBool())
-        return value.toBool() ? u"true"_s : u"false"_s;
-    return QString();
-}
-
-bool matchesFilter(const QJsonValue &element, const PathStep &step)
-{
-    return element.isObject() && scalarText(element.toObject().value(step.filterMember)) == step.filterValue;
-}
-
-// Walks the path; the last step's filter is left to the caller when `stopBeforeLastFilter`.
-std::optional<QJsonValue> walk(const QJsonValue &root, const QList<PathStep> &steps, bool stopBeforeLastFilter)
-{
-    QJsonValue current = root;
-    for (qsizetype i = 0; i < steps.size(); ++i) {
-        const PathStep &step = steps.at(i);
-        if (!step.key.isEmpty()) {
-            if (!current.isObject() || !current.toObject().contains(step.key))
-                return std::nullopt;
-            current = current.toObject().value(step.key);
-        }
-        if (step.hasIndex) {
-            if (!current.isArray() || step.index >= current.toArray().size())
-                return std::nullopt;
-            current = current.toArray().at(step.index);
-        } else if (step.hasFilter) {
-            if (!current.isArray())
-                return std::nullopt;
-            if (stopBeforeLastFilter && i == steps.size() - 1)
-                return current;
-            bool found = false;
-            const QJsonArray array = current.toArray();
-            for (const QJsonValue &element : array) {
-                if (matchesFilter(element, step)) {
-                    current = element;
-                    found = true;
-                    break;
+                step.key = part.left(open);
+                const QString inner = part.mid(open + 1, part.size() - open - 2);
+                const qsizetype eq = inner.indexOf(u'=');
+                if (eq >= 0) {
+                    step.hasFilter = true;
+                    step.filterMember = inner.left(eq);
+                    step.filterValue = inner.mid(eq + 1);
+                } else {
+                    bool ok = false;
+                    step.index = inner.toInt(&ok);
+                    if (!ok || step.index < 0)
+                        return std::nullopt;
+                    step.hasIndex = true;
                 }
             }
-            if (!found)
-                return std::nullopt;
+            steps << step;
         }
+        return steps;
     }
-    return current;
-}
 
-std::optional<QJsonValue> parseJson(const QByteArray &json)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || doc.isNull())
-        return std::nullopt;
-    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-}
+    QString scalarText(const QJsonValue &value)
+    {
+        if (value.isString())
+            return value.toString();
+        if (value.isDouble()) {
+            const double d = value.toDouble();
+            if (d == static_cast<double>(static_cast<qint64>(d)))
+                return QString::number(static_cast<qint64>(d));
+            return QString::number(d, 'f');
+        }
+        if (value.isBool())
+            return value.toBool() ? u"true"_s : u"false"_s;
+        return QString();
+    }
+
+    bool matchesFilter(const QJsonValue &element, const PathStep &step)
+    {
+        return element.isObject() && scalarText(element.toObject().value(step.filterMember)) == step.filterValue;
+    }
+
+    // Walks the path; the last step's filter is left to the caller when `stopBeforeLastFilter`.
+    std::optional<QJsonValue> walk(const QJsonValue &root, const QList<PathStep> &steps, bool stopBeforeLastFilter)
+    {
+        QJsonValue current = root;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const PathStep &step = steps.at(i);
+            if (!step.key.isEmpty()) {
+                if (!current.isObject() || !current.toObject().contains(step.key))
+                    return std::nullopt;
+                current = current.toObject().value(step.key);
+            }
+            if (step.hasIndex) {
+                if (!current.isArray() || step.index >= current.toArray().size())
+                    return std::nullopt;
+                current = current.toArray().at(step.index);
+            } else if (step.hasFilter) {
+                if (!current.isArray())
+                    return std::nullopt;
+                if (stopBeforeLastFilter && i == steps.size() - 1)
+                    return current;
+                bool found = false;
+                const QJsonArray array = current.toArray();
+                for (const QJsonValue &element : array) {
+                    if (matchesFilter(element, step)) {
+                        current = element;
+                        found = true;
+                        break;
+                    }
+                }
+                if (!found)
+                    return std::nullopt;
+            }
+        }
+        return current;
+    }
+
+    std::optional<QJsonValue> parseJson(const QByteArray &json)
+    {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+        if (error.error != QJsonParseError::NoError || doc.isNull())
+            return std::nullopt;
+        return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    }
 
 } // namespace
 

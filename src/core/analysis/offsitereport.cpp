@@ -75,8 +75,7 @@ public:
     Writer(const OffsiteFigures &figures, OffsiteReport &report)
         : m_figures(figures)
         , m_report(report)
-    {
-    }
+    { }
 
     // A number figure with ranges. `visibilityFactor` 0 adds nothing to the total.
     void number(Metric metric,
@@ -185,40 +184,40 @@ QString finalVerdict(const OffsiteReport &report)
     if (!report.visibilityMeasured) {
         return head
             + u"Für eine Gesamtbewertung liegen keine Daten vor: Keiner der Dienste, die die Verbreitung "
-               "Ihrer Seite messen, lieferte ein Ergebnis. Prüfen Sie Ihre Internetverbindung und "
-               "die Einstellungen der Abfragedienste und starten Sie die Analyse erneut."_s;
+              "Ihrer Seite messen, lieferte ein Ergebnis. Prüfen Sie Ihre Internetverbindung und "
+              "die Einstellungen der Abfragedienste und starten Sie die Analyse erneut."_s;
     }
     const qint64 v = report.visibility;
     if (v <= 1199) {
         return head
             + u"Ihre Seite weist leider eine nur mangelhafte Verlinkung und Verbreitung im Internet auf. "
-               "Tragen Sie Ihre Seite in Suchmaschinen und Webverzeichnisse ein und sorgen Sie für "
-               "Links von themenverwandten Seiten."_s;
+              "Tragen Sie Ihre Seite in Suchmaschinen und Webverzeichnisse ein und sorgen Sie für "
+              "Links von themenverwandten Seiten."_s;
     }
     if (v <= 7499) {
         return head
             + u"Ihre Seite ist noch nicht ideal optimiert und weisst auch nur eine geringe Verbreitung im "
-               "Internet auf. Mehr Einträge und eingehende Links werden Ihre Sichtbarkeit deutlich "
-               "verbessern."_s;
+              "Internet auf. Mehr Einträge und eingehende Links werden Ihre Sichtbarkeit deutlich "
+              "verbessern."_s;
     }
     if (v <= 24999) {
         return head
             + u"Ihre Webseite weisst schon passable Einträge in den grossen Suchmaschinen auf. Bauen Sie "
-               "Ihre Verlinkung weiter aus, um die Sichtbarkeit zu steigern."_s;
+              "Ihre Verlinkung weiter aus, um die Sichtbarkeit zu steigern."_s;
     }
     if (v <= 99999) {
         return head
             + u"Ihre Webseite scheint eine recht gute Verbreitung im Netz zu haben, die Suchmaschinen "
-               "kennen viele Ihrer Seiten und Links."_s;
+              "kennen viele Ihrer Seiten und Links."_s;
     }
     if (v <= 199999) {
         return head
             + u"Ihre Webseite scheint eine hohe Verbreitung im Netz zu haben, Ihre Seite ist in den "
-               "Suchmaschinen sehr gut vertreten."_s;
+              "Suchmaschinen sehr gut vertreten."_s;
     }
     return head
         + u"Diese Webseite hat eine extrem hohe Sichtbarkeit in Suchmaschinen. Pflegen Sie Ihre Inhalte "
-           "und Links weiter so sorgfältig."_s;
+          "und Links weiter so sorgfältig."_s;
 }
 
 } // namespace
@@ -289,11 +288,8 @@ QString offsiteMetricInput(Metric metric, const QString &address)
     }
 }
 
-OffsiteReport BuildOffsiteReport(const QString &address,
-    const OffsiteFigures &figures,
-    const QString &programFolder,
-    bool asBar,
-    const QDate &today)
+OffsiteReport BuildOffsiteReport(
+    const QString &address, const OffsiteFigures &figures, const QString &programFolder, bool asBar, const QDate &today)
 {
     OffsiteReport report;
     Writer w(figures, report);
@@ -307,25 +303,37 @@ OffsiteReport BuildOffsiteReport(const QString &address,
     sectionHead(lines, FirstTable, u"GOOGLE"_s);
     w.number(Metric::GoogleSiteCount,
         u"Seiten im Index: "_s,
-        { { 1, 19, u"Ihre Seite hat eine geringe Sichtbarkeit in Google&copy;. Sorgen Sie für mehr eigene Inhalte und "
-                   "dafür, dass alle Unterseiten verlinkt und erreichbar sind."_s,
+        { { 1,
+              19,
+              u"Ihre Seite hat eine geringe Sichtbarkeit in Google&copy;. Sorgen Sie für mehr eigene Inhalte und "
+              "dafür, dass alle Unterseiten verlinkt und erreichbar sind."_s,
               10 },
-            { 21, 499, u"Ihre Seite hat eine mittlere Sichtbarkeit in Google&copy;. Mit weiteren guten Inhalten lässt "
-                       "sich die Zahl der Seiten im Index noch steigern."_s,
+            { 21,
+                499,
+                u"Ihre Seite hat eine mittlere Sichtbarkeit in Google&copy;. Mit weiteren guten Inhalten lässt "
+                "sich die Zahl der Seiten im Index noch steigern."_s,
                 20 },
-            { 501, Beyond, u"Ihre Seite hat eine hohe Sichtbarkeit in Google&copy;. Halten Sie Ihre Inhalte aktuell."_s,
+            { 501,
+                Beyond,
+                u"Ihre Seite hat eine hohe Sichtbarkeit in Google&copy;. Halten Sie Ihre Inhalte aktuell."_s,
                 35 } },
         1);
     w.number(Metric::GoogleLinkCount,
         u"eingehende Links: "_s,
-        { { 1, 9, u"Ihre Seite hat nur eine geringe Anzahl eingehender Links. Links von themenverwandten Seiten "
-                  "gehören zu den wichtigsten Rankingfaktoren."_s,
+        { { 1,
+              9,
+              u"Ihre Seite hat nur eine geringe Anzahl eingehender Links. Links von themenverwandten Seiten "
+              "gehören zu den wichtigsten Rankingfaktoren."_s,
               10 },
-            { 11, 299, u"Ihre Seite hat eine mittlere Anzahl eingehender Links. Weitere Links von themenverwandten "
-                       "Seiten stärken Ihre Position."_s,
+            { 11,
+                299,
+                u"Ihre Seite hat eine mittlere Anzahl eingehender Links. Weitere Links von themenverwandten "
+                "Seiten stärken Ihre Position."_s,
                 20 },
-            { 301, Beyond, u"Ihre Seite hat eine große Anzahl eingehender Links. Achten Sie weiter auf die Qualität "
-                           "der verlinkenden Seiten."_s,
+            { 301,
+                Beyond,
+                u"Ihre Seite hat eine große Anzahl eingehender Links. Achten Sie weiter auf die Qualität "
+                "der verlinkenden Seiten."_s,
                 35 } },
         1);
     w.plain(Metric::GoogleCacheDate,
@@ -367,7 +375,10 @@ OffsiteReport BuildOffsiteReport(const QString &address,
     sectionHead(lines, NextTable, u"BING/MSN/LIVE&copy;"_s);
     w.number(Metric::BingSiteCount,
         u"Seiten in Bing/MSN/Live&copy;: "_s,
-        { { 0, 19, u"Ihre Seite hat eine geringe Sichtbarkeit in Bing&copy;. Melden Sie Ihre Seite bei Bing an."_s, 25 },
+        { { 0,
+              19,
+              u"Ihre Seite hat eine geringe Sichtbarkeit in Bing&copy;. Melden Sie Ihre Seite bei Bing an."_s,
+              25 },
             { 21, 499, u"Ihre Seite hat eine mittlere Sichtbarkeit in Bing&copy;."_s, 50 },
             { 501, Beyond, u"Ihre Seite hat eine hohe Sichtbarkeit in Bing&copy;."_s, 100 } },
         1);
@@ -387,10 +398,7 @@ OffsiteReport BuildOffsiteReport(const QString &address,
 
     // AUSLÄNDISCHE SUMA´s
     sectionHead(lines, NextTable, u"AUSLÄNDISCHE SUMA´s"_s);
-    w.number(Metric::YandexSiteCount,
-        u"Seiten in Yandex (Rußland):</font> "_s,
-        { { 0, Beyond, QString(), 0 } },
-        0);
+    w.number(Metric::YandexSiteCount, u"Seiten in Yandex (Rußland):</font> "_s, { { 0, Beyond, QString(), 0 } }, 0);
     // The foreign engines are only described, never judged.
     lines.last().replace(u"<b>Bewertung:</b> <br><br>"_s,
         u"<b>Keine Bewertung:</b> Yandex ist der Suchmaschinenplatzhirsch in Russland. Wenn Sie Besucher aus "
@@ -433,8 +441,10 @@ OffsiteReport BuildOffsiteReport(const QString &address,
     w.number(Metric::DmozEntries,
         u"Einträge in DMOZ: "_s,
         { { 0, 0, u"Sie haben keinen Eintrag bei DMOZ!"_s, 5 },
-            { 1, 2, u"Sie haben bereits einen Eintrag bei DMOZ, weitere Einträge in passenden Kategorien stärken Ihre "
-                    "Seite."_s,
+            { 1,
+                2,
+                u"Sie haben bereits einen Eintrag bei DMOZ, weitere Einträge in passenden Kategorien stärken Ihre "
+                "Seite."_s,
                 10 },
             { 3, Beyond, u"Sie haben bereits mehrere Einträge bei DMOZ."_s, 25 } },
         100);
@@ -447,7 +457,10 @@ OffsiteReport BuildOffsiteReport(const QString &address,
     w.number(Metric::TwitterMentions,
         u"Backlinks in Twitter&copy;: "_s,
         { { 0, 0, u"Ihre URL wird scheinbar auf Twitter nicht erwähnt."_s, 5 },
-            { 1, 9, u"Ihre URL wird bereits auf Twitter erwähnt, weitere Erwähnungen machen Ihre Seite bekannter."_s, 10 },
+            { 1,
+                9,
+                u"Ihre URL wird bereits auf Twitter erwähnt, weitere Erwähnungen machen Ihre Seite bekannter."_s,
+                10 },
             { 11, Beyond, u"Sie haben bereits mehrere Erwähnungen bei Twitter."_s, 25 } },
         10);
     lines << u"<b>Hinweis:</b> Durch die Verwendung des nofollow-Attributs weist Twitter die Suchmaschinen zwar an "
@@ -456,7 +469,9 @@ OffsiteReport BuildOffsiteReport(const QString &address,
     w.number(Metric::FacebookMentions,
         u"Backlinks von Facebook&copy;: "_s,
         { { 0, 0, u"Ihre URL wird scheinbar auf Facebook nicht erwähnt."_s, 5 },
-            { 1, 20, u"Ihre URL wird bereits auf Facebook erwähnt, weitere Erwähnungen machen Ihre Seite bekannter."_s,
+            { 1,
+                20,
+                u"Ihre URL wird bereits auf Facebook erwähnt, weitere Erwähnungen machen Ihre Seite bekannter."_s,
                 10 },
             { 21, Beyond, u"Sie haben bereits mehrere Erwähnungen bei Facebook."_s, 25 } },
         10);
@@ -474,7 +489,9 @@ OffsiteReport BuildOffsiteReport(const QString &address,
     w.number(Metric::TechnoratiMentions,
         u"Blogverlinkungen lt. Technorati:<br>"_s,
         { { 0, 0, u"Sie haben keine oder wenige Blogeinträge bei Technorati!"_s, 10 },
-            { 1, 9, u"Sie haben bereits Blogeinträge bei Technorati, weitere Blogeinträge verbessern Ihre Verbreitung."_s,
+            { 1,
+                9,
+                u"Sie haben bereits Blogeinträge bei Technorati, weitere Blogeinträge verbessern Ihre Verbreitung."_s,
                 20 },
             { 10, Beyond, u"Sie haben bereits eine gute Anzahl von Blogeinträge bei Technorati."_s, 34 } },
         10,
@@ -511,16 +528,18 @@ OffsiteReport BuildOffsiteReport(const QString &address,
             ++report.unavailable;
             lines << label + NotAvailable + u"</font><br><br>"_s;
         } else if (*figures.duplicateContent) {
-            lines << label
+            lines
+                << label
                     + u"Achtung!</font><br><br><b>Bewertung:</b> Diese Seite liefert sowohl mit als auch ohne \"www\" "
                       "die gleichen Inhalte zurück. Leiten Sie eine der beiden Adressen dauerhaft (301) auf die andere "
                       "um."_s
-                  << u"</font><br><br>"_s
-                  << u"<b>Hinweis:</b> Doppelter Inhalt aufgrund einer Fehlkonfiguration kann zu erheblichen Nachteilen "
-                     "in Suchmaschinen führen und sollte auf jeden Fall vermieden werden!<br><br>"_s;
+                << u"</font><br><br>"_s
+                << u"<b>Hinweis:</b> Doppelter Inhalt aufgrund einer Fehlkonfiguration kann zu erheblichen Nachteilen "
+                   "in Suchmaschinen führen und sollte auf jeden Fall vermieden werden!<br><br>"_s;
         } else {
             lines << label
-                    + u"Alles OK!</font><br><br><b>Bewertung:</b> Diese Seite liefert ohne \"www\" einen anderen Inhalt "
+                    + u"Alles OK!</font><br><br><b>Bewertung:</b> Diese Seite liefert ohne \"www\" einen anderen "
+                      u"Inhalt "
                       "aus als mit. Suchmaschinen sehen hier keinen doppelten Inhalt."_s
                   << u"</font><br><br>"_s;
         }
@@ -557,8 +576,7 @@ OffsiteAnalysis::OffsiteAnalysis(LookupClient *client, QString programFolder, QS
     , m_client(client)
     , m_programFolder(std::move(programFolder))
     , m_tempFolder(std::move(tempFolder))
-{
-}
+{ }
 
 bool OffsiteAnalysis::start(const QString &address, bool asBar)
 {
@@ -596,12 +614,13 @@ void OffsiteAnalysis::runStep(int index)
     };
     if (index < metrics.size()) {
         const Metric metric = metrics.at(index);
-        m_client->lookup(metric, offsiteMetricInput(metric, m_address), [this, metric, index, advance](const LookupResult &r) {
-            if (!advance())
-                return;
-            m_figures.results.insert(metric, r);
-            runStep(index + 1);
-        });
+        m_client->lookup(
+            metric, offsiteMetricInput(metric, m_address), [this, metric, index, advance](const LookupResult &r) {
+                if (!advance())
+                    return;
+                m_figures.results.insert(metric, r);
+                runStep(index + 1);
+            });
         return;
     }
     m_client->HasDuplicateContent(Lookup::SiteText(m_address), [this, advance](std::optional<bool> duplicate) {

@@ -62,8 +62,7 @@ OnsiteAnalysis::OnsiteAnalysis(LookupClient *client,
     , m_manager(manager)
     , m_programFolder(programFolder)
     , m_tempFolder(tempFolder)
-{
-}
+{ }
 
 OnsiteAnalysis::~OnsiteAnalysis()
 {
@@ -106,10 +105,13 @@ void OnsiteAnalysis::start(const QString &address, const QString &googleTemplate
     const QString scheme = m_url.scheme().toLower();
     if (!m_url.isValid() || m_url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s)) {
         const quint64 generation = m_generation;
-        QMetaObject::invokeMethod(this, [this, generation] {
-            if (generation == m_generation)
-                finish(false, u"Die Adresse \""_s + m_address + u"\" ist keine gültige Internetadresse."_s);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == m_generation)
+                    finish(false, u"Die Adresse \""_s + m_address + u"\" ist keine gültige Internetadresse."_s);
+            },
+            Qt::QueuedConnection);
         return;
     }
     const QNetworkRequest request = makeRequest(m_url, PageTimeoutMs);
@@ -133,8 +135,7 @@ void OnsiteAnalysis::onPage(QNetworkReply *reply)
     m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError && status == 0) {
-        finish(false,
-            u"Die Seite "_s + m_address + u" konnte nicht geladen werden:\n"_s + reply->errorString());
+        finish(false, u"Die Seite "_s + m_address + u" konnte nicht geladen werden:\n"_s + reply->errorString());
         return;
     }
     if (!isSuccess(reply)) {
@@ -156,8 +157,15 @@ void OnsiteAnalysis::onPage(QNetworkReply *reply)
     const QStringList source = html.split(QRegularExpression(u"\r\n|\r|\n"_s));
     int tables = 0;
     int titles = 0;
-    static const QStringList deprecated { u"<applet"_s, u"<basefont"_s, u"<center"_s, u"<dir"_s, u"<isindex"_s,
-        u"<menu"_s, u"<s "_s, u"<strike"_s, u"<u "_s };
+    static const QStringList deprecated { u"<applet"_s,
+        u"<basefont"_s,
+        u"<center"_s,
+        u"<dir"_s,
+        u"<isindex"_s,
+        u"<menu"_s,
+        u"<s "_s,
+        u"<strike"_s,
+        u"<u "_s };
     for (const QString &line : source) {
         const QString lower = line.toLower();
         if (lower.contains(u".ico"_s))
@@ -335,9 +343,8 @@ void OnsiteAnalysis::writeReport()
     // Seitentechnik
     l << u"<table id=custom><tr><th colspan=\"3\"><big>Seitentechnik</big>"_s
       << u"</th></tr><tr><td bgcolor=\"#ffffff\" width=\"10%\" colspan=\"1\" align=\"right\" valign=\"top\">"_s;
-    const auto techRow = [&l](const QString &name) {
-        l << u"<b>"_s + name + u":</b></td><td bgcolor=\"#ffffff\" colspan=\"2\">"_s;
-    };
+    const auto techRow
+        = [&l](const QString &name) { l << u"<b>"_s + name + u":</b></td><td bgcolor=\"#ffffff\" colspan=\"2\">"_s; };
     techRow(u"Doppelter Seitentitel"_s);
     l << (m_severalTitles
             ? u"<span class=\"Z_error\">Achtung! Es wurde mehr als ein Seitentitel-Tag erkannt. Da dieser Text in den Suchergebnisseiten dargestellt wird, kann es hier zu Problemen kommen, bitte dringend beheben!!</span><br>"_s
@@ -387,8 +394,7 @@ void OnsiteAnalysis::writeReport()
         writeLineFile(m_tempFolder + u"test.txt"_s, density.chartLines, &error);
         chart = m_painter && m_painter(density.chartLines, bmp, jpg);
     }
-    l << u"<table id=custom><tr><th><big> "_s << u"Keywordverteilung der ersten 10 Topkeywords:</big>"_s
-      << RowOpenLeft;
+    l << u"<table id=custom><tr><th><big> "_s << u"Keywordverteilung der ersten 10 Topkeywords:</big>"_s << RowOpenLeft;
     if (chart)
         l << u"<br><img src=\""_s + m_programFolder + u"reports/kwdichte.bmp\">"_s;
     else if (density.chartLines.isEmpty())
@@ -398,9 +404,9 @@ void OnsiteAnalysis::writeReport()
     l << u"</td></tr></table><br>"_s;
 
     // Gesamtbewertung
-    l << u"<table id=custom><tr><th><big> "_s << u"Gesamtbewertung: "_s + ReportText(m_host) << RowOpenLeft
-      << u"<br>"_s << u"<big><font size=7><b>"_s + Onsite::GradeFor(rated.points) + u"</b></font></big>"_s
-      << u"<br><br>"_s << u"</td></tr></table><br>"_s;
+    l << u"<table id=custom><tr><th><big> "_s << u"Gesamtbewertung: "_s + ReportText(m_host) << RowOpenLeft << u"<br>"_s
+      << u"<big><font size=7><b>"_s + Onsite::GradeFor(rated.points) + u"</b></font></big>"_s << u"<br><br>"_s
+      << u"</td></tr></table><br>"_s;
 
     l << Onsite::ReadabilitySection(Onsite::MeasureReadability(m_textLines, m_language));
 

@@ -12,7 +12,6 @@
 class LookupClient;
 class QNetworkAccessManager;
 
-
 /// The onsite analysis of one page: downloads it, rates title, meta data, headings, alt
 /// texts, text volume and page technique, counts the keyword density, asks the lookups for
 /// the basis facts and writes the report into the analysis report file. Asynchronous on the

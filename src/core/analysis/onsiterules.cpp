@@ -18,159 +18,160 @@ namespace Onsite {
 
 namespace {
 
-const QString RowOpen
-    = u"<tr><td bgcolor=\"#ffffff\" width=\"10%\" colspan=\"1\" align=\"right\" valign=\"top\"><b>"_s;
-const QString RowLabelEnd = u":</b></td><td bgcolor=\"#ffffff\" colspan=\"2\">"_s;
+    const QString RowOpen
+        = u"<tr><td bgcolor=\"#ffffff\" width=\"10%\" colspan=\"1\" align=\"right\" valign=\"top\"><b>"_s;
+    const QString RowLabelEnd = u":</b></td><td bgcolor=\"#ffffff\" colspan=\"2\">"_s;
 
-QString collapseSpaces(const QString &text)
-{
-    static const QRegularExpression space(u"\\s+"_s);
-    QString result = text;
-    result.replace(space, u" "_s);
-    return result;
-}
+    QString collapseSpaces(const QString &text)
+    {
+        static const QRegularExpression space(u"\\s+"_s);
+        QString result = text;
+        result.replace(space, u" "_s);
+        return result;
+    }
 
-void addEntry(QStringList &out, QString value)
-{
-    value.remove(QChar(0x00A9));
-    value = collapseSpaces(value).trimmed();
-    if (value.isEmpty() || value.contains(u'<') || value.contains(u'>') || value.contains(u"_uacct"_s))
-        return;
-    out << value;
-}
-
-void walk(const GumboNode *node, QStringList &out)
-{
-    switch (node->type) {
-    case GUMBO_NODE_TEXT:
-    case GUMBO_NODE_CDATA:
-        addEntry(out, QString::fromUtf8(node->v.text.text));
-        return;
-    case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE: {
-        const GumboElement &element = node->v.element;
-        // A crawler reads neither code nor style sheets as text.
-        if (element.tag == GUMBO_TAG_SCRIPT || element.tag == GUMBO_TAG_STYLE || element.tag == GUMBO_TAG_NOSCRIPT)
+    void addEntry(QStringList &out, QString value)
+    {
+        value.remove(QChar(0x00A9));
+        value = collapseSpaces(value).trimmed();
+        if (value.isEmpty() || value.contains(u'<') || value.contains(u'>') || value.contains(u"_uacct"_s))
             return;
-        if (const GumboAttribute *alt = gumbo_get_attribute(&element.attributes, "alt"))
-            addEntry(out, QString::fromUtf8(alt->value));
-        for (unsigned i = 0; i < element.children.length; ++i)
-            walk(static_cast<const GumboNode *>(element.children.data[i]), out);
-        return;
+        out << value;
     }
-    case GUMBO_NODE_DOCUMENT:
-        for (unsigned i = 0; i < node->v.document.children.length; ++i)
-            walk(static_cast<const GumboNode *>(node->v.document.children.data[i]), out);
-        return;
-    default:
-        return; // comments and white space between tags
-    }
-}
 
-QString nodeText(const GumboNode *node)
-{
-    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
-        return QString::fromUtf8(node->v.text.text);
-    if (node->type != GUMBO_NODE_ELEMENT)
-        return QString();
-    QString text;
-    for (unsigned i = 0; i < node->v.element.children.length; ++i)
-        text += nodeText(static_cast<const GumboNode *>(node->v.element.children.data[i]));
-    return text;
-}
-
-void collectMeta(const GumboNode *node, PageMeta &meta)
-{
-    const GumboVector *children = nullptr;
-    if (node->type == GUMBO_NODE_DOCUMENT) {
-        children = &node->v.document.children;
-    } else if (node->type == GUMBO_NODE_ELEMENT) {
-        const GumboElement &element = node->v.element;
-        if (element.tag == GUMBO_TAG_TITLE) {
-            meta.title = collapseSpaces(nodeText(node)).trimmed();
+    void walk(const GumboNode *node, QStringList &out)
+    {
+        switch (node->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_CDATA:
+            addEntry(out, QString::fromUtf8(node->v.text.text));
+            return;
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE: {
+            const GumboElement &element = node->v.element;
+            // A crawler reads neither code nor style sheets as text.
+            if (element.tag == GUMBO_TAG_SCRIPT || element.tag == GUMBO_TAG_STYLE || element.tag == GUMBO_TAG_NOSCRIPT)
+                return;
+            if (const GumboAttribute *alt = gumbo_get_attribute(&element.attributes, "alt"))
+                addEntry(out, QString::fromUtf8(alt->value));
+            for (unsigned i = 0; i < element.children.length; ++i)
+                walk(static_cast<const GumboNode *>(element.children.data[i]), out);
             return;
         }
-        if (element.tag == GUMBO_TAG_HTML) {
-            if (const GumboAttribute *lang = gumbo_get_attribute(&element.attributes, "lang"))
-                meta.language = QString::fromUtf8(lang->value).trimmed();
+        case GUMBO_NODE_DOCUMENT:
+            for (unsigned i = 0; i < node->v.document.children.length; ++i)
+                walk(static_cast<const GumboNode *>(node->v.document.children.data[i]), out);
+            return;
+        default:
+            return; // comments and white space between tags
         }
-        if (element.tag == GUMBO_TAG_META) {
-            const GumboAttribute *equiv = gumbo_get_attribute(&element.attributes, "http-equiv");
-            const GumboAttribute *langContent = gumbo_get_attribute(&element.attributes, "content");
-            if (equiv && langContent && meta.language.isEmpty()
-                && QString::fromUtf8(equiv->value).trimmed().compare(u"content-language"_s, Qt::CaseInsensitive) == 0)
-                meta.language = QString::fromUtf8(langContent->value).trimmed();
-            const GumboAttribute *name = gumbo_get_attribute(&element.attributes, "name");
-            const GumboAttribute *content = gumbo_get_attribute(&element.attributes, "content");
-            if (name && content) {
-                const QString key = QString::fromUtf8(name->value).trimmed().toLower();
-                const QString value = collapseSpaces(QString::fromUtf8(content->value)).trimmed();
-                if (key == u"description"_s)
-                    meta.description = value;
-                else if (key == u"keywords"_s)
-                    meta.keywords = value;
-                else if (key == u"robots"_s)
-                    meta.robots = value;
-                else if (key == u"author"_s)
-                    meta.author = value;
+    }
+
+    QString nodeText(const GumboNode *node)
+    {
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
+            return QString::fromUtf8(node->v.text.text);
+        if (node->type != GUMBO_NODE_ELEMENT)
+            return QString();
+        QString text;
+        for (unsigned i = 0; i < node->v.element.children.length; ++i)
+            text += nodeText(static_cast<const GumboNode *>(node->v.element.children.data[i]));
+        return text;
+    }
+
+    void collectMeta(const GumboNode *node, PageMeta &meta)
+    {
+        const GumboVector *children = nullptr;
+        if (node->type == GUMBO_NODE_DOCUMENT) {
+            children = &node->v.document.children;
+        } else if (node->type == GUMBO_NODE_ELEMENT) {
+            const GumboElement &element = node->v.element;
+            if (element.tag == GUMBO_TAG_TITLE) {
+                meta.title = collapseSpaces(nodeText(node)).trimmed();
+                return;
             }
+            if (element.tag == GUMBO_TAG_HTML) {
+                if (const GumboAttribute *lang = gumbo_get_attribute(&element.attributes, "lang"))
+                    meta.language = QString::fromUtf8(lang->value).trimmed();
+            }
+            if (element.tag == GUMBO_TAG_META) {
+                const GumboAttribute *equiv = gumbo_get_attribute(&element.attributes, "http-equiv");
+                const GumboAttribute *langContent = gumbo_get_attribute(&element.attributes, "content");
+                if (equiv && langContent && meta.language.isEmpty()
+                    && QString::fromUtf8(equiv->value).trimmed().compare(u"content-language"_s, Qt::CaseInsensitive)
+                        == 0)
+                    meta.language = QString::fromUtf8(langContent->value).trimmed();
+                const GumboAttribute *name = gumbo_get_attribute(&element.attributes, "name");
+                const GumboAttribute *content = gumbo_get_attribute(&element.attributes, "content");
+                if (name && content) {
+                    const QString key = QString::fromUtf8(name->value).trimmed().toLower();
+                    const QString value = collapseSpaces(QString::fromUtf8(content->value)).trimmed();
+                    if (key == u"description"_s)
+                        meta.description = value;
+                    else if (key == u"keywords"_s)
+                        meta.keywords = value;
+                    else if (key == u"robots"_s)
+                        meta.robots = value;
+                    else if (key == u"author"_s)
+                        meta.author = value;
+                }
+                return;
+            }
+            children = &element.children;
+        } else {
             return;
         }
-        children = &element.children;
-    } else {
-        return;
+        for (unsigned i = 0; i < children->length; ++i)
+            collectMeta(static_cast<const GumboNode *>(children->data[i]), meta);
     }
-    for (unsigned i = 0; i < children->length; ++i)
-        collectMeta(static_cast<const GumboNode *>(children->data[i]), meta);
-}
 
-/// Non-overlapping occurrences of `needle` in `haystack`; no word boundary is needed in
-/// front, so "SEO " is also found in "XSEO ".
-int occurrences(const QString &haystack, const QString &needle)
-{
-    int count = 0;
-    qsizetype from = 0;
-    while ((from = haystack.indexOf(needle, from)) >= 0) {
-        ++count;
-        from += needle.size();
+    /// Non-overlapping occurrences of `needle` in `haystack`; no word boundary is needed in
+    /// front, so "SEO " is also found in "XSEO ".
+    int occurrences(const QString &haystack, const QString &needle)
+    {
+        int count = 0;
+        qsizetype from = 0;
+        while ((from = haystack.indexOf(needle, from)) >= 0) {
+            ++count;
+            from += needle.size();
+        }
+        return count;
     }
-    return count;
-}
 
-QString searchLink(const QString &pattern, const QString &keyword, const QString &caption)
-{
-    static const QRegularExpression marker(u"KTQKEYWORD"_s, QRegularExpression::CaseInsensitiveOption);
-    QString address = pattern.trimmed();
-    // Encoded so that "&", "#" or "+" in a keyword stay part of the search term.
-    address.replace(marker, QString::fromLatin1(QUrl::toPercentEncoding(keyword)));
-    const QString href = ReportHref(address);
-    if (pattern.trimmed().isEmpty() || href.isEmpty())
-        return QString();
-    return u"<a href=\""_s + href + u"\">"_s + caption + u"</a>"_s;
-}
+    QString searchLink(const QString &pattern, const QString &keyword, const QString &caption)
+    {
+        static const QRegularExpression marker(u"KTQKEYWORD"_s, QRegularExpression::CaseInsensitiveOption);
+        QString address = pattern.trimmed();
+        // Encoded so that "&", "#" or "+" in a keyword stay part of the search term.
+        address.replace(marker, QString::fromLatin1(QUrl::toPercentEncoding(keyword)));
+        const QString href = ReportHref(address);
+        if (pattern.trimmed().isEmpty() || href.isEmpty())
+            return QString();
+        return u"<a href=\""_s + href + u"\">"_s + caption + u"</a>"_s;
+    }
 
-/// Half to even, on a value given in hundredths of a ten.
-int roundToTen(int hundredths)
-{
-    int tens = hundredths / 100;
-    const int rest = hundredths % 100;
-    if (rest > 50 || (rest == 50 && tens % 2 == 1))
-        ++tens;
-    return tens * 10;
-}
+    /// Half to even, on a value given in hundredths of a ten.
+    int roundToTen(int hundredths)
+    {
+        int tens = hundredths / 100;
+        const int rest = hundredths % 100;
+        if (rest > 50 || (rest == 50 && tens % 2 == 1))
+            ++tens;
+        return tens * 10;
+    }
 
-QByteArray charsetOf(const QByteArray &contentType, const QByteArray &body)
-{
-    static const QRegularExpression charset(u"charset\\s*=\\s*[\"']?([A-Za-z0-9_:.-]+)"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    const auto header = charset.match(QString::fromLatin1(contentType));
-    if (header.hasMatch())
-        return header.captured(1).toLatin1();
-    const auto meta = charset.match(QString::fromLatin1(body.left(4096)));
-    if (meta.hasMatch())
-        return meta.captured(1).toLatin1();
-    return QByteArray();
-}
+    QByteArray charsetOf(const QByteArray &contentType, const QByteArray &body)
+    {
+        static const QRegularExpression charset(
+            u"charset\\s*=\\s*[\"']?([A-Za-z0-9_:.-]+)"_s, QRegularExpression::CaseInsensitiveOption);
+        const auto header = charset.match(QString::fromLatin1(contentType));
+        if (header.hasMatch())
+            return header.captured(1).toLatin1();
+        const auto meta = charset.match(QString::fromLatin1(body.left(4096)));
+        if (meta.hasMatch())
+            return meta.captured(1).toLatin1();
+        return QByteArray();
+    }
 
 } // namespace
 
@@ -493,10 +494,30 @@ Readability MeasureReadability(const QStringList &textLines, const QString &lang
     if (!lang.isEmpty()) {
         r.english = lang.startsWith(u"en"_s);
     } else {
-        static const QStringList german { u"der"_s, u"die"_s, u"das"_s, u"und"_s, u"ist"_s, u"nicht"_s, u"mit"_s,
-            u"ein"_s, u"eine"_s, u"zu"_s, u"für"_s, u"sie"_s };
-        static const QStringList englishWords { u"the"_s, u"and"_s, u"is"_s, u"of"_s, u"to"_s, u"a"_s, u"in"_s,
-            u"for"_s, u"with"_s, u"you"_s, u"are"_s, u"not"_s };
+        static const QStringList german { u"der"_s,
+            u"die"_s,
+            u"das"_s,
+            u"und"_s,
+            u"ist"_s,
+            u"nicht"_s,
+            u"mit"_s,
+            u"ein"_s,
+            u"eine"_s,
+            u"zu"_s,
+            u"für"_s,
+            u"sie"_s };
+        static const QStringList englishWords { u"the"_s,
+            u"and"_s,
+            u"is"_s,
+            u"of"_s,
+            u"to"_s,
+            u"a"_s,
+            u"in"_s,
+            u"for"_s,
+            u"with"_s,
+            u"you"_s,
+            u"are"_s,
+            u"not"_s };
         int de = 0;
         int en = 0;
         for (const QString &word : std::as_const(words)) {
@@ -588,8 +609,12 @@ QString DecodePage(const QByteArray &body, const QByteArray &contentType)
     // Only text read byte by byte can hold mis-decoded umlauts; a UTF-8 page never gets here,
     // so its dashes and euro signs stay whole.
     QByteArray repaired = body;
-    static const std::pair<const char *, char> umlauts[] = { { "\xC3\x84", '\xC4' }, { "\xC3\x96", '\xD6' },
-        { "\xC3\x9C", '\xDC' }, { "\xC3\xA4", '\xE4' }, { "\xC3\xB6", '\xF6' }, { "\xC3\xBC", '\xFC' },
+    static const std::pair<const char *, char> umlauts[] = { { "\xC3\x84", '\xC4' },
+        { "\xC3\x96", '\xD6' },
+        { "\xC3\x9C", '\xDC' },
+        { "\xC3\xA4", '\xE4' },
+        { "\xC3\xB6", '\xF6' },
+        { "\xC3\xBC", '\xFC' },
         { "\xC3\x9F", '\xDF' } };
     for (const auto &[utf8, latin] : umlauts)
         repaired.replace(utf8, QByteArray(1, latin));

@@ -93,7 +93,8 @@ QStringList BuildPageComparison(const QString &addressA,
     const QString hostA = ReportText(Lookup::ComparisonHost(addressA));
     const QString hostB = ReportText(Lookup::ComparisonHost(addressB));
     QStringList lines;
-    WriteReportHead(lines, programFolder, u"Seitenvergleichsanalyse zwischen "_s + hostA + u" und "_s + hostB, true, today);
+    WriteReportHead(
+        lines, programFolder, u"Seitenvergleichsanalyse zwischen "_s + hostA + u" und "_s + hostB, true, today);
     lines << u"<div align=\"left\"><TABLE width=\"650\" border=\"0\" cellspacing=\"0\" cellpadding=\"5\"><TR "
              "valign=\"top\"><TD width=\"33%\">"_s
           << u"<TABLE ID=CUSTOM>"_s
@@ -117,8 +118,7 @@ PageComparison::PageComparison(LookupClient *client, QString programFolder, QStr
     , m_client(client)
     , m_programFolder(std::move(programFolder))
     , m_tempFolder(std::move(tempFolder))
-{
-}
+{ }
 
 int PageComparison::progressMaximum()
 {

@@ -173,15 +173,19 @@ int TextCodeRatio(qint64 sourceBytes, qint64 textBytes)
 QStringList TextCodeVerdict(int ratio)
 {
     if (ratio < 10) {
-        return { u"Das ermittelte Verh&auml;ltnis zeigt auf, dass der Grossteil Ihres Seitenquelltextes aus HTML und sonstigem Code besteht. Da die meisten Suchmaschinen nur den Inhalt einer Seite bewerten, ist dies nicht optimal!"_s,
-            u"<br><br>F&uuml;gen Sie unbedingt mehr relevanten Text auf dieser Seite ein, um Ihr Ranking zu verbessern!"_s };
+        return {
+            u"Das ermittelte Verh&auml;ltnis zeigt auf, dass der Grossteil Ihres Seitenquelltextes aus HTML und sonstigem Code besteht. Da die meisten Suchmaschinen nur den Inhalt einer Seite bewerten, ist dies nicht optimal!"_s,
+            u"<br><br>F&uuml;gen Sie unbedingt mehr relevanten Text auf dieser Seite ein, um Ihr Ranking zu verbessern!"_s
+        };
     }
     if (ratio < 20) {
         return { u"Das ermittelte Verh&auml;ltnis ist noch nicht optimal!"_s,
             u"<br><br>F&uuml;gen Sie mehr relevanten Text auf dieser Seite ein, um Ihr Ranking zu verbessern!"_s };
     }
-    return { u"Ihre Seite weist ein gutes Ver&auml;ltnis zwischen Text und Code auf. Dies bildet zusammen mit guten und relevanten Texten eine sehr gute Basis, um ein dauerhaft"_s,
-        u"gutes Ranking zu erm&ouml;glichen.<br><br>Selbstverst&auml;ndlich kann diese Analyse keine Auskunft &uuml;ber die Qualit&auml;t und die Relevanz Ihres Textes geben!"_s };
+    return {
+        u"Ihre Seite weist ein gutes Ver&auml;ltnis zwischen Text und Code auf. Dies bildet zusammen mit guten und relevanten Texten eine sehr gute Basis, um ein dauerhaft"_s,
+        u"gutes Ranking zu erm&ouml;glichen.<br><br>Selbstverst&auml;ndlich kann diese Analyse keine Auskunft &uuml;ber die Qualit&auml;t und die Relevanz Ihres Textes geben!"_s
+    };
 }
 
 QStringList SpiderViewReport(const QString &programFolder, const QString &address, const SpiderView &view)
@@ -194,7 +198,8 @@ QStringList SpiderViewReport(const QString &programFolder, const QString &addres
       << u"<br><br>Deshalb zeigt diese Vorschau wie ein Suchmaschinenspider Ihre Webseite sieht und was in seinen Index aufgenommen wird.<br>"_s
       << u"</td></tr>"_s << u"</table><br>"_s << u"<br>"_s;
     if (view.frameset) {
-        section(l, u"HINWEIS! Frameset-Seite erkannt!"_s,
+        section(l,
+            u"HINWEIS! Frameset-Seite erkannt!"_s,
             { u"Ihre Seite benutzt scheinbar zum Seitenaufbau Frames. Bei dieser Art des Seitenaufbaues ist die Spider Vorschau leider nicht 100%ig aussagekräftig, da die Inhalte in eigenen Seiten liegen. Analysieren Sie die Seiten der einzelnen Frames am besten getrennt."_s });
     }
     QStringList text;
@@ -219,7 +224,8 @@ QStringList SpiderViewReport(const QString &programFolder, const QString &addres
         u"Externe Links auf dieser Seite, die <b>nicht</b> weiterverfolgt werden würden ("_s
             + QString::number(view.externalNotFollowed.size()) + u"):"_s,
         linkLines(view.externalNotFollowed));
-    section(l, u"HINWEIS! Der robots.txt dieser Webseite wird hier nicht berücksichtigt!"_s,
+    section(l,
+        u"HINWEIS! Der robots.txt dieser Webseite wird hier nicht berücksichtigt!"_s,
         { u"Falls Sie bestimmte Links per Robots.txt ausgeschlossen haben, wird dies in dieser Ausgabe nicht berücksichtigt, ein Suchmaschinenspider hält sich jedoch an diese Angaben."_s });
     l << u"<br>"_s;
     WriteReportFooter(l);
@@ -234,12 +240,13 @@ QStringList TextCodeReport(const QString &programFolder, const QString &address,
     l << u"<br><br><table ID=CUSTOM><tr><th><big>"_s << u"Warum ist das Text zu Code Ratio so wichtig?"_s
       << u"</big></th></tr>"_s << u"<tr><td valign=\"top\">"_s
       << u"Das Text zu Code Verh&auml;ltnis stellt den Prozentsatz des tats&auml;chlichen Textes in einer Web-Seite dar. Der Rest ist HTML-Code, Skripte und Formatierung.<br><br>"_s
-           u"Das Text zu Code-Verh&auml;ltnis wird bei nahezu allen Suchmaschinen verwendet, um die Relevanz einer Webseite zu berechnen.<br><br>"_s
-           u"Der Grossteil aller Suchmaschinen verwendet dieses Verh&auml;ltnis in ihrem Index-Algorithmus. Eine Seite mit mehr Text hat grundsätzlich bessere Chancen auf ein gutes Ranking."_s
+         u"Das Text zu Code-Verh&auml;ltnis wird bei nahezu allen Suchmaschinen verwendet, um die Relevanz einer Webseite zu berechnen.<br><br>"_s
+         u"Der Grossteil aller Suchmaschinen verwendet dieses Verh&auml;ltnis in ihrem Index-Algorithmus. Eine Seite mit mehr Text hat grundsätzlich bessere Chancen auf ein gutes Ranking."_s
       << u"</td></tr>"_s << u"</table><br>"_s << u"<br>"_s;
     l << u"<table ID=CUSTOM><tr><th><big>"_s << u"Seitendaten"_s << u"</big></th></tr><tr>"_s << u"<td>"_s
       << u"<b>Gesamtgr&ouml;&szlig;e des Webseitenquelltextes:<br><br></b>"_s << kilobytes(sourceBytes)
-      << u"<b><br><br>Gr&ouml;&szlig;e des hinterlegten Codes:<br><br></b>"_s << kilobytes(sourceBytes - textBytes) + u" "_s
+      << u"<b><br><br>Gr&ouml;&szlig;e des hinterlegten Codes:<br><br></b>"_s
+      << kilobytes(sourceBytes - textBytes) + u" "_s
       << u"<b><br><br>Gr&ouml;&szlig;e des eigentlichen Textes:<br><br></b>"_s << kilobytes(textBytes) + u" "_s
       << u"<br><br></td></tr></table></td></tr></table><br>"_s;
     l << u"<table ID=CUSTOM><tr><th><big>"_s << u"Ergebnis"_s << u"</big></th></tr><tr>"_s << u"<td><br>"_s
@@ -261,8 +268,7 @@ PageViewAnalysis::PageViewAnalysis(
     , m_manager(manager)
     , m_programFolder(programFolder)
     , m_tempFolder(tempFolder)
-{
-}
+{ }
 
 PageViewAnalysis::~PageViewAnalysis()
 {
@@ -287,9 +293,13 @@ void PageViewAnalysis::start(View view, const QString &address)
     m_address = address.trimmed();
     const QUrl url(m_address, QUrl::StrictMode);
     if (!isWebUrl(url)) {
-        QMetaObject::invokeMethod(this, [this] {
-            Q_EMIT finished(false, u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                Q_EMIT finished(
+                    false, u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s);
+            },
+            Qt::QueuedConnection);
         return;
     }
     QNetworkRequest request(url);

@@ -8,7 +8,6 @@
 
 class QNetworkAccessManager;
 
-
 /// What a crawler sees of a page: its text (from the body on; scripts, styles and comments
 /// left out) and its page links, resolved against the page's address as a browser does
 /// (honouring <base href>). mailto:, tel:, javascript: and other non-page addresses, links to

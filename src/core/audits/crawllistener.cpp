@@ -4,8 +4,7 @@
 
 CrawlListener::CrawlListener(QObject *parent)
     : CrawlHandler(parent)
-{
-}
+{ }
 
 CrawlListener::~CrawlListener()
 {
@@ -21,14 +20,13 @@ void CrawlListener::attach(THttpScan *scan)
     m_connections << connect(scan,
         &THttpScan::OnPageReceived,
         this,
-        [this](const QString &host, const QString &url, const QString &, const QString &) {
-            pageReceived(host, url);
+        [this](const QString &host, const QString &url, const QString &, const QString &) { pageReceived(host, url); });
+    m_connections << connect(
+        scan, &THttpScan::OnMetaTag, this, [this](const QString &url, const QString &, const HtmlMetaTag &tag) {
+            tagFound(url, tag);
         });
-    m_connections << connect(scan,
-        &THttpScan::OnMetaTag,
-        this,
-        [this](const QString &url, const QString &, const HtmlMetaTag &tag) { tagFound(url, tag); });
-    m_connections << connect(scan, &THttpScan::OnLinkFound, this, [this](const HtmlScanLink &link) { linkFound(link); });
+    m_connections << connect(
+        scan, &THttpScan::OnLinkFound, this, [this](const HtmlScanLink &link) { linkFound(link); });
     m_connections << connect(scan, &THttpScan::OnError, this, [this](const QString &url, quint32, const QString &) {
         errorFound(url, m_scan ? m_scan->errorReferrer() : QString());
     });

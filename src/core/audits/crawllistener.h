@@ -35,11 +35,23 @@ Q_SIGNALS:
     void finished();
 
 protected:
-    virtual void pageReceived(const QString &host, const QString &url) { Q_UNUSED(host) Q_UNUSED(url) }
-    virtual void tagFound(const QString &url, const HtmlMetaTag &tag) { Q_UNUSED(url) Q_UNUSED(tag) }
+    virtual void pageReceived(const QString &host, const QString &url)
+    {
+        Q_UNUSED(host)
+        Q_UNUSED(url)
+    }
+    virtual void tagFound(const QString &url, const HtmlMetaTag &tag)
+    {
+        Q_UNUSED(url)
+        Q_UNUSED(tag)
+    }
     virtual void linkFound(const HtmlScanLink &link) { Q_UNUSED(link) }
     /// A failed download; referrer is the page that linked to it.
-    virtual void errorFound(const QString &url, const QString &referrer) { Q_UNUSED(url) Q_UNUSED(referrer) }
+    virtual void errorFound(const QString &url, const QString &referrer)
+    {
+        Q_UNUSED(url)
+        Q_UNUSED(referrer)
+    }
     virtual void runEnded() { }
 
 private:

@@ -6,8 +6,7 @@ using namespace Qt::StringLiterals;
 
 SiteAudit::SiteAudit(QObject *parent)
     : CrawlListener(parent)
-{
-}
+{ }
 
 void SiteAudit::begin(THttpScan *scan, const QString &analysisAddress, const QDate &today)
 {

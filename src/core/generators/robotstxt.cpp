@@ -105,12 +105,9 @@ QString robotsExampleAddress()
 
 QStringList robotsCrawlDelayTexts()
 {
-    return { u"keine Verzögerung"_s,
-        u"5 Sekunden"_s,
-        u"10 Sekunden"_s,
-        u"20 Sekunden"_s,
-        u"60 Sekunden"_s,
-        u"120 Sekunden"_s };
+    return {
+        u"keine Verzögerung"_s, u"5 Sekunden"_s, u"10 Sekunden"_s, u"20 Sekunden"_s, u"60 Sekunden"_s, u"120 Sekunden"_s
+    };
 }
 
 QList<RobotsCrawler> readRobotsCrawlerPresets(const QString &path)
@@ -193,13 +190,15 @@ QList<RobotsHint> checkRobotsTxt(const QString &text, qint64 byteSize)
                     encoded += percentByte(static_cast<unsigned char>(byte));
                 hints.append({ number,
                     u"„%1“ ist kein ASCII-Zeichen. Gespeichert wird in Windows-1252, Crawler lesen UTF-8: "
-                    u"schreiben Sie „%2“."_s.arg(c).arg(encoded) });
+                    u"schreiben Sie „%2“."_s.arg(c)
+                        .arg(encoded) });
                 break;
             }
         }
 
         if (!record.hasColon) {
-            hints.append({ number, u"unbekannte Zeile „%1“ (erwartet wird „Feld: Wert“)."_s.arg(lines.at(i).trimmed()) });
+            hints.append(
+                { number, u"unbekannte Zeile „%1“ (erwartet wird „Feld: Wert“)."_s.arg(lines.at(i).trimmed()) });
             continue;
         }
         if (record.key == u"user-agent"_s) {
@@ -213,8 +212,8 @@ QList<RobotsHint> checkRobotsTxt(const QString &text, qint64 byteSize)
                     u"Crawler übergehen sie."_s });
             }
             if (!record.value.isEmpty() && !record.value.startsWith(u'/') && !record.value.startsWith(u'*')) {
-                hints.append(
-                    { number, u"der Pfad „%1“ beginnt nicht mit „/“ und passt so zu keiner Adresse."_s.arg(record.value) });
+                hints.append({ number,
+                    u"der Pfad „%1“ beginnt nicht mit „/“ und passt so zu keiner Adresse."_s.arg(record.value) });
             }
         } else if (record.key == u"sitemap"_s) {
             if (!isWebUrl(QUrl(record.value, QUrl::StrictMode))) {
@@ -228,10 +227,12 @@ QList<RobotsHint> checkRobotsTxt(const QString &text, qint64 byteSize)
             if (!ok)
                 hints.append({ number, u"„Crawl-delay:“ erwartet eine Zahl von Sekunden."_s });
             else
-                hints.append({ number, u"„Crawl-delay“ gehört nicht zum Standard; Google übergeht es, andere Crawler beachten es."_s });
+                hints.append({ number,
+                    u"„Crawl-delay“ gehört nicht zum Standard; Google übergeht es, andere Crawler beachten es."_s });
         } else {
-            hints.append(
-                { number, u"unbekanntes Feld „%1“; Crawler übergehen diese Zeile."_s.arg(lines.at(i).trimmed().section(u':', 0, 0)) });
+            hints.append({ number,
+                u"unbekanntes Feld „%1“; Crawler übergehen diese Zeile."_s.arg(
+                    lines.at(i).trimmed().section(u':', 0, 0)) });
         }
     }
 

@@ -13,9 +13,7 @@ SitemapCrawl::SitemapCrawl(const QString &tempFolder, QObject *parent)
     m_scan->setDepthSearchLevel(DefaultDepth);
     m_scan->setLinkScan(scanInitialSite);
     m_scan->setMaxQueueSize(500);
-    connect(m_scan, &THttpScan::OnPageReceived, this, [this](const QString &, const QString &url) {
-        onPage(url);
-    });
+    connect(m_scan, &THttpScan::OnPageReceived, this, [this](const QString &, const QString &url) { onPage(url); });
     connect(m_scan, &THttpScan::OnWorking, this, &SitemapCrawl::onWorking);
 }
 

@@ -153,41 +153,41 @@ QString escapeXml(const QString &text)
 
 namespace {
 
-// The IMF-fixdate that servers send ("Sun, 06 Nov 1994 08:49:37 GMT"), read without a
-// QDateTime: parsing through the locale builds a local time, and the C library then reads the
-// zone file for every page, which made the sitemap crawl twice as slow on large sites.
-QString w3cFromFixdate(const QString &text)
-{
-    static const char *const days[] = { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
-    static const char *const months[]
-        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-    const QByteArray b = text.toLatin1();
-    if (b.size() != 29 || b[3] != ',' || b[4] != ' ' || b[7] != ' ' || b[11] != ' ' || b[16] != ' ' || b[19] != ':'
-        || b[22] != ':' || b[25] != ' ' || b.mid(26) != "GMT")
-        return {};
-    auto number = [&b](int at, int digits) {
-        int value = 0;
-        for (int i = at; i < at + digits; ++i) {
-            if (b[i] < '0' || b[i] > '9')
-                return -1;
-            value = value * 10 + (b[i] - '0');
-        }
-        return value;
-    };
-    int month = 0;
-    while (month < 12 && b.mid(8, 3) != months[month])
-        ++month;
-    const int day = number(5, 2);
-    const int year = number(12, 4);
-    const int hour = number(17, 2);
-    const int minute = number(20, 2);
-    const int second = number(23, 2);
-    const QDate date(year, month + 1, day);
-    if (month == 12 || year < 1970 || !date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59
-        || second < 0 || second > 59 || b.left(3) != days[date.dayOfWeek() - 1])
-        return {};
-    return date.toString(u"yyyy-MM-dd"_s) + u'T' + text.mid(17, 8) + u"+00:00"_s;
-}
+    // The IMF-fixdate that servers send ("Sun, 06 Nov 1994 08:49:37 GMT"), read without a
+    // QDateTime: parsing through the locale builds a local time, and the C library then reads the
+    // zone file for every page, which made the sitemap crawl twice as slow on large sites.
+    QString w3cFromFixdate(const QString &text)
+    {
+        static const char *const days[] = { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
+        static const char *const months[]
+            = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+        const QByteArray b = text.toLatin1();
+        if (b.size() != 29 || b[3] != ',' || b[4] != ' ' || b[7] != ' ' || b[11] != ' ' || b[16] != ' ' || b[19] != ':'
+            || b[22] != ':' || b[25] != ' ' || b.mid(26) != "GMT")
+            return {};
+        auto number = [&b](int at, int digits) {
+            int value = 0;
+            for (int i = at; i < at + digits; ++i) {
+                if (b[i] < '0' || b[i] > '9')
+                    return -1;
+                value = value * 10 + (b[i] - '0');
+            }
+            return value;
+        };
+        int month = 0;
+        while (month < 12 && b.mid(8, 3) != months[month])
+            ++month;
+        const int day = number(5, 2);
+        const int year = number(12, 4);
+        const int hour = number(17, 2);
+        const int minute = number(20, 2);
+        const int second = number(23, 2);
+        const QDate date(year, month + 1, day);
+        if (month == 12 || year < 1970 || !date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59
+            || second < 0 || second > 59 || b.left(3) != days[date.dayOfWeek() - 1])
+            return {};
+        return date.toString(u"yyyy-MM-dd"_s) + u'T' + text.mid(17, 8) + u"+00:00"_s;
+    }
 
 } // namespace
 
@@ -201,9 +201,8 @@ QString w3cFromHttpDate(const QByteArray &header)
     const QLocale c = QLocale::c();
     QDateTime when;
     // RFC 7231: the IMF-fixdate, plus the two obsolete forms it says to accept.
-    for (const QString &format : { u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_s,
-             u"dddd, dd-MMM-yy HH:mm:ss 'GMT'"_s,
-             u"ddd MMM d HH:mm:ss yyyy"_s }) {
+    for (const QString &format :
+        { u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_s, u"dddd, dd-MMM-yy HH:mm:ss 'GMT'"_s, u"ddd MMM d HH:mm:ss yyyy"_s }) {
         when = c.toDateTime(text, format);
         if (when.isValid())
             break;
@@ -243,8 +242,8 @@ QList<SitemapFile> build(const QList<SitemapRow> &rows,
         if (!row.checked)
             continue;
         const QByteArray entry = urlEntry(row);
-        const bool full = inCurrent >= limits.maxUrls
-            || current.size() + entry.size() + urlsetTail.size() > limits.maxBytes;
+        const bool full
+            = inCurrent >= limits.maxUrls || current.size() + entry.size() + urlsetTail.size() > limits.maxBytes;
         if (full && inCurrent > 0) {
             current += urlsetTail;
             parts.append(std::exchange(current, urlsetHead));

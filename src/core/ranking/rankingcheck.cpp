@@ -248,7 +248,8 @@ void RankingCheck::finishRun()
     QDir().mkpath(m_paths.reportsFolder());
     QString error;
     if (!SaveReport(m_reportPath, m_report, &error)) {
-        Q_EMIT reportFailed(u"Der Ranking-Bericht konnte nicht gespeichert werden:\n"_s + m_reportPath + u"\n"_s + error);
+        Q_EMIT reportFailed(
+            u"Der Ranking-Bericht konnte nicht gespeichert werden:\n"_s + m_reportPath + u"\n"_s + error);
         Q_EMIT finished(false);
         return;
     }

@@ -140,7 +140,8 @@ QString semiAutoTemplatePath(const DataPaths &paths, const QString &name, SemiAu
 QList<SemiAutoEngine> listSemiAutoEngines(const DataPaths &paths)
 {
     QList<SemiAutoEngine> engines;
-    listFolder(paths.projectsFolder() + u"hatemplates"_s, { SemiAutoKind::SearchEngine, SemiAutoKind::Directory }, engines);
+    listFolder(
+        paths.projectsFolder() + u"hatemplates"_s, { SemiAutoKind::SearchEngine, SemiAutoKind::Directory }, engines);
     listFolder(paths.program(u"OwnProjects"_s), { SemiAutoKind::OwnEngine }, engines);
     QCollator collator(QLocale(QLocale::German, QLocale::Germany));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -255,8 +256,11 @@ QStringList fillFieldRules(const QStringList &rules, const PlaceholderValues &va
 QStringList dragDropTexts(const PlaceholderValues &values)
 {
     const ContactData &c = values.contact;
-    QStringList texts { values.url, c.value(ContactField::Email), c.value(ContactField::Company).trimmed(),
-        c.value(ContactField::LastName), c.value(ContactField::FirstName) };
+    QStringList texts { values.url,
+        c.value(ContactField::Email),
+        c.value(ContactField::Company).trimmed(),
+        c.value(ContactField::LastName),
+        c.value(ContactField::FirstName) };
     for (ContactField field : { ContactField::PageTitle,
              ContactField::ShortDescription,
              ContactField::LongDescription,
@@ -284,8 +288,23 @@ QString registrableDomain(const QString &host)
     const QStringList labels = h.split(u'.');
     if (labels.size() <= 2)
         return h;
-    static const QStringList secondLevel { u"co"_s, u"com"_s, u"net"_s, u"org"_s, u"gov"_s, u"edu"_s, u"ac"_s,
-        u"or"_s, u"ne"_s, u"go"_s, u"gv"_s, u"ltd"_s, u"plc"_s, u"sch"_s, u"nom"_s, u"gob"_s, u"mil"_s };
+    static const QStringList secondLevel { u"co"_s,
+        u"com"_s,
+        u"net"_s,
+        u"org"_s,
+        u"gov"_s,
+        u"edu"_s,
+        u"ac"_s,
+        u"or"_s,
+        u"ne"_s,
+        u"go"_s,
+        u"gv"_s,
+        u"ltd"_s,
+        u"plc"_s,
+        u"sch"_s,
+        u"nom"_s,
+        u"gob"_s,
+        u"mil"_s };
     const qsizetype n = labels.size();
     const bool twoLevelSuffix = labels.at(n - 1).size() == 2 && secondLevel.contains(labels.at(n - 2));
     const qsizetype keep = twoLevelSuffix ? 3 : 2;

@@ -57,8 +57,7 @@ void SemiAutoRun::answerSuccess(Answer answer)
                 m_setup.projectFolder, m_setup.pageAddress, engine.name, m_setup.today(), &error)) {
             Q_EMIT recorded(engine.name);
         } else {
-            Q_EMIT userMessage(u"Die Anmeldung bei "_s + engine.name
-                + u" konnte nicht gespeichert werden:\n"_s
+            Q_EMIT userMessage(u"Die Anmeldung bei "_s + engine.name + u" konnte nicht gespeichert werden:\n"_s
                 + QDir::toNativeSeparators(
                     SemiAutoRecords::filePath(m_setup.projectFolder, m_setup.pageAddress, engine.name))
                 + u"\n"_s + error);
@@ -180,8 +179,7 @@ void SemiAutoRun::prepareEngine()
         || !m_exchange.writeForm(fillFieldRules(form.rules, values), &error)
         || !m_exchange.writeDragDrop(dragDropTexts(values), &error)) {
         m_exchange.removeAll();
-        Q_EMIT userMessage(
-            u"Die Daten für den Eintragsbrowser konnten nicht geschrieben werden:\n"_s + error
+        Q_EMIT userMessage(u"Die Daten für den Eintragsbrowser konnten nicht geschrieben werden:\n"_s + error
             + u"\nDie halbautomatische Anmeldung wird beendet."_s);
         finish();
         return;

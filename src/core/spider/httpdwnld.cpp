@@ -517,11 +517,8 @@ void THttpDwnld::onNamMetaData(QNetworkReply *reply)
         reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
 }
 
-void THttpDwnld::responseHead(THttpGet &slot,
-    int status,
-    const QByteArray &contentType,
-    const QByteArray &contentEncoding,
-    qint64 contentLength)
+void THttpDwnld::responseHead(
+    THttpGet &slot, int status, const QByteArray &contentType, const QByteArray &contentEncoding, qint64 contentLength)
 {
     if (status == 302 || status == 401 || status == 407 || status < 200 || slot.bodyWanted)
         return;
@@ -607,7 +604,8 @@ void THttpDwnld::onNamFinished(QNetworkReply *reply)
     // A transfer that broke off (time-out, silence, reset) after its head came is a failed
     // download, not a short page; proxy authentication is the status' business.
     const QNetworkReply::NetworkError error = reply->error();
-    const bool transferBroken = error > QNetworkReply::NoError && error < QNetworkReply::ProxyAuthenticationRequiredError;
+    const bool transferBroken
+        = error > QNetworkReply::NoError && error < QNetworkReply::ProxyAuthenticationRequiredError;
     if (statusAttr.isValid() && !transferBroken) {
         const int status = statusAttr.toInt();
         slot->location = reply->rawHeader("Location");

@@ -71,10 +71,8 @@ void PagePreparer::start(const QList<Item> &items, const PageData &projectData)
     m_running = true;
     if (m_crawler) {
         m_connections.append(connect(m_crawler, &THttpScan::OnPageReceived, this, &PagePreparer::pageReceived));
-        m_connections.append(connect(m_crawler,
-            &THttpScan::OnMetaTag,
-            this,
-            [this](const QString &, const QString &, const HtmlMetaTag &tag) {
+        m_connections.append(connect(
+            m_crawler, &THttpScan::OnMetaTag, this, [this](const QString &, const QString &, const HtmlMetaTag &tag) {
                 if (m_index >= 0)
                     captureMetaTag(tag.tagType, tag.value1, tag.value2, tag.value3, &m_captured);
             }));

@@ -1,8 +1,8 @@
 #include "resubmissioncheck.h"
 
-#include "proactive.h"
 #include "core/submission/submissionrecords.h"
 #include "core/text/linefile.h"
+#include "proactive.h"
 
 #include <QFileInfo>
 #include <QSet>

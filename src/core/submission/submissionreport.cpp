@@ -1,7 +1,7 @@
 #include "submissionreport.h"
 
-#include "core/text/convert.h"
 #include "core/submission/submissionrecords.h"
+#include "core/text/convert.h"
 #include "core/text/linefile.h"
 
 #include <QFileInfo>

@@ -10,9 +10,9 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include "core/submission/recordset.h"
 #include <atomic>
 #include <chrono>
-#include "core/submission/recordset.h"
 
 #include <functional>
 #include <memory>

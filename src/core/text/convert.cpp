@@ -65,7 +65,8 @@ QString RepairUmlauts(const QString &text)
     static const auto rules = [] {
         std::array<TextRule, kRepairRules.size()> decoded;
         for (std::size_t i = 0; i < kRepairRules.size(); ++i)
-            decoded[i] = { fromCp1252(QByteArray(kRepairRules[i].search)), fromCp1252(QByteArray(kRepairRules[i].replace)) };
+            decoded[i]
+                = { fromCp1252(QByteArray(kRepairRules[i].search)), fromCp1252(QByteArray(kRepairRules[i].replace)) };
         return decoded;
     }();
     static const QString firstChars = [] {

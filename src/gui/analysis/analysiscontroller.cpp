@@ -115,7 +115,8 @@ void AnalysisController::bindReportCommands()
     QAction *result = enable(CommandId::AnalysisResult);
     QAction *back = enable(CommandId::PreviousView);
     QAction *pdf = enable(CommandId::ExportReportPdf);
-    QAction *tips = m_form->addCommand(CommandId::ImprovementTips, TMainForm::PageAnalyse, u"Bericht"_s, u"Verbesserungs-Tipps"_s);
+    QAction *tips = m_form->addCommand(
+        CommandId::ImprovementTips, TMainForm::PageAnalyse, u"Bericht"_s, u"Verbesserungs-Tipps"_s);
 
     // Both follow whether the pane can go back.
     for (QAction *action : { result, back }) {
@@ -178,9 +179,8 @@ void AnalysisController::bindMenuEntries()
         if (!action)
             continue;
         // A running analysis or crawl keeps its kind; the entries wait for it to end.
-        connect(m_page, &AnalysisPage::runActiveChanged, action, [action](bool active) {
-            action->setEnabled(!active);
-        });
+        connect(
+            m_page, &AnalysisPage::runActiveChanged, action, [action](bool active) { action->setEnabled(!active); });
         const int kind = entry.kind;
         connect(action, &QAction::triggered, this, [this, kind] {
             if (kind == 1 && m_page->addressEdit()->text().trimmed().isEmpty())

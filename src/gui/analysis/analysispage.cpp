@@ -1,13 +1,13 @@
 #include "analysispage.h"
 
 #include "core/analysis/analysiskinds.h"
-#include "gui/analysis/pdfexport.h"
 #include "core/analysis/reportframe.h"
 #include "core/analysis/welcomepage.h"
-#include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
 #include "core/spider/punycode.h"
+#include "gui/analysis/pdfexport.h"
+#include "gui/app/messagebox.h"
 #include "gui/semiauto/webbrowser.h"
 
 #include <QApplication>

@@ -66,8 +66,8 @@ void PageViewBinder::start(int kind)
         m_loadTime->start(address);
         return;
     }
-    m_analysis->start(kind == kSpiderKind ? PageViewAnalysis::View::Spider : PageViewAnalysis::View::TextCodeRatio,
-        address);
+    m_analysis->start(
+        kind == kSpiderKind ? PageViewAnalysis::View::Spider : PageViewAnalysis::View::TextCodeRatio, address);
 }
 
 void PageViewBinder::endRun(bool saved, const QString &error)

@@ -19,7 +19,8 @@ class PageViewBinder final : public QObject
     Q_OBJECT
 
 public:
-    PageViewBinder(AnalysisPage *page, QNetworkAccessManager *network, const DataPaths &paths, QObject *parent = nullptr);
+    PageViewBinder(
+        AnalysisPage *page, QNetworkAccessManager *network, const DataPaths &paths, QObject *parent = nullptr);
     /// On the workspace's network access and data folders.
     PageViewBinder(Workspace *workspace, AnalysisPage *page, QObject *parent = nullptr);
     ~PageViewBinder() override;

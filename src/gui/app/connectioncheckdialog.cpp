@@ -1,8 +1,8 @@
 #include "connectioncheckdialog.h"
 
 #include "core/app/connectioncheck.h"
-#include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
+#include "gui/app/messagebox.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -7,14 +7,14 @@
 #include "core/app/recentprojects.h"
 #include "core/app/windowposition.h"
 #include "core/app/workspace.h"
+#include "core/platform/filesystemcheck.h"
+#include "core/text/linefile.h"
 #include "gradient.h"
 #include "messagebox.h"
-#include "core/platform/filesystemcheck.h"
 #include "proxypasswordstore.h"
 #include "ribbon.h"
 #include "settingspage.h"
 #include "shell.h"
-#include "core/text/linefile.h"
 #include "tipsform.h"
 
 #include <QAction>
@@ -130,7 +130,8 @@ const CommandPlace commandPlaces[] = {
 };
 
 // Commands a page switch turns off until their feature has something to show again.
-const CommandId disabledOnSwitch[] = { CommandId::ResultPages, CommandId::SubmissionReport, CommandId::AbortSubmission };
+const CommandId disabledOnSwitch[]
+    = { CommandId::ResultPages, CommandId::SubmissionReport, CommandId::AbortSubmission };
 
 QString lookupKey(const QString &caption)
 {

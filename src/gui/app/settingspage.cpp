@@ -2,8 +2,8 @@
 
 #include "core/app/activitylog.h"
 #include "core/app/datapaths.h"
-#include "gui/app/messagebox.h"
 #include "core/app/programsettings.h"
+#include "gui/app/messagebox.h"
 #include "logform.h"
 #include "proxypasswordstore.h"
 

@@ -1,7 +1,7 @@
 #include "enginegridmodel.h"
 
-#include "countryflags.h"
 #include "core/engines/enginecatalog.h"
+#include "countryflags.h"
 
 using namespace Qt::StringLiterals;
 

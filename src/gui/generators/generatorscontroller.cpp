@@ -19,7 +19,8 @@ GeneratorsController::GeneratorsController(TMainForm *form, const DataPaths &pat
     , m_paths(paths)
     , m_ready(new TReadyMetaTagsForm(form))
     , m_metaTags(new TMetaTagForm(paths.programFolder, form->activityLog(), m_ready, form))
-    , m_robots(new TRobotsgenerate(paths,
+    , m_robots(new TRobotsgenerate(
+          paths,
           form->activityLog(),
           readRobotsCrawlerPresets(paths.program(u"robotscrawlers.ini"_s)),
           [this] { return projectPageAddresses(); },

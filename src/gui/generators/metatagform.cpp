@@ -224,9 +224,8 @@ void TMetaTagForm::generate()
     // The answers are kept even when a mandatory field is still missing.
     QString error;
     if (!writeMetaTagSettings(settingsPath(), current.answers, &error)) {
-        MessageBox::warning(this,
-            u"Problem"_s,
-            u"Die Eingaben konnten nicht in \"metatags.met\" gespeichert werden:\n"_s + error);
+        MessageBox::warning(
+            this, u"Problem"_s, u"Die Eingaben konnten nicht in \"metatags.met\" gespeichert werden:\n"_s + error);
     }
     const QString missing = metaTagMandatoryMessage(current.answers);
     if (!missing.isEmpty()) {

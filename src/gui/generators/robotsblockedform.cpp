@@ -116,9 +116,8 @@ void TRobotsBlockedForm::check()
     if (addresses.isEmpty())
         m_summary->setText(u"Keine Adressen angegeben."_s);
     else
-        m_summary->setText(u"%1 von %2 Adressen würden für \"%3\" blockiert."_s.arg(blocked.size())
-                               .arg(addresses.size())
-                               .arg(agent));
+        m_summary->setText(
+            u"%1 von %2 Adressen würden für \"%3\" blockiert."_s.arg(blocked.size()).arg(addresses.size()).arg(agent));
 }
 
 void TRobotsBlockedForm::loadList()

@@ -126,7 +126,8 @@ TRobotsgenerate::TRobotsgenerate(const DataPaths &paths,
     // Excluded directories.
     auto *folders = new QGroupBox(u"Verzeichnisse die ausgeschlossen, werden sollen"_s, this);
     auto *foldersLayout = new QGridLayout(folders);
-    auto *folderNote = new QLabel(u"Die Pfade müssen relativ zum Root-Verzeichnis sein und mit einem / enden!"_s, folders);
+    auto *folderNote
+        = new QLabel(u"Die Pfade müssen relativ zum Root-Verzeichnis sein und mit einem / enden!"_s, folders);
     folderNote->setWordWrap(true);
     foldersLayout->addWidget(folderNote, 0, 0, 1, 2);
     const QStringList initial { u"/cgi-bin/"_s, u"/stats/"_s, QString(), QString() };

@@ -1,11 +1,11 @@
 #include "sitemapform.h"
 
-#include "gui/app/messagebox.h"
-#include "gui/generators/sitemapannouncedialog.h"
-#include "gui/generators/sitemaprowmodel.h"
 #include "core/app/programinfo.h"
 #include "core/generators/sitemapcrawl.h"
 #include "core/spider/httpscan.h"
+#include "gui/app/messagebox.h"
+#include "gui/generators/sitemapannouncedialog.h"
+#include "gui/generators/sitemaprowmodel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,8 +17,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,8 +39,7 @@ public:
     ChoiceDelegate(QStringList choices, QObject *parent)
         : QStyledItemDelegate(parent)
         , m_choices(std::move(choices))
-    {
-    }
+    { }
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         auto *box = new QComboBox(parent);
@@ -125,8 +124,10 @@ void TSitemapForm::buildUi()
     m_grid = new QTableView(this);
     m_grid->setObjectName(u"NextGrid1"_s);
     m_grid->setModel(m_model);
-    m_grid->setItemDelegateForColumn(SitemapRowModel::Frequency, new ChoiceDelegate(SitemapWriter::frequencies(), m_grid));
-    m_grid->setItemDelegateForColumn(SitemapRowModel::Priority, new ChoiceDelegate(SitemapWriter::priorities(), m_grid));
+    m_grid->setItemDelegateForColumn(
+        SitemapRowModel::Frequency, new ChoiceDelegate(SitemapWriter::frequencies(), m_grid));
+    m_grid->setItemDelegateForColumn(
+        SitemapRowModel::Priority, new ChoiceDelegate(SitemapWriter::priorities(), m_grid));
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     m_grid->horizontalHeader()->setSectionResizeMode(SitemapRowModel::Url, QHeaderView::Stretch);
@@ -144,7 +145,8 @@ void TSitemapForm::buildUi()
     m_announceButton = new QPushButton(u"Anmelden"_s, this);
     m_address = new QLineEdit(this);
     m_address->setObjectName(u"SitemapAddressEdit"_s);
-    for (QWidget *w : std::initializer_list<QWidget *> { m_saveButton, m_helpButton, m_testButton, m_announceButton, m_address })
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { m_saveButton, m_helpButton, m_testButton, m_announceButton, m_address })
         w->setEnabled(false);
     actions->addWidget(m_saveButton, 0, 0);
     actions->addWidget(m_helpButton, 0, 1);

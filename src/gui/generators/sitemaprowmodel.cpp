@@ -110,8 +110,7 @@ QVariant SitemapRowModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const QStringList captions
-        = { u"Auswahl:"_s, u"URL:"_s, u"Datum:"_s, u"Frequenz:"_s, u"Priorität:"_s };
+    static const QStringList captions = { u"Auswahl:"_s, u"URL:"_s, u"Datum:"_s, u"Frequenz:"_s, u"Priorität:"_s };
     return captions.value(section);
 }
 

@@ -1,12 +1,12 @@
 #include "contactpage.h"
 
 #include "core/app/activitylog.h"
-#include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "core/projects/currentproject.h"
 #include "core/projects/indexnowkey.h"
 #include "core/projects/projectstore.h"
 #include "core/text/convert.h"
+#include "gui/app/messagebox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

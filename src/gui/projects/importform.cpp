@@ -1,10 +1,10 @@
 #include "importform.h"
 
-#include "gui/app/gradient.h"
-#include "gui/app/messagebox.h"
 #include "core/app/programinfo.h"
 #include "core/projects/backup.h"
 #include "core/projects/projectstore.h"
+#include "gui/app/gradient.h"
+#include "gui/app/messagebox.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "newform.h"
 
+#include "core/app/programinfo.h"
 #include "gui/app/gradient.h"
 #include "gui/app/messagebox.h"
-#include "core/app/programinfo.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

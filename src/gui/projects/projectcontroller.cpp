@@ -17,8 +17,8 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QPushButton>
 #include <QLoggingCategory>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 

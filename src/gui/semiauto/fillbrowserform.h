@@ -44,10 +44,8 @@ public:
 
     /// The exchange files are read from the temporary folder of `paths`; defaultStartPage is
     /// shown when they name no address.
-    TFillBrowserForm(const DataPaths &paths,
-        const QString &userAgent,
-        const QUrl &defaultStartPage,
-        QWidget *parent = nullptr);
+    TFillBrowserForm(
+        const DataPaths &paths, const QString &userAgent, const QUrl &defaultStartPage, QWidget *parent = nullptr);
     ~TFillBrowserForm() override;
 
     void setMode(Mode mode) { m_mode = mode; }

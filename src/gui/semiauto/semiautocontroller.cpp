@@ -24,11 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
-SemiAutoController::SemiAutoController(TMainForm *main,
-    CurrentProject *project,
-    RecordSet *records,
-    std::function<int()> fromPageIndex,
-    QObject *parent)
+SemiAutoController::SemiAutoController(
+    TMainForm *main, CurrentProject *project, RecordSet *records, std::function<int()> fromPageIndex, QObject *parent)
     : QObject(parent)
     , m_main(main)
     , m_project(project)
@@ -64,8 +61,8 @@ void SemiAutoController::install()
     form->setPageContent(TMainForm::PageHalbautomatisch, m_page);
 
     ProgramSettings *settings = form->settings();
-    m_fillBrowser = new TFillBrowserForm(
-        form->paths(), settings->fillBrowserUserAgent(), settings->fillBrowserStartPage(), form);
+    m_fillBrowser
+        = new TFillBrowserForm(form->paths(), settings->fillBrowserUserAgent(), settings->fillBrowserStartPage(), form);
     m_page->model()->setInterval(settings->reSubmitDays());
     connect(settings, &ProgramSettings::reSubmitDaysChanged, m_page->model(), &SemiAutoGridModel::setInterval);
 
@@ -80,10 +77,9 @@ void SemiAutoController::install()
     m_markAll->setMenu(m_page->marksMenu());
     if (QToolButton *button = form->ribbon()->addCommand(TMainForm::PageHalbautomatisch, u"Auswahl"_s, m_markAll))
         button->setPopupMode(QToolButton::InstantPopup);
-    connect(m_markAll, &QAction::triggered, this, [this] {
-        m_page->marksMenu()->popup(QCursor::pos());
-    });
-    m_unmark = form->addCommand(CommandId::SemiAutoMarkNone, TMainForm::PageHalbautomatisch, u"Auswahl"_s, u"keine markieren"_s);
+    connect(m_markAll, &QAction::triggered, this, [this] { m_page->marksMenu()->popup(QCursor::pos()); });
+    m_unmark = form->addCommand(
+        CommandId::SemiAutoMarkNone, TMainForm::PageHalbautomatisch, u"Auswahl"_s, u"keine markieren"_s);
     connect(m_unmark, &QAction::triggered, this, [this] {
         m_page->clearMarks();
         setStartEnabled(false);

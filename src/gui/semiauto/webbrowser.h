@@ -128,10 +128,8 @@ public:
     /// `done` gets the number of elements set. An element that refuses is skipped.
     void setFormValuesByName(const QString &name, const QString &value, std::function<void(int)> done = {});
     /// The same, with another value for TEXTAREA elements (multi-line text).
-    void setFormValuesByName(const QString &name,
-        const QString &value,
-        const QString &textAreaValue,
-        std::function<void(int)> done = {});
+    void setFormValuesByName(
+        const QString &name, const QString &value, const QString &textAreaValue, std::function<void(int)> done = {});
     /// Clicks the element as a user would (runs its handlers, submits, follows links).
     void clickElement(int index, std::function<void(bool)> done = {});
     void clickFormElement(int formIndex, int formElementIndex, std::function<void(bool)> done = {});

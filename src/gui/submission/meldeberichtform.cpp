@@ -1,8 +1,8 @@
 #include "meldeberichtform.h"
 
+#include "core/app/programinfo.h"
 #include "gui/analysis/pdfexport.h"
 #include "gui/app/messagebox.h"
-#include "core/app/programinfo.h"
 #include "gui/semiauto/webbrowser.h"
 
 #include <QFileDialog>

@@ -1,9 +1,9 @@
 #include "pagelistwidget.h"
 
+#include "core/submission/recordset.h"
 #include "gui/app/shell.h"
 #include "gui/engines/checkgridview.h"
 #include "recordsetmodel.h"
-#include "core/submission/recordset.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

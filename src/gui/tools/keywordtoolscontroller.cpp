@@ -53,9 +53,8 @@ void KeywordToolsController::runMultiSearch()
 
     const QList<OpenEngine> engines = ReadOpenEngines(openEnginesFile(m_form->paths().programFolder));
     if (engines.isEmpty()) {
-        MessageBox::warning(m_form,
-            u"Problem"_s,
-            u"In der Datei \"OpenEngines.ini\" ist keine Suchmaschine eingetragen."_s);
+        MessageBox::warning(
+            m_form, u"Problem"_s, u"In der Datei \"OpenEngines.ini\" ist keine Suchmaschine eingetragen."_s);
         return;
     }
     m_windows.removeAll(nullptr);
@@ -78,8 +77,7 @@ void KeywordToolsController::openKeywordSuggestion()
     m_form->activityLog()->writeLogEntry(u" Searchsuggestion Tool started"_s);
     const QString address = m_form->settings()->keywordSuggestionUrl().toString();
     if (!OpenAddress(address)) {
-        MessageBox::warning(m_form,
-            u"Problem"_s,
-            u"Die Seite für Suchbegriffsvorschläge konnte nicht geöffnet werden:\n"_s + address);
+        MessageBox::warning(
+            m_form, u"Problem"_s, u"Die Seite für Suchbegriffsvorschläge konnte nicht geöffnet werden:\n"_s + address);
     }
 }

@@ -94,7 +94,11 @@ void TestLoadTime::run()
         targets << QString::fromLatin1(r.target);
     targets.sort();
     QCOMPARE(targets,
-        QStringList({ u"/a/b/fehlt.jpg"_s, u"/a/b/index.html"_s, u"/a/stil.css"_s, u"/abs.gif"_s, u"/bild.png"_s,
+        QStringList({ u"/a/b/fehlt.jpg"_s,
+            u"/a/b/index.html"_s,
+            u"/a/stil.css"_s,
+            u"/abs.gif"_s,
+            u"/bild.png"_s,
             u"/js/app.js"_s }));
 
     bool ok = false;

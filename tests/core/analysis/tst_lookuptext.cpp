@@ -88,49 +88,46 @@ void TestLookupText::extractors_data()
         << u"regex"_s << u"A</div>B(\\d)"_s << QString() << QByteArray("A</div>B7") << false << QString();
     QTest::newRow("regex: no results line")
         << u"regex"_s << u"for (\\d+)"_s << QString() << QByteArray("No results found for 42") << true << QString();
-    QTest::newRow("regex: pattern without group") << u"regex"_s << u"1 - 20 of"_s << QString()
-                                                  << QByteArray("1 - 20 of 33") << true << QString();
+    QTest::newRow("regex: pattern without group")
+        << u"regex"_s << u"1 - 20 of"_s << QString() << QByteArray("1 - 20 of 33") << true << QString();
     QTest::newRow("between: markers") << u"between"_s << u"\"views\":"_s << u",\"title\""_s
                                       << QByteArray("{\"views\":1.234,\"title\":\"x\"}") << true << u"1234"_s;
     QTest::newRow("between: end marker before the start is skipped")
         << u"between"_s << u"<b>"_s << u"</i>"_s << QByteArray("</i> und <b>5</i>") << true << u"5"_s;
-    QTest::newRow("between: no end after the start") << u"between"_s << u"<b>"_s << u"</i>"_s
-                                                     << QByteArray("</i> und <b>5") << false << QString();
-    QTest::newRow("between: missing marker") << u"between"_s << u"<b>"_s << u"</b>"_s << QByteArray("<i>5</i>")
-                                             << false << QString();
-    QTest::newRow("result count")
-        << u"resultcount"_s << QString() << QString()
-        << QByteArray("<div id=\"resultStats\">About 1,230 results<nobr> (0.2 s)</nobr></div>") << true
-        << u"1230"_s;
+    QTest::newRow("between: no end after the start")
+        << u"between"_s << u"<b>"_s << u"</i>"_s << QByteArray("</i> und <b>5") << false << QString();
+    QTest::newRow("between: missing marker")
+        << u"between"_s << u"<b>"_s << u"</b>"_s << QByteArray("<i>5</i>") << false << QString();
+    QTest::newRow("result count") << u"resultcount"_s << QString() << QString()
+                                  << QByteArray(
+                                         "<div id=\"resultStats\">About 1,230 results<nobr> (0.2 s)</nobr></div>")
+                                  << true << u"1230"_s;
     QTest::newRow("result count unquoted id") << u"resultcount"_s << QString() << QString()
-                                              << QByteArray("<div id=resultStats>7 results</div>") << true
-                                              << u"7"_s;
+                                              << QByteArray("<div id=resultStats>7 results</div>") << true << u"7"_s;
     QTest::newRow("result count missing") << u"resultcount"_s << QString() << QString()
-                                          << QByteArray("<p>Bitte aktivieren Sie JavaScript</p>") << false
-                                          << QString();
-    QTest::newRow("line after marker")
-        << u"lineafter"_s << u"date first seen</th>"_s << QString()
-        << QByteArray("<tr><th>Date first seen</th>\n<td width=\"37%\">March 2001</td>\n</tr>") << true
-        << u"März 2001"_s;
-    QTest::newRow("line after marker on last line")
-        << u"lineafter"_s << u"date first seen</th>"_s << QString() << QByteArray("<th>date first seen</th>")
-        << false << QString();
+                                          << QByteArray("<p>Bitte aktivieren Sie JavaScript</p>") << false << QString();
+    QTest::newRow("line after marker") << u"lineafter"_s << u"date first seen</th>"_s << QString()
+                                       << QByteArray(
+                                              "<tr><th>Date first seen</th>\n<td width=\"37%\">March 2001</td>\n</tr>")
+                                       << true << u"März 2001"_s;
+    QTest::newRow("line after marker on last line") << u"lineafter"_s << u"date first seen</th>"_s << QString()
+                                                    << QByteArray("<th>date first seen</th>") << false << QString();
     QTest::newRow("json: total hits") << u"json"_s << u"query.searchinfo.totalhits"_s << QString()
                                       << QByteArray("{\"query\":{\"searchinfo\":{\"totalhits\":12}}}") << true
                                       << u"12"_s;
-    QTest::newRow("json: filter")
-        << u"json"_s << u"events[eventAction=registration].eventDate"_s << QString()
-        << QByteArray("{\"events\":[{\"eventAction\":\"expiration\",\"eventDate\":\"2030-01-01\"},"
-                      "{\"eventAction\":\"registration\",\"eventDate\":\"1997-09-15T04:00:00Z\"}]}")
-        << true << u"1997-09-15T04:00:00Z"_s;
+    QTest::newRow("json: filter") << u"json"_s << u"events[eventAction=registration].eventDate"_s << QString()
+                                  << QByteArray(
+                                         "{\"events\":[{\"eventAction\":\"expiration\",\"eventDate\":\"2030-01-01\"},"
+                                         "{\"eventAction\":\"registration\",\"eventDate\":\"1997-09-15T04:00:00Z\"}]}")
+                                  << true << u"1997-09-15T04:00:00Z"_s;
     QTest::newRow("json: index") << u"json"_s << u"ranks[0].rank"_s << QString()
                                  << QByteArray("{\"ranks\":[{\"rank\":1},{\"rank\":2}]}") << true << u"1"_s;
-    QTest::newRow("json: empty array") << u"json"_s << u"ranks[0].rank"_s << QString()
-                                       << QByteArray("{\"ranks\":[]}") << false << QString();
+    QTest::newRow("json: empty array") << u"json"_s << u"ranks[0].rank"_s << QString() << QByteArray("{\"ranks\":[]}")
+                                       << false << QString();
     QTest::newRow("json: not json") << u"json"_s << u"a"_s << QString() << QByteArray("<html>503</html>") << false
                                     << QString();
-    QTest::newRow("json: object is no figure") << u"json"_s << u"a"_s << QString() << QByteArray("{\"a\":{}}")
-                                               << false << QString();
+    QTest::newRow("json: object is no figure")
+        << u"json"_s << u"a"_s << QString() << QByteArray("{\"a\":{}}") << false << QString();
     QTest::newRow("jsoncount: errors")
         << u"jsoncount"_s << u"messages[type=error]"_s << QString()
         << QByteArray("{\"messages\":[{\"type\":\"error\"},{\"type\":\"info\"},{\"type\":\"error\"}]}") << true
@@ -179,10 +176,9 @@ void TestLookupText::sites_data()
     QTest::addColumn<QString>("hostBare");
     QTest::newRow("with path") << u"http://www.Bäckerei.test/a/b"_s << u"www.Bäckerei.test/a/b"_s
                                << u"Bäckerei.test/a/b"_s << u"www.Bäckerei.test"_s << u"Bäckerei.test"_s;
-    QTest::newRow("any case for the site") << u"HTTPS://WWW.x.test"_s << u"WWW.x.test"_s << u"x.test"_s
-                                           << u"HTTPS:"_s << u"HTTPS:"_s;
-    QTest::newRow("without www") << u"https://x.test/"_s << u"x.test/"_s << u"x.test/"_s << u"x.test"_s
-                                 << u"x.test"_s;
+    QTest::newRow("any case for the site")
+        << u"HTTPS://WWW.x.test"_s << u"WWW.x.test"_s << u"x.test"_s << u"HTTPS:"_s << u"HTTPS:"_s;
+    QTest::newRow("without www") << u"https://x.test/"_s << u"x.test/"_s << u"x.test/"_s << u"x.test"_s << u"x.test"_s;
 }
 
 void TestLookupText::sites()
@@ -206,8 +202,9 @@ void TestLookupText::requestUrlEncodesTheSite()
     service.urlTemplate = u"https://de.wikipedia.org/w/api.php?srsearch=%22%SITE%%22&format=json"_s;
     const QUrl url = service.requestUrl(u"www.bäckerei.test/a?b=1&c=2+3#x"_s);
     QCOMPARE(url.toEncoded(),
-        QByteArray("https://de.wikipedia.org/w/api.php?srsearch=%22www.b%C3%A4ckerei.test%2Fa%3Fb%3D1%26c%3D2%2B3%23x%22"
-                   "&format=json"));
+        QByteArray(
+            "https://de.wikipedia.org/w/api.php?srsearch=%22www.b%C3%A4ckerei.test%2Fa%3Fb%3D1%26c%3D2%2B3%23x%22"
+            "&format=json"));
 }
 
 void TestLookupText::disabledOrForeignSchemeMakesNoRequest()
@@ -237,7 +234,7 @@ void TestLookupText::shippedServices()
         QCOMPARE(service.requestUrl(u"www.bäckerei.test"_s).scheme(), u"https"_s);
     }
     QCOMPARE(enabled,
-        (QList<Metric>{ Metric::GoogleCacheDate,
+        (QList<Metric> { Metric::GoogleCacheDate,
             Metric::BingSiteCount,
             Metric::WikipediaMentions,
             Metric::TwitterMentions,

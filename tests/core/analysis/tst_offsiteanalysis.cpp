@@ -41,39 +41,56 @@ QList<StandIn> standIns()
             "application/json" },
         { Metric::PageRank, u"Rule=regex\nPattern1=Rank_.*?:.*?:(\\d+)"_s, "Rank_1:1:4" },
         { Metric::GooglePlusLinks, u"Rule=resultcount"_s, "<div id=\"resultStats\">5 results</div>" },
-        { Metric::GooglePluses, u"Rule=regex\nPattern1=<div id=\"aggregateCount\" class=\"Oy\">(.+?)</div>"_s,
+        { Metric::GooglePluses,
+            u"Rule=regex\nPattern1=<div id=\"aggregateCount\" class=\"Oy\">(.+?)</div>"_s,
             "<div id=\"aggregateCount\" class=\"Oy\">12</div>" },
-        { Metric::BingSiteCount, u"Rule=regex\nPattern1=<span class=\"sb_count\"[^>]*>[^<]*?([0-9][0-9,.]*) results?<\n"
-                                  "Referer=https://www.bing.com/"_s,
+        { Metric::BingSiteCount,
+            u"Rule=regex\nPattern1=<span class=\"sb_count\"[^>]*>[^<]*?([0-9][0-9,.]*) results?<\n"
+            "Referer=https://www.bing.com/"_s,
             "<span class=\"sb_count\">About 2,345 results</span>" },
-        { Metric::YandexSiteCount, u"Rule=between\nStart=<div class=\"serp-adv__found\">\nEnd=</div></div></div></div>"_s,
+        { Metric::YandexSiteCount,
+            u"Rule=between\nStart=<div class=\"serp-adv__found\">\nEnd=</div></div></div></div>"_s,
             "<div class=\"serp-adv__found\">7 thousand</div></div></div></div>" },
         { Metric::BaiduSiteCount, u"Rule=between\nStart=<b>\nEnd=</b>"_s, "<b>1,234</b>" },
-        { Metric::WotReputation, u"Rule=between\nStart=<div class=\"r1\">\nEnd=</div>"_s, "<div class=\"r1\">75</div>" },
-        { Metric::PinterestPins, u"Rule=between\nStart=\",\"count\":\nEnd=})"_s,
+        { Metric::WotReputation,
+            u"Rule=between\nStart=<div class=\"r1\">\nEnd=</div>"_s,
+            "<div class=\"r1\">75</div>" },
+        { Metric::PinterestPins,
+            u"Rule=between\nStart=\",\"count\":\nEnd=})"_s,
             "receiveCount({\"url\":\"x\",\"count\":42})" },
-        { Metric::StumbleUponViews, u"Rule=between\nStart=\"views\":\nEnd=,\"title\""_s, "{\"views\":300,\"title\":\"x\"}" },
+        { Metric::StumbleUponViews,
+            u"Rule=between\nStart=\"views\":\nEnd=,\"title\""_s,
+            "{\"views\":300,\"title\":\"x\"}" },
         { Metric::DmozEntries, u"Rule=regex\nPattern1=of ([0-9]+) entries"_s, "1 - 20 of 3 entries" },
-        { Metric::WikipediaMentions, u"Rule=json\nField=query.searchinfo.totalhits\nUserAgent=Quorbit-Test/1.0"_s,
-            "{\"query\":{\"searchinfo\":{\"totalhits\":2}}}", "application/json" },
-        { Metric::TwitterMentions, u"Rule=regex\nPattern1=<span class=\"sb_count\">([0-9,]+) results"_s,
+        { Metric::WikipediaMentions,
+            u"Rule=json\nField=query.searchinfo.totalhits\nUserAgent=Quorbit-Test/1.0"_s,
+            "{\"query\":{\"searchinfo\":{\"totalhits\":2}}}",
+            "application/json" },
+        { Metric::TwitterMentions,
+            u"Rule=regex\nPattern1=<span class=\"sb_count\">([0-9,]+) results"_s,
             "<span class=\"sb_count\">11 results</span>" },
         { Metric::FacebookMentions,
             u"Rule=regex\nPattern1=<span class=\"sb_count\">([0-9,]+) results\nNoResults=There are no results for"_s,
             "<li>There are no results for site:facebook.com</li>" },
         { Metric::TechnoratiMentions, u"Rule=resultcount"_s, "<div id=resultStats>9 results</div>" },
-        { Metric::AlexaRank, u"Rule=json\nField=ranks[0].rank"_s, "{\"ranks\":[{\"date\":\"2026-12-01\",\"rank\":1}]}",
+        { Metric::AlexaRank,
+            u"Rule=json\nField=ranks[0].rank"_s,
+            "{\"ranks\":[{\"date\":\"2026-12-01\",\"rank\":1}]}",
             "application/json" },
-        { Metric::W3CErrorCount, u"Rule=jsoncount\nField=messages[type=error]\nFailField=messages[type=non-document-error]"_s,
-            "{\"messages\":[{\"type\":\"error\"},{\"type\":\"info\"},{\"type\":\"error\"}]}", "application/json" },
-        { Metric::DomainAge, u"Rule=json\nField=events[eventAction=registration].eventDate\nConvert=monthyear"_s,
+        { Metric::W3CErrorCount,
+            u"Rule=jsoncount\nField=messages[type=error]\nFailField=messages[type=non-document-error]"_s,
+            "{\"messages\":[{\"type\":\"error\"},{\"type\":\"info\"},{\"type\":\"error\"}]}",
+            "application/json" },
+        { Metric::DomainAge,
+            u"Rule=json\nField=events[eventAction=registration].eventDate\nConvert=monthyear"_s,
             "{\"events\":[{\"eventAction\":\"last changed\",\"eventDate\":\"2020-01-01T00:00:00Z\"},"
             "{\"eventAction\":\"registration\",\"eventDate\":\"2001-03-15T10:00:00Z\"}]}",
             "application/json" },
         { Metric::KledyMentions, u"Rule=resultcount"_s, "<div id=resultStats>4 results</div>" },
         { Metric::YiggMentions, u"Rule=between\nStart=<i>\nEnd=</i>"_s, "<i>serv</i>" },
         { Metric::MisterWongMentions, u"Rule=resultcount"_s, "<div id=resultStats>1,001 results</div>" },
-        { Metric::CompeteRank, u"Rule=regex\nPattern1=<title>.+?\\(rank #([0-9,]+)\\)"_s,
+        { Metric::CompeteRank,
+            u"Rule=regex\nPattern1=<title>.+?\\(rank #([0-9,]+)\\)"_s,
             "<title>Bäckerei (rank #5,432)</title>" },
     };
 }
@@ -202,12 +219,14 @@ void TestOffsiteAnalysis::duplicateContent_data()
     const QByteArray page = ServiceProxy::ok("<title>Bäckerei</title>");
     QTest::newRow("same content twice") << page << page << 1;
     QTest::newRow("different content") << page << ServiceProxy::ok("<title>Anders</title>") << 0;
-    QTest::newRow("redirect to www")
-        << page << ServiceProxy::response(301, "Moved", "", "text/html", "Location: http://www.dup.test/\r\n") << 0;
+    QTest::newRow("redirect to www") << page
+                                     << ServiceProxy::response(
+                                            301, "Moved", "", "text/html", "Location: http://www.dup.test/\r\n")
+                                     << 0;
     QTest::newRow("two redirects") << ServiceProxy::response(301, "Moved", "x", "text/html", "Location: /a\r\n")
                                    << ServiceProxy::response(301, "Moved", "x", "text/html", "Location: /a\r\n") << 0;
-    QTest::newRow("two failed downloads") << ServiceProxy::response(404, "Not Found", "weg")
-                                          << ServiceProxy::response(404, "Not Found", "weg") << 0;
+    QTest::newRow("two failed downloads")
+        << ServiceProxy::response(404, "Not Found", "weg") << ServiceProxy::response(404, "Not Found", "weg") << 0;
     QTest::newRow("one unreachable") << page << QByteArray() << -1;
 }
 
@@ -300,9 +319,8 @@ void TestOffsiteAnalysis::fullRun()
 {
     writeServices(m_paths.program(u"services.ini"_s), true);
     const QByteArray same = ServiceProxy::ok("<title>Torten &amp; Kuchen</title>");
-    ServiceProxy proxy([same](const ServiceProxy::Request &r) {
-        return r.host == "svc.test" ? serviceAnswer(r) : same;
-    });
+    ServiceProxy proxy(
+        [same](const ServiceProxy::Request &r) { return r.host == "svc.test" ? serviceAnswer(r) : same; });
     QVERIFY(proxy.start());
     OffsiteAnalysis run(client(proxy.proxy()), m_paths.programFolder, m_paths.tempFolder);
     QSignalSpy progress(&run, &OffsiteAnalysis::progressChanged);
@@ -324,9 +342,7 @@ void TestOffsiteAnalysis::fullRun()
         QVERIFY2(requests.at(i).target.startsWith(QByteArray("/" + metricKey(order.at(i)).toLatin1() + "?site=")),
             requests.at(i).target.constData());
     }
-    const auto asked = [&](Metric metric) {
-        return askedAbout(requests.at(order.indexOf(metric)));
-    };
+    const auto asked = [&](Metric metric) { return askedAbout(requests.at(order.indexOf(metric))); };
     QCOMPARE(asked(Metric::GoogleSiteCount),
         QByteArray("www.B%C3%A4ckerei-M%C3%BCller.test%2Ft%C3%B6rtchen%3Fsorte%3Dnuss%26preis%3D2%2B3"));
     QCOMPARE(asked(Metric::BingSiteCount), enc(bare));
@@ -346,7 +362,7 @@ void TestOffsiteAnalysis::fullRun()
 
     // Points and total.
     const OffsiteReport &report = run.lastReport();
-    QCOMPARE(report.sectionScores, (QList<int>{ 69, 100, 100, 35, 55, 86 }));
+    QCOMPARE(report.sectionScores, (QList<int> { 69, 100, 100, 35, 55, 86 }));
     QCOMPARE(report.visibility, qint64(1230 + 250 + 400 + 5 + 2345 + 75 + 12 + 42 + 300 + 300 + 20 + 110 + 0 + 90));
     QCOMPARE(report.unavailable, 0);
     QCOMPARE(report.lookups, offsiteLookupCount());
@@ -356,16 +372,19 @@ void TestOffsiteAnalysis::fullRun()
     const auto has = [&](const QString &line) { return lines.contains(line); };
     QVERIFY(has(u"<font size=\"+1\">Seiten im Index: 1.230</font><br><br><b>Bewertung:</b> Ihre Seite hat eine hohe "
                 "Sichtbarkeit in Google&copy;. Halten Sie Ihre Inhalte aktuell.<br><br>"_s));
-    QVERIFY(lines.filter(u"<font size=\"+1\">Cache Datum: 01.12.2026 08:30:00</font><br><br><b>Bewertung:</b> An "
-                         "diesem Datum"_s)
+    QVERIFY(lines
+                .filter(u"<font size=\"+1\">Cache Datum: 01.12.2026 08:30:00</font><br><br><b>Bewertung:</b> An "
+                        "diesem Datum"_s)
                 .size()
         == 1);
-    QVERIFY(lines.filter(u"PageRank® (seit 2013 kein Rankingfaktor mehr): Rank: 4</font><br><br><b>Bewertung:</b> Ihr "
-                         "PageRank&copy; ist recht respektabel."_s)
+    QVERIFY(lines
+                .filter(u"PageRank® (seit 2013 kein Rankingfaktor mehr): Rank: 4</font><br><br><b>Bewertung:</b> Ihr "
+                        "PageRank&copy; ist recht respektabel."_s)
                 .size()
         == 1);
-    QVERIFY(lines.filter(u"<font size=\"+1\">Seiten in Yandex (Rußland):</font> 7.000</font><br><br><b>Keine "
-                         "Bewertung:</b> Yandex"_s)
+    QVERIFY(lines
+                .filter(u"<font size=\"+1\">Seiten in Yandex (Rußland):</font> 7.000</font><br><br><b>Keine "
+                        "Bewertung:</b> Yandex"_s)
                 .size()
         == 1);
     QVERIFY(has(u"<font size=\"+1\">Einträge in Wikipedia: 2</font><br><br>"_s)); // 2 has no range
@@ -375,8 +394,8 @@ void TestOffsiteAnalysis::fullRun()
     QVERIFY(lines.filter(u"Blogverlinkungen lt. Technorati:<br>9 Bookmarks</font>"_s).size() == 1);
     QVERIFY(lines.filter(u"Alter Ihrer Domain: <br>März 2001</font><br><br><b>Bewertung:</b> Wie sich häufig"_s).size()
         == 1);
-    QVERIFY(lines.filter(u"Syntaxüberprüfung:<br>Ihre Seite enthält 2 Fehler laut W3C-Validator!</font>"_s).size()
-        == 1);
+    QVERIFY(
+        lines.filter(u"Syntaxüberprüfung:<br>Ihre Seite enthält 2 Fehler laut W3C-Validator!</font>"_s).size() == 1);
     QVERIFY(lines.filter(u"Überprüfung auf Duplicate Content:<br>Achtung!</font>"_s).size() == 1);
     QVERIFY(has(CreateCompleteStatus(u"Google Gesamtbewertung"_s, 69, true)));
     QVERIFY(has(CreateCompleteStatus(u"Gesamtbewertung Diverses"_s, 86, true)));
@@ -404,7 +423,7 @@ void TestOffsiteAnalysis::everyServiceFailing()
     QVERIFY(run.start(Address, false));
     QVERIFY(finished.wait(30000));
     const OffsiteReport &report = run.lastReport();
-    QCOMPARE(report.sectionScores, (QList<int>{ 0, 0, 0, 0, 0, 0 }));
+    QCOMPARE(report.sectionScores, (QList<int> { 0, 0, 0, 0, 0, 0 }));
     QCOMPARE(report.visibility, qint64(0));
     QVERIFY(!report.visibilityMeasured);
     QCOMPARE(report.unavailable, offsiteLookupCount());
@@ -492,8 +511,9 @@ void TestOffsiteAnalysis::comparisonRun()
 
     const QStringList &lines = run.lastReport();
     QVERIFY(lines.contains(u"Seitenvergleichsanalyse zwischen www.Bäckerei-Müller.test und konditorei-süß.test"_s));
-    QVERIFY(lines.contains(u"<TR height=\"20\"><TH>&nbsp;</TH><TH width=\"35%\"><center>www.Bäckerei-Müller.test"
-                           "</center></TH><TH height=\"20\" width=\"35%\"><center>konditorei-süß.test</center></TH></TR>"_s));
+    QVERIFY(lines.contains(
+        u"<TR height=\"20\"><TH>&nbsp;</TH><TH width=\"35%\"><center>www.Bäckerei-Müller.test"
+        "</center></TH><TH height=\"20\" width=\"35%\"><center>konditorei-süß.test</center></TH></TR>"_s));
     const QStringList expected = { u"1230"_s,
         u"250"_s,
         u"01.12.2026 08:30:00"_s,

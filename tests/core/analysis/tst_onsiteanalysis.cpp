@@ -145,9 +145,14 @@ void TestOnsiteAnalysis::fullReport()
     QVERIFY(!report.isEmpty());
     // Every section, in order.
     qsizetype at = 0;
-    for (const QString &section : { u"Status: 127.0.0.1"_s, u"Basis Facts"_s, u"Metatags Report"_s,
-             u"Metatag Analyse"_s, u"Seitentechnik"_s, u"Keyworddichte Analyse - Insgesamt 11 Keywords"_s,
-             u"Keywordverteilung der ersten 10 Topkeywords:"_s, u"Gesamtbewertung: 127.0.0.1"_s }) {
+    for (const QString &section : { u"Status: 127.0.0.1"_s,
+             u"Basis Facts"_s,
+             u"Metatags Report"_s,
+             u"Metatag Analyse"_s,
+             u"Seitentechnik"_s,
+             u"Keyworddichte Analyse - Insgesamt 11 Keywords"_s,
+             u"Keywordverteilung der ersten 10 Topkeywords:"_s,
+             u"Gesamtbewertung: 127.0.0.1"_s }) {
         const qsizetype found = report.indexOf(section, at);
         QVERIFY2(found > at, qPrintable(section));
         at = found;
@@ -215,7 +220,8 @@ void TestOnsiteAnalysis::searchTemplates()
 {
     const QString path = m_program + u"OpenEngines.ini"_s;
     QVERIFY(writeLineFile(path,
-        { u"http://www.google.de/search?q=KTQKEYWORD|GOOGLE.DE"_s, u"  |LEER.DE"_s,
+        { u"http://www.google.de/search?q=KTQKEYWORD|GOOGLE.DE"_s,
+            u"  |LEER.DE"_s,
             u"http://www.bing.com/search?q=KTQKEYWORD&cc=de|BING.DE"_s }));
     const SearchTemplates t = ReadSearchTemplates(path);
     QCOMPARE(t.google, u"http://www.google.de/search?q=KTQKEYWORD"_s);
@@ -223,7 +229,8 @@ void TestOnsiteAnalysis::searchTemplates()
     QVERIFY(ReadSearchTemplates(m_program + u"fehlt.ini"_s).google.isEmpty());
 
     // The shipped list names the German engines in words.
-    const SearchTemplates shipped = ReadSearchTemplates(QStringLiteral(QUORBIT_SOURCE_DATA_DIR) + u"/OpenEngines.ini"_s);
+    const SearchTemplates shipped
+        = ReadSearchTemplates(QStringLiteral(QUORBIT_SOURCE_DATA_DIR) + u"/OpenEngines.ini"_s);
     QVERIFY(shipped.google.contains(u"google.de/search?q=KTQKEYWORD"_s));
     QVERIFY(shipped.bing.contains(u"bing.com/search?q=KTQKEYWORD"_s));
 }

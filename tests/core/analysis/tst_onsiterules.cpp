@@ -39,7 +39,8 @@ void TestOnsiteRules::titleWidth_data()
     QTest::newRow("blank") << u"   "_s << 0;
     QTest::newRow("wide") << u"mwW"_s << 9;
     QTest::newRow("narrow") << u"iIfjklrt!,;. |\"'"_s << 16;
-    QTest::newRow("umlauts weigh 2") << u"Bäckerei & Café"_s << 2 + 2 + 2 + 1 + 2 + 1 + 2 + 1 + 1 + 2 + 1 + 2 + 2 + 1 + 2;
+    QTest::newRow("umlauts weigh 2") << u"Bäckerei & Café"_s
+                                     << 2 + 2 + 2 + 1 + 2 + 1 + 2 + 1 + 1 + 2 + 1 + 2 + 2 + 1 + 2;
     QTest::newRow("90 of weight 2") << QString(90, u'a') << 180;
     QTest::newRow("91 of weight 2") << QString(91, u'a') << 182;
 }
@@ -132,7 +133,9 @@ void TestOnsiteRules::points()
     QFETCH(QString, wordLine);
     Onsite::PageFacts facts;
     if (full)
-        facts = { u"Bäckerei"_s, u"Brot & Brötchen"_s, u"brot, brötchen"_s, u"index"_s, u"Grete Müller"_s, true, true, 0 };
+        facts = {
+            u"Bäckerei"_s, u"Brot & Brötchen"_s, u"brot, brötchen"_s, u"index"_s, u"Grete Müller"_s, true, true, 0
+        };
     facts.reportWords = words;
     const Onsite::RatedRows rows = Onsite::MetatagAnalysis(facts);
     QCOMPARE(rows.points, points);
@@ -171,8 +174,8 @@ void TestOnsiteRules::pageText_data()
     QTest::newRow("empty page") << QString() << QStringList() << 0;
     QTest::newRow("words split by br") << u"<p>Brot<br>Brötchen<br/>Kuchen</p>"_s
                                        << QStringList { u"Brot"_s, u"Brötchen"_s, u"Kuchen"_s } << 3;
-    QTest::newRow("line breaks separate") << u"<p>Kaffee\nund\r\nKuchen</p>"_s
-                                          << QStringList { u"Kaffee und Kuchen"_s } << 3;
+    QTest::newRow("line breaks separate")
+        << u"<p>Kaffee\nund\r\nKuchen</p>"_s << QStringList { u"Kaffee und Kuchen"_s } << 3;
     QTest::newRow("script, style, comment")
         << u"<style>p{color:red}</style><script>var a = 1 < 2;</script><!-- eins\nzwei\ndrei --><p>Text</p>"_s
         << QStringList { u"Text"_s } << 1;
@@ -180,7 +183,8 @@ void TestOnsiteRules::pageText_data()
                                                  << QStringList { u"Kaffee & Kuchen 2026 &amp;"_s } << 5;
     QTest::newRow("alt values in order") << u"<p>Vorher</p><img ALT=\"Grüße – aus Köln\"><p>Nachher</p>"_s
                                          << QStringList { u"Vorher"_s, u"Grüße – aus Köln"_s, u"Nachher"_s } << 6;
-    QTest::newRow("markup left in text dropped") << u"<p>a &lt;b&gt; c</p><p>gut</p>"_s << QStringList { u"gut"_s } << 1;
+    QTest::newRow("markup left in text dropped")
+        << u"<p>a &lt;b&gt; c</p><p>gut</p>"_s << QStringList { u"gut"_s } << 1;
 }
 
 void TestOnsiteRules::pageText()
@@ -260,8 +264,8 @@ void TestOnsiteRules::readability_data()
                                       << 0.1672 * 3.5 + 0.1297 * 100 / 7 - 0.0327 * 600 / 7 - 0.875;
     // The(1) cat sat on the mat, It was a sunny(2) day: 12 syllables, 11 words, 2 sentences.
     QTest::newRow("English, guessed") << QStringList { u"The cat sat on the mat."_s, u"It was a sunny day"_s }
-                                      << QString() << true << 2 << 11 << 12
-                                      << 206.835 - 1.015 * 5.5 - 84.6 * 12 / 11 << 0.0;
+                                      << QString() << true << 2 << 11 << 12 << 206.835 - 1.015 * 5.5 - 84.6 * 12 / 11
+                                      << 0.0;
     QTest::newRow("no text") << QStringList() << QString() << false << 0 << 0 << 0 << 0.0 << 0.0;
 }
 
@@ -290,15 +294,16 @@ void TestOnsiteRules::decodePage_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QString>("text");
-    QTest::newRow("utf-8 dash and euro kept") << u"<p>Preis – 5 €</p>"_s.toUtf8() << QByteArray("text/html; charset=utf-8")
-                                              << u"<p>Preis – 5 €</p>"_s;
-    QTest::newRow("utf-8 without charset") << u"<p>Grüße</p>"_s.toUtf8() << QByteArray("text/html")
-                                           << u"<p>Grüße</p>"_s;
+    QTest::newRow("utf-8 dash and euro kept")
+        << u"<p>Preis – 5 €</p>"_s.toUtf8() << QByteArray("text/html; charset=utf-8") << u"<p>Preis – 5 €</p>"_s;
+    QTest::newRow("utf-8 without charset")
+        << u"<p>Grüße</p>"_s.toUtf8() << QByteArray("text/html") << u"<p>Grüße</p>"_s;
     QTest::newRow("windows-1252") << toCp1252(u"<p>Grüße – €</p>"_s) << QByteArray("text/html; charset=windows-1252")
                                   << u"<p>Grüße – €</p>"_s;
-    QTest::newRow("windows-1252 with mis-decoded umlauts") << QByteArray("<p>Gr\xc3\xbc\xc3\x9f" "e</p>")
-                                                       << QByteArray("text/html; charset=windows-1252")
-                                                       << u"<p>Grüße</p>"_s;
+    QTest::newRow("windows-1252 with mis-decoded umlauts")
+        << QByteArray("<p>Gr\xc3\xbc\xc3\x9f"
+                      "e</p>")
+        << QByteArray("text/html; charset=windows-1252") << u"<p>Grüße</p>"_s;
     QTest::newRow("meta charset latin") << QByteArray("<meta charset=\"iso-8859-1\"><p>K\xf6ln</p>")
                                         << QByteArray("text/html") << u"<meta charset=\"iso-8859-1\"><p>Köln</p>"_s;
 }

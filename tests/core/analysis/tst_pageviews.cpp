@@ -47,19 +47,33 @@ void TestPageViews::spiderView()
 {
     const SpiderView view = ReadSpiderView(Page, QUrl(u"http://www.müller.test:8080/a/b/index.html"_s));
     QCOMPARE(view.text,
-        QStringList({ u"Willkommen bei"_s, u"Müller & Söhne – Köln"_s, u"Impressum"_s, u"Kontakt"_s, u"Eltern"_s,
-            u"Wurzel"_s, u"Andere"_s, u"Extern"_s, u"Post"_s, u"Tel"_s, u"JS"_s, u"doppelt"_s, u"Anker"_s,
+        QStringList({ u"Willkommen bei"_s,
+            u"Müller & Söhne – Köln"_s,
+            u"Impressum"_s,
+            u"Kontakt"_s,
+            u"Eltern"_s,
+            u"Wurzel"_s,
+            u"Andere"_s,
+            u"Extern"_s,
+            u"Post"_s,
+            u"Tel"_s,
+            u"JS"_s,
+            u"doppelt"_s,
+            u"Anker"_s,
             u"CSS"_s }));
     const QString host = QUrl(u"http://www.müller.test:8080/"_s).toString(QUrl::FullyEncoded);
     QCOMPARE(view.internalFollowed,
-        QStringList({ host + u"a/b/impressum.html"_s, host + u"a/eltern.html"_s, host + u"kontakt.html"_s,
+        QStringList({ host + u"a/b/impressum.html"_s,
+            host + u"a/eltern.html"_s,
+            host + u"kontakt.html"_s,
             host + u"wurzel.html"_s }));
     QVERIFY(view.internalNotFollowed.isEmpty());
     QCOMPARE(view.externalFollowed, QStringList { u"http://andere.test/x.html"_s });
     QCOMPARE(view.externalNotFollowed, QStringList { u"http://extern.test/seite?a=1&b=2"_s });
     QVERIFY(!view.frameset);
 
-    const QString report = SpiderViewReport(u"/prog/"_s, u"http://www.müller.test:8080/a/b/index.html"_s, view).join(u'\n');
+    const QString report
+        = SpiderViewReport(u"/prog/"_s, u"http://www.müller.test:8080/a/b/index.html"_s, view).join(u'\n');
     QVERIFY(report.contains(u"Müller &amp; Söhne – Köln<br>"_s));
     QVERIFY(report.contains(u"Interne Links auf dieser Seite, die weiterverfolgt werden würden (4):"_s));
     QVERIFY(report.contains(

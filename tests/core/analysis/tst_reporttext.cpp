@@ -41,13 +41,13 @@ void TestReportText::link_data()
     QTest::newRow("http") << u"http://127.0.0.1:8080/a?x=1&y=2"_s << QString()
                           << u"<a href=\"http://127.0.0.1:8080/a?x=1&amp;y=2\" target=\"_blank\">"
                              "http://127.0.0.1:8080/a?x=1&amp;y=2</a>"_s;
-    QTest::newRow("https with text") << u"https://bäcker.test/"_s << u"Bäcker <Start>"_s
-                                     << u"<a href=\"https://bäcker.test/\" target=\"_blank\">Bäcker &lt;Start&gt;</a>"_s;
+    QTest::newRow("https with text")
+        << u"https://bäcker.test/"_s << u"Bäcker <Start>"_s
+        << u"<a href=\"https://bäcker.test/\" target=\"_blank\">Bäcker &lt;Start&gt;</a>"_s;
     QTest::newRow("javascript is text") << u"javascript:alert(1)"_s << QString() << u"javascript:alert(1)"_s;
     QTest::newRow("file is text") << u"file:///etc/passwd"_s << u"x"_s << u"x"_s;
     QTest::newRow("mailto is text") << u"mailto:a@b.de"_s << QString() << u"mailto:a@b.de"_s;
-    QTest::newRow("quote cannot leave the attribute")
-        << u"http://h.test/\"onmouseover=\"x"_s << u"t"_s << u"t"_s;
+    QTest::newRow("quote cannot leave the attribute") << u"http://h.test/\"onmouseover=\"x"_s << u"t"_s << u"t"_s;
     QTest::newRow("relative is text") << u"/impressum.html"_s << QString() << u"/impressum.html"_s;
 }
 

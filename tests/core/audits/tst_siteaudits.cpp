@@ -26,7 +26,9 @@ namespace {
 void serveSite(httplib::Server &server)
 {
     const auto html = [](const std::string &body) {
-        return [body](const httplib::Request &, httplib::Response &res) { res.set_content(body, "text/html; charset=utf-8"); };
+        return [body](const httplib::Request &, httplib::Response &res) {
+            res.set_content(body, "text/html; charset=utf-8");
+        };
     };
     server.Get("/",
         html("<html><head><title>Müller &amp; Söhne – Möbel</title>"
@@ -91,28 +93,36 @@ class TestSiteAudits final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_temp.reset(new QTemporaryDir);
-    }
+    void initTestCase() { m_temp.reset(new QTemporaryDir); }
 
     void metaTagRead_data()
     {
         QTest::addColumn<QStringList>("tag");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("name first") << QStringList { u"META"_s, u"NAME"_s, u"description"_s, u"CONTENT"_s, u"Schön"_s,
-            QString(), QString() } << int(MetaTagKind::Description) << u"Schön"_s;
-        QTest::newRow("lang before content") << QStringList { u"META"_s, u"NAME"_s, u"keywords"_s, u"LANG"_s, u"de"_s,
-            u"CONTENT"_s, u"a, b"_s } << int(MetaTagKind::Keywords) << u"a, b"_s;
-        QTest::newRow("content first") << QStringList { u"META"_s, u"CONTENT"_s, u"Größe & Maß"_s, u"NAME"_s,
-            u"Description"_s, QString(), QString() } << int(MetaTagKind::Description) << u"Größe & Maß"_s;
-        QTest::newRow("lang xml:lang then content") << QStringList { u"META"_s, u"LANG"_s, u"de"_s, u"NAME"_s,
-            u"metakeywords"_s, u"CONTENT"_s, u"x"_s } << int(MetaTagKind::Keywords) << u"x"_s;
-        QTest::newRow("title") << QStringList { u"TITLE"_s, u"TITLE"_s, u"Über uns"_s, QString(), QString(),
-            QString(), QString() } << int(MetaTagKind::Title) << u"Über uns"_s;
-        QTest::newRow("robots") << QStringList { u"META"_s, u"NAME"_s, u"robots"_s, u"CONTENT"_s, u"index"_s,
-            QString(), QString() } << int(MetaTagKind::Other) << u"index"_s;
+        QTest::newRow("name first")
+            << QStringList { u"META"_s, u"NAME"_s, u"description"_s, u"CONTENT"_s, u"Schön"_s, QString(), QString() }
+            << int(MetaTagKind::Description) << u"Schön"_s;
+        QTest::newRow("lang before content")
+            << QStringList { u"META"_s, u"NAME"_s, u"keywords"_s, u"LANG"_s, u"de"_s, u"CONTENT"_s, u"a, b"_s }
+            << int(MetaTagKind::Keywords) << u"a, b"_s;
+        QTest::newRow("content first") << QStringList { u"META"_s,
+            u"CONTENT"_s,
+            u"Größe & Maß"_s,
+            u"NAME"_s,
+            u"Description"_s,
+            QString(),
+            QString() } << int(MetaTagKind::Description)
+                                       << u"Größe & Maß"_s;
+        QTest::newRow("lang xml:lang then content")
+            << QStringList { u"META"_s, u"LANG"_s, u"de"_s, u"NAME"_s, u"metakeywords"_s, u"CONTENT"_s, u"x"_s }
+            << int(MetaTagKind::Keywords) << u"x"_s;
+        QTest::newRow("title")
+            << QStringList { u"TITLE"_s, u"TITLE"_s, u"Über uns"_s, QString(), QString(), QString(), QString() }
+            << int(MetaTagKind::Title) << u"Über uns"_s;
+        QTest::newRow("robots")
+            << QStringList { u"META"_s, u"NAME"_s, u"robots"_s, u"CONTENT"_s, u"index"_s, QString(), QString() }
+            << int(MetaTagKind::Other) << u"index"_s;
     }
     void metaTagRead()
     {
@@ -138,11 +148,23 @@ private Q_SLOTS:
         QVERIFY(site.run(audit));
         const QString s = site.start;
         const QStringList expected = {
-            u" "_s, u" "_s, u"URL: "_s + s, u"Title: Müller & Söhne – Möbel"_s,
-            u"Description: Schöne Tische für Groß und Klein"_s, u"Keywords: Möbel, Tische, möbel"_s,
-            u" "_s, u" "_s, u"URL: "_s + s + u"kontakt.html"_s, u"Title: Kontakt"_s,
-            u"Description: Rufen Sie uns an"_s, u"Keywords: TISCHE, Stühle"_s,
-            u" "_s, u" "_s, u"URL: "_s + s + u"leer.html"_s, u"Title: Leer"_s, u"Description: "_s,
+            u" "_s,
+            u" "_s,
+            u"URL: "_s + s,
+            u"Title: Müller & Söhne – Möbel"_s,
+            u"Description: Schöne Tische für Groß und Klein"_s,
+            u"Keywords: Möbel, Tische, möbel"_s,
+            u" "_s,
+            u" "_s,
+            u"URL: "_s + s + u"kontakt.html"_s,
+            u"Title: Kontakt"_s,
+            u"Description: Rufen Sie uns an"_s,
+            u"Keywords: TISCHE, Stühle"_s,
+            u" "_s,
+            u" "_s,
+            u"URL: "_s + s + u"leer.html"_s,
+            u"Title: Leer"_s,
+            u"Description: "_s,
         };
         QCOMPARE(audit.memoLines(), expected);
         QCOMPARE(texts(audit.endReport()), QStringList { u"Fertig: 3 Web-Seiten wurden überprüft!"_s });
@@ -156,7 +178,8 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QVERIFY(bytes.startsWith(" \r\n \r\nURL: http://127.0.0.1:"));
-        QVERIFY(bytes.contains("Title: M\xfcller & S\xf6hne \x96 M\xf6" "bel\r\n"));
+        QVERIFY(bytes.contains("Title: M\xfcller & S\xf6hne \x96 M\xf6"
+                               "bel\r\n"));
         QCOMPARE(readLineFile(path), expected);
     }
 
@@ -208,15 +231,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("site");
         QTest::addColumn<bool>("outgoing");
-        QTest::newRow("https page of an http site") << u"https://www.müller-möbel.de/kontakt.html"_s
-                                                    << u"http://www.müller-möbel.de"_s << false;
+        QTest::newRow("https page of an http site")
+            << u"https://www.müller-möbel.de/kontakt.html"_s << u"http://www.müller-möbel.de"_s << false;
         QTest::newRow("www and case") << u"http://Shop.Example.DE/a"_s << u"https://www.shop.example.de/"_s << false;
         QTest::newRow("other host") << u"https://www.example.com/?a=1&b=2"_s << u"http://shop.example.de"_s << true;
         QTest::newRow("site without scheme") << u"http://other.de/"_s << u"shop.example.de"_s << true;
         QTest::newRow("sub-domain") << u"http://blog.example.de/"_s << u"http://example.de"_s << true;
         QTest::newRow("mail") << u"info@example.com"_s << u"http://example.de"_s << false;
-        QTest::newRow("address inside query") << u"http://counter.test/?u=http://example.de"_s
-                                              << u"http://example.de"_s << true;
+        QTest::newRow("address inside query")
+            << u"http://counter.test/?u=http://example.de"_s << u"http://example.de"_s << true;
     }
     void outgoingByHost()
     {
@@ -283,11 +306,13 @@ private Q_SLOTS:
 
         const QString path = m_temp->filePath(u"Wettbewerber-Analyse.txt"_s);
         QVERIFY(audit.save(path));
-        QCOMPARE(readLineFile(path),
-            (QStringList { u"Möbel"_s, u"Tische"_s, u"möbel"_s, u"TISCHE"_s, u"Stühle"_s }));
+        QCOMPARE(readLineFile(path), (QStringList { u"Möbel"_s, u"Tische"_s, u"möbel"_s, u"TISCHE"_s, u"Stühle"_s }));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("M\xf6" "bel\r\nTische\r\nm\xf6" "bel\r\nTISCHE\r\nSt\xfchle\r\n"));
+        QCOMPARE(file.readAll(),
+            QByteArray("M\xf6"
+                       "bel\r\nTische\r\nm\xf6"
+                       "bel\r\nTISCHE\r\nSt\xfchle\r\n"));
         file.close();
 
         QSignalSpy replaced(&audit, &SiteAudit::memoReplaced);
@@ -329,7 +354,8 @@ private Q_SLOTS:
         // Both pages lack every tag: they are listed, and the verdict is not "Perfekt!".
         QCOMPARE(missing.withoutTitle(), (QStringList { start, start + u"b.html"_s }));
         QVERIFY(missing.memoLines().contains(u"Fertig: 2 Web-Seiten wurden überprüft!"_s));
-        QVERIFY(!missing.memoLines().contains(u"Es wurden keine Seiten gefunden, bei denen Metatags fehlten. Perfekt!"_s));
+        QVERIFY(
+            !missing.memoLines().contains(u"Es wurden keine Seiten gefunden, bei denen Metatags fehlten. Perfekt!"_s));
 
         MetaTagAudit meta;
         QSignalSpy metaDone(&meta, &CrawlListener::finished);
@@ -351,7 +377,8 @@ private Q_SLOTS:
         QVERIFY(keywordsDone.wait(20000));
         QCOMPARE(keywords.endReport().messages.size(), 2);
         QCOMPARE(keywords.endReport().messages.at(1).icon, AuditMessage::Icon::Error);
-        QVERIFY(keywords.endReport().messages.at(1).text.startsWith(u"Keine Keyword-Metatags gefunden in der Domain: "_s));
+        QVERIFY(
+            keywords.endReport().messages.at(1).text.startsWith(u"Keine Keyword-Metatags gefunden in der Domain: "_s));
         QVERIFY(keywords.endReport().saveReportType.isEmpty());
 
         OutgoingLinksAudit outgoing;

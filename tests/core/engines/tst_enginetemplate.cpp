@@ -14,9 +14,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(CountryGroup)
 
-namespace {
-
-} // namespace
+namespace { } // namespace
 
 class TestEngineTemplate final : public QObject
 {

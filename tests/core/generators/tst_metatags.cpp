@@ -192,7 +192,8 @@ void TstMetaTags::mandatoryFields_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("all given") << u"Bäckerei"_s << u"Brot"_s << u"brot"_s << QString();
     QTest::newRow("no title") << u"   "_s << u"Brot"_s << u"brot"_s << u"Bitte geben Sie einen Titel ein!"_s;
-    QTest::newRow("title checked first") << QString() << QString() << QString() << u"Bitte geben Sie einen Titel ein!"_s;
+    QTest::newRow("title checked first") << QString() << QString() << QString()
+                                         << u"Bitte geben Sie einen Titel ein!"_s;
     QTest::newRow("no description") << u"Bäckerei"_s << u" "_s << QString()
                                     << u"Bitte geben Sie eine Beschreibung ein!"_s;
     QTest::newRow("no keywords") << u"Bäckerei"_s << u"Brot"_s << u"\t"_s << u"Bitte geben Sie Suchwörter ein!"_s;
@@ -248,10 +249,11 @@ void TstMetaTags::stateFileLines()
     s.expiresExists = true;
     s.robots = 2;
     QVERIFY(writeMetaTagSettings(path, s));
-    const QByteArray expected = "[METATTAGS]\r\ntitle=S\xFC\xDF=sauer\r\nauthor=\r\ntopic=0\r\ncopyright=\r\npublisher=\r\n"
-                                "dateexists=false\r\ndate=04.07.2026\r\nexpiresexists=true\r\nexpires=09.08.2026\r\n"
-                                "type=0\r\naudience=0\r\nrevisit=0\r\nlanguage=0\r\nrobots=2\r\ndescription=\r\n"
-                                "keywords=\r\ndublin=false\r\n";
+    const QByteArray expected
+        = "[METATTAGS]\r\ntitle=S\xFC\xDF=sauer\r\nauthor=\r\ntopic=0\r\ncopyright=\r\npublisher=\r\n"
+          "dateexists=false\r\ndate=04.07.2026\r\nexpiresexists=true\r\nexpires=09.08.2026\r\n"
+          "type=0\r\naudience=0\r\nrevisit=0\r\nlanguage=0\r\nrobots=2\r\ndescription=\r\n"
+          "keywords=\r\ndublin=false\r\n";
     QCOMPARE(fileBytes(path), expected);
 }
 
@@ -318,7 +320,8 @@ void TstMetaTags::optionLists()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"pagetopic.ini"_s);
-    QVERIFY(writeLineFile(path, { u" DEFAULT | keine Angaben "_s, QString(), u"Essen und Trinken|Essen & Trinken"_s, u"Sport"_s }));
+    QVERIFY(writeLineFile(
+        path, { u" DEFAULT | keine Angaben "_s, QString(), u"Essen und Trinken|Essen & Trinken"_s, u"Sport"_s }));
     const QList<MetaTagOption> expected { { u"DEFAULT"_s, u"keine Angaben"_s },
         { u"Essen und Trinken"_s, u"Essen & Trinken"_s },
         { u"Sport"_s, QString() } };

@@ -145,22 +145,20 @@ void TstRobotsTxt::generated_data()
         delayed.crawlDelayIndex = i;
         delayed.directories = { QString(), QString(), QString(), QString() };
         delayed.sitemap.clear();
-        QTest::addRow("crawl delay %d", delays[i - 1])
-            << delayed
-            << QStringList { Head,
-                   QString(),
-                   QString(),
-                   u"User-agent: *"_s,
-                   u"Disallow:"_s,
-                   u"Crawl-delay: %1"_s.arg(delays[i - 1]) };
+        QTest::addRow("crawl delay %d", delays[i - 1]) << delayed
+                                                       << QStringList { Head,
+                                                              QString(),
+                                                              QString(),
+                                                              u"User-agent: *"_s,
+                                                              u"Disallow:"_s,
+                                                              u"Crawl-delay: %1"_s.arg(delays[i - 1]) };
     }
 
     RobotsOptions placeholderBlanks;
     placeholderBlanks.directories = { QString(), QString(), QString(), QString() };
     placeholderBlanks.sitemap = u" "_s + robotsSitemapPlaceholder() + u" "_s;
     QTest::newRow("placeholder with blanks is no sitemap")
-        << placeholderBlanks
-        << QStringList { Head, QString(), QString(), u"User-agent: *"_s, u"Disallow:"_s };
+        << placeholderBlanks << QStringList { Head, QString(), QString(), u"User-agent: *"_s, u"Disallow:"_s };
 }
 
 void TstRobotsTxt::generated()
@@ -198,8 +196,10 @@ void TstRobotsTxt::savedBytes()
     QVERIFY(writeBytes(path, "alt\r\n"));
     QString error;
     QVERIFY(saveRobotsTxt(path, { Head, QString(), u"User-agent: *"_s, u"Disallow: /bücher/"_s }, &error));
-    QCOMPARE(fileBytes(path), QByteArray("# robots.txt generiert mit Quorbit - Pro\r\n\r\nUser-agent: *\r\n"
-                                         "Disallow: /b\xFC" "cher/\r\n"));
+    QCOMPARE(fileBytes(path),
+        QByteArray("# robots.txt generiert mit Quorbit - Pro\r\n\r\nUser-agent: *\r\n"
+                   "Disallow: /b\xFC"
+                   "cher/\r\n"));
     // Nothing but the file itself is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { u"robots.txt"_s });
 }
@@ -234,15 +234,16 @@ void TstRobotsTxt::hints_data()
                                   << u"unbekannte Zeile"_s;
     QTest::newRow("unknown field") << u"User-agent: *\nNoindex: /privat/\n"_s << QList<int> { 2 }
                                    << u"unbekanntes Feld „Noindex“"_s;
-    QTest::newRow("rule outside a group") << u"Disallow: /privat/\nUser-agent: *\nDisallow:\n"_s << QList<int> { 1 }
-                                          << u"außerhalb einer Gruppe"_s;
+    QTest::newRow("rule outside a group")
+        << u"Disallow: /privat/\nUser-agent: *\nDisallow:\n"_s << QList<int> { 1 } << u"außerhalb einer Gruppe"_s;
     QTest::newRow("path without slash") << u"User-agent: *\nDisallow: privat/\nAllow: *.css$\n"_s << QList<int> { 2 }
                                         << u"beginnt nicht mit „/“"_s;
-    QTest::newRow("sitemap not absolute") << u"Sitemap: /sitemap.xml\n"_s << QList<int> { 1 } << u"vollständige Adresse"_s;
-    QTest::newRow("sitemap without scheme") << u"User-agent: *\nDisallow:\nSitemap: www.example.com/sitemap.xml\n"_s
-                                            << QList<int> { 3 } << u"http://"_s;
-    QTest::newRow("characters outside ASCII") << u"User-agent: *\nDisallow: /bücher/  # Bücher\n"_s << QList<int> { 2 }
-                                              << u"%C3%BC"_s;
+    QTest::newRow("sitemap not absolute")
+        << u"Sitemap: /sitemap.xml\n"_s << QList<int> { 1 } << u"vollständige Adresse"_s;
+    QTest::newRow("sitemap without scheme")
+        << u"User-agent: *\nDisallow:\nSitemap: www.example.com/sitemap.xml\n"_s << QList<int> { 3 } << u"http://"_s;
+    QTest::newRow("characters outside ASCII")
+        << u"User-agent: *\nDisallow: /bücher/  # Bücher\n"_s << QList<int> { 2 } << u"%C3%BC"_s;
     QTest::newRow("crawl delay") << u"User-agent: *\nCrawl-delay: 10\n"_s << QList<int> { 2 } << u"Crawl-delay"_s;
 }
 
@@ -348,8 +349,8 @@ void TstRobotsTxt::matching_data()
     const QString empty = u"User-agent: *\nDisallow:\n"_s;
     QTest::newRow("empty disallow allows") << empty << u"/privat/"_s << true << 0;
     QTest::newRow("no robots.txt allows") << QString() << u"/privat/"_s << true << 0;
-    QTest::newRow("rule outside a group ignored") << u"Disallow: /\nUser-agent: x\nDisallow: /x\n"_s << u"/privat/"_s
-                                                  << true << 0;
+    QTest::newRow("rule outside a group ignored")
+        << u"Disallow: /\nUser-agent: x\nDisallow: /x\n"_s << u"/privat/"_s << true << 0;
 }
 
 void TstRobotsTxt::matching()
@@ -370,8 +371,8 @@ void TstRobotsTxt::normalise_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("normalised");
     QTest::newRow("plain") << u"/foo/bar?baz=quz"_s << u"/foo/bar?baz=quz"_s;
-    QTest::newRow("reserved escapes stay") << u"/foo/bar?baz=https%3a%2F%2ffoo.bar"_s
-                                           << u"/foo/bar?baz=https%3A%2F%2Ffoo.bar"_s;
+    QTest::newRow("reserved escapes stay")
+        << u"/foo/bar?baz=https%3a%2F%2ffoo.bar"_s << u"/foo/bar?baz=https%3A%2F%2Ffoo.bar"_s;
     QTest::newRow("non-ASCII encoded") << u"/foo/bar/ツ"_s << u"/foo/bar/%E3%83%84"_s;
     QTest::newRow("escaped non-ASCII stays") << u"/foo/bar/%E3%83%84"_s << u"/foo/bar/%E3%83%84"_s;
     QTest::newRow("unreserved decoded") << u"/foo/bar/%62%61%7A"_s << u"/foo/bar/baz"_s;

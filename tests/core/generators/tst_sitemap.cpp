@@ -76,11 +76,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("result");
-        QTest::newRow("star keeps the ?") << u"http://h.de/shop.php?oscId=abc"_s << u"?oscId=*"_s
-                                          << u"http://h.de/shop.php?"_s;
+        QTest::newRow("star keeps the ?")
+            << u"http://h.de/shop.php?oscId=abc"_s << u"?oscId=*"_s << u"http://h.de/shop.php?"_s;
         QTest::newRow("absent") << u"http://h.de/shop.php?x=1"_s << u"?oscId=*"_s << u"http://h.de/shop.php?x=1"_s;
-        QTest::newRow("no star removes once") << u"http://h.de/a.php?sid=1&sid=1"_s << u"sid=1"_s
-                                              << u"http://h.de/a.php?&sid=1"_s;
+        QTest::newRow("no star removes once")
+            << u"http://h.de/a.php?sid=1&sid=1"_s << u"sid=1"_s << u"http://h.de/a.php?&sid=1"_s;
     }
     void sessionCut()
     {
@@ -94,8 +94,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("loc");
-        QTest::newRow("umlaut path and blank") << u"http://h.de/über uns/größe.html"_s
-                                               << u"http://h.de/%C3%BCber%20uns/gr%C3%B6%C3%9Fe.html"_s;
+        QTest::newRow("umlaut path and blank")
+            << u"http://h.de/über uns/größe.html"_s << u"http://h.de/%C3%BCber%20uns/gr%C3%B6%C3%9Fe.html"_s;
         QTest::newRow("idn host") << u"https://www.Müller-Möbel.de:8080/a?x=ä"_s
                                   << u"https://www.xn--mller-mbel-kcb9d.de:8080/a?x=%C3%A4"_s;
         QTest::newRow("existing escapes kept") << u"http://h.de/a%20b?q=50%"_s << u"http://h.de/a%20b?q=50%25"_s;
@@ -174,8 +174,7 @@ private Q_SLOTS:
 
         QList<SitemapRow> rows = crawl.rows();
         rows[4].checked = false;
-        const QList<SitemapFile> files
-            = SitemapWriter::build(rows, u"sitemap.xml"_s, source, u"Quorbit Test"_s);
+        const QList<SitemapFile> files = SitemapWriter::build(rows, u"sitemap.xml"_s, source, u"Quorbit Test"_s);
         QCOMPARE(files.size(), 1);
         const QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                                     "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\r\n"
@@ -231,8 +230,8 @@ private Q_SLOTS:
         QVERIFY(entry.contains("<loc>http://www.xn--bckerei-gro-56a8c.de/br%C3%B6tchen%20&amp;%20brezeln.html"
                                "?sorte=%22mohn%22&amp;x=&apos;1&apos;%3C2%3E</loc>"));
         QString error;
-        const QStringList locs
-            = parse(SitemapWriter::build({ row }, u"s.xml"_s, u"http://h.de"_s, u"Q"_s).first().bytes, u"loc"_s, &error);
+        const QStringList locs = parse(
+            SitemapWriter::build({ row }, u"s.xml"_s, u"http://h.de"_s, u"Q"_s).first().bytes, u"loc"_s, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(QUrl(locs.first()).host(QUrl::FullyDecoded), u"www.bäckerei-groß.de"_s);
     }
@@ -266,7 +265,8 @@ private Q_SLOTS:
         // The size limit splits as well, each part within it.
         SitemapLimits small;
         small.maxBytes = 4096;
-        const QList<SitemapFile> bySize = SitemapWriter::build(rows.mid(0, 100), u"map.xml"_s, u"http://h.de"_s, u"Q"_s, small);
+        const QList<SitemapFile> bySize
+            = SitemapWriter::build(rows.mid(0, 100), u"map.xml"_s, u"http://h.de"_s, u"Q"_s, small);
         QVERIFY(bySize.size() > 2);
         int total = 0;
         for (qsizetype i = 1; i < bySize.size(); ++i) {
@@ -282,7 +282,8 @@ private Q_SLOTS:
         SitemapRow row;
         row.url = u"http://h.de/"_s;
         row.checked = false;
-        const QByteArray bytes = SitemapWriter::build({ row }, u"s.xml"_s, u"http://h.de"_s, u"Quorbit"_s).first().bytes;
+        const QByteArray bytes
+            = SitemapWriter::build({ row }, u"s.xml"_s, u"http://h.de"_s, u"Quorbit"_s).first().bytes;
         QCOMPARE(bytes,
             QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                        "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\r\n"

@@ -1,8 +1,8 @@
-#include "folderlock.h"
 #include "core/projects/currentproject.h"
 #include "core/projects/projectstore.h"
 #include "core/text/codepage.h"
 #include "core/text/inifile.h"
+#include "folderlock.h"
 
 #include <QDir>
 #include <QFile>

@@ -64,9 +64,12 @@ private:
         QMutexLocker lock(&m_mutex);
         std::string html = "<html><body><h1>Ergebnisse</h1>\r\n<ol>\r\n";
         for (int i = 1; i <= 3; ++i)
-            html += "<li><a href=\"http://andere" + std::to_string(number) + std::to_string(i) + ".test/\">x</a></li>\r\n";
+            html += "<li><a href=\"http://andere" + std::to_string(number) + std::to_string(i)
+                + ".test/\">x</a></li>\r\n";
         if (m_sitePage.value(engine) == number)
-            html += "<li><a href=\"http://WWW.B\xc4" "CKEREI.TEST/brot\">B\xe4" "ckerei</a></li>\r\n";
+            html += "<li><a href=\"http://WWW.B\xc4"
+                    "CKEREI.TEST/brot\">B\xe4"
+                    "ckerei</a></li>\r\n";
         return html + "</ol></body></html>\r\n";
     }
 
@@ -216,7 +219,8 @@ private Q_SLOTS:
         QCOMPARE(log.at(0), u"Durchsuche Seite: 1 / aus_DE"_s);
         QCOMPARE(log.at(1), u"Position: aus.DE / Fehler: Seite 1 konnte nicht abgerufen werden"_s);
         const QString text = readLineFile(check.reportPath()).join(u'\n');
-        QVERIFY(text.contains(u"aus.DE<br><span class=\"Z_error\">Fehler: Seite 1 konnte nicht abgerufen werden</span>"_s));
+        QVERIFY(
+            text.contains(u"aus.DE<br><span class=\"Z_error\">Fehler: Seite 1 konnte nicht abgerufen werden</span>"_s));
         QVERIFY(!text.contains(u"aus.DE<br><span class=\"Z_error\">nicht gefunden"_s));
     }
 

@@ -110,8 +110,8 @@ private Q_SLOTS:
             << u"äöüÖÜÄß"_s << u"+"_s << u"\""_s << u"%C3%A4%C3%B6%C3%BC%C3%96%C3%9C%C3%84%C3%9F"_s;
         QTest::newRow("ampersand, hash, plus, percent")
             << u"Bäcker & Söhne #1 +20%"_s << u"+"_s << u"\""_s << u"B%C3%A4cker+%26+S%C3%B6hne+%231+%2B20%25"_s;
-        QTest::newRow("quotes by the template") << u"\"Straße 5\""_s << u"%20"_s << u"%22"_s
-                                                << u"%22Stra%C3%9Fe%205%22"_s;
+        QTest::newRow("quotes by the template")
+            << u"\"Straße 5\""_s << u"%20"_s << u"%22"_s << u"%22Stra%C3%9Fe%205%22"_s;
         QTest::newRow("a bare quote is still encoded") << u"\"a\""_s << u"+"_s << u"\""_s << u"%22a%22"_s;
         QTest::newRow("unreserved stay") << u"a-b.c_d~e"_s << u"+"_s << u"\""_s << u"a-b.c_d~e"_s;
         QTest::newRow("slash, question mark, equals") << u"a/b?c=d"_s << u"+"_s << u"\""_s << u"a%2Fb%3Fc%3Dd"_s;

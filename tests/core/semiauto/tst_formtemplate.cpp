@@ -69,18 +69,23 @@ void TestFormTemplate::parse_data()
     QTest::addColumn<bool>("hasFields");
     QTest::addColumn<QStringList>("rules");
 
-    QTest::newRow("editor layout") << QStringList { u"[URL]"_s, u"  http://a.test/add  "_s, u""_s, u"[FELDER]"_s,
-        u" url |KTQURL "_s, u""_s, u"mail |KTQMAIL"_s }
-                                   << true << u"http://a.test/add"_s << true
+    QTest::newRow("editor layout") << QStringList { u"[URL]"_s,
+        u"  http://a.test/add  "_s,
+        u""_s,
+        u"[FELDER]"_s,
+        u" url |KTQURL "_s,
+        u""_s,
+        u"mail |KTQMAIL"_s } << true
+                                   << u"http://a.test/add"_s << true
                                    << QStringList { u"url |KTQURL"_s, u"mail |KTQMAIL"_s };
-    QTest::newRow("section lines trimmed") << QStringList { u"  [URL] "_s, u"x"_s, u" [FELDER]\t"_s, u"a |b"_s }
-                                           << true << u"x"_s << true << QStringList { u"a |b"_s };
-    QTest::newRow("lower case section is no section")
-        << QStringList { u"[url]"_s, u"x"_s, u"[felder]"_s, u"a |b"_s } << false << QString() << false << QStringList {};
+    QTest::newRow("section lines trimmed") << QStringList { u"  [URL] "_s, u"x"_s, u" [FELDER]\t"_s, u"a |b"_s } << true
+                                           << u"x"_s << true << QStringList { u"a |b"_s };
+    QTest::newRow("lower case section is no section") << QStringList { u"[url]"_s, u"x"_s, u"[felder]"_s, u"a |b"_s }
+                                                      << false << QString() << false << QStringList {};
     QTest::newRow("URL as last line") << QStringList { u"[FELDER]"_s, u"a |b"_s, u"[URL]"_s } << false << QString()
                                       << true << QStringList { u"a |b"_s, u"[URL]"_s };
-    QTest::newRow("no fields section") << QStringList { u"[URL]"_s, u"http://a.test/"_s } << true
-                                       << u"http://a.test/"_s << false << QStringList {};
+    QTest::newRow("no fields section") << QStringList { u"[URL]"_s, u"http://a.test/"_s } << true << u"http://a.test/"_s
+                                       << false << QStringList {};
 }
 
 void TestFormTemplate::parse()
@@ -101,8 +106,8 @@ void TestFormTemplate::replaceOnePass_data()
     QTest::newRow("title holding a placeholder keeps it")
         << u"title |KTQSEITENTITEL"_s << u"title |Brot und KTQPASSWORT-Brötchen"_s;
     QTest::newRow("keywords holding KTQMAIL keep it") << u"kw |KTQKEYS"_s << u"kw |brot, brötchen, KTQMAIL"_s;
-    QTest::newRow("twice, and in the name") << u"KTQNAME_feld |KTQNAME, KTQSURNAME KTQNAME"_s
-                                            << u"Groß_feld |Groß, Jörg Groß"_s;
+    QTest::newRow("twice, and in the name")
+        << u"KTQNAME_feld |KTQNAME, KTQSURNAME KTQNAME"_s << u"Groß_feld |Groß, Jörg Groß"_s;
     QTest::newRow("password and company trimmed") << u"p |KTQPASSWORT|KTQFIRMA"_s << u"p |geheim&sicher|Groß & Söhne"_s;
     QTest::newRow("address as shown") << u"u |KTQURL"_s << u"u |http://www.bäckerei-groß.de/brot&butter?x=1+2#oben"_s;
     QTest::newRow("all others") << u"KTQSTREET KTQPLZ KTQORT KTQTELEFON KTQFAX KTQLAND KTQSHORTDESC KTQLONGDESC"_s
@@ -124,7 +129,8 @@ void TestFormTemplate::splitRule_data()
     QTest::addColumn<QString>("value");
 
     QTest::newRow("writer form") << u"firma |Groß & Söhne"_s << u"firma"_s << u"Groß & Söhne"_s;
-    QTest::newRow("bar in value kept") << u"desc |Frisches Brot | täglich"_s << u"desc"_s << u"Frisches Brot | täglich"_s;
+    QTest::newRow("bar in value kept") << u"desc |Frisches Brot | täglich"_s << u"desc"_s
+                                       << u"Frisches Brot | täglich"_s;
     QTest::newRow("double bar before value") << u"firma ||Wert"_s << u"firma"_s << u"Wert"_s;
     QTest::newRow("leading bar: no name") << u"|firma |Wert"_s << QString() << u"firma |Wert"_s;
     QTest::newRow("no value") << u"firma |"_s << u"firma"_s << QString();
@@ -182,8 +188,8 @@ void TestFormTemplate::listSortedWithSuffixes()
     QVERIFY(QDir().mkpath(paths.projectsFolder() + u"hatemplates"_s));
     QVERIFY(QDir().mkpath(paths.program(u"OwnProjects"_s)));
     const QStringList lines { u"[URL]"_s, u"http://x.test/"_s };
-    for (const QString &name : { u"Zebra.hat"_s, u"Ähre.haw"_s, u"alpha.hat"_s, u"alpha.haw"_s, u"readme.txt"_s,
-             u"beta.hat.bak"_s })
+    for (const QString &name :
+        { u"Zebra.hat"_s, u"Ähre.haw"_s, u"alpha.hat"_s, u"alpha.haw"_s, u"readme.txt"_s, u"beta.hat.bak"_s })
         QVERIFY(writeLineFile(paths.projectsFolder() + u"hatemplates/"_s + name, lines));
     for (const QString &name : { u"x.hamburg.ham"_s, u"Mein Katalog.HAM"_s, u"notes.ham.txt"_s })
         QVERIFY(writeLineFile(paths.program(u"OwnProjects/"_s) + name, lines));
@@ -193,8 +199,12 @@ void TestFormTemplate::listSortedWithSuffixes()
     for (const SemiAutoEngine &e : engines)
         seen.append(e.name + u':' + semiAutoKindText(e.kind));
     QCOMPARE(seen,
-        (QStringList { u"Ähre:Webkatalog"_s, u"alpha:Suchmaschine"_s, u"alpha:Webkatalog"_s,
-            u"Mein Katalog:eigene Suchmaschine"_s, u"x.hamburg:eigene Suchmaschine"_s, u"Zebra:Suchmaschine"_s }));
+        (QStringList { u"Ähre:Webkatalog"_s,
+            u"alpha:Suchmaschine"_s,
+            u"alpha:Webkatalog"_s,
+            u"Mein Katalog:eigene Suchmaschine"_s,
+            u"x.hamburg:eigene Suchmaschine"_s,
+            u"Zebra:Suchmaschine"_s }));
     QCOMPARE(semiAutoTemplatePath(paths, u"x.hamburg"_s, SemiAutoKind::OwnEngine),
         paths.program(u"OwnProjects/x.hamburg.ham"_s));
 }

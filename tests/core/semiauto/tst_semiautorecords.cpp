@@ -29,12 +29,13 @@ void TestSemiAutoRecords::keys_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("file");
-    QTest::newRow("plain http") << u" http://www.bäckerei.de/brot/ "_s << u"Bing"_s << u"www.bäckerei.de_brot__Bing.smd"_s;
+    QTest::newRow("plain http") << u" http://www.bäckerei.de/brot/ "_s << u"Bing"_s
+                                << u"www.bäckerei.de_brot__Bing.smd"_s;
     QTest::newRow("https marked") << u"https://www.bäckerei.de/"_s << u"Bing"_s << u"%Swww.bäckerei.de__Bing.smd"_s;
     QTest::newRow("query with http:") << u"http://a.de/go?to=http://b.de"_s << u"Yandex"_s
                                       << u"a.de_go%3Fto=http%3A__b.de_Yandex.smd"_s;
-    QTest::newRow("underscore and percent escaped") << u"http://a.de/x_y%20z"_s << u"Mein_Katalog"_s
-                                                    << u"a.de_x%5Fy%2520z_Mein%5FKatalog.smd"_s;
+    QTest::newRow("underscore and percent escaped")
+        << u"http://a.de/x_y%20z"_s << u"Mein_Katalog"_s << u"a.de_x%5Fy%2520z_Mein%5FKatalog.smd"_s;
 }
 
 void TestSemiAutoRecords::keys()

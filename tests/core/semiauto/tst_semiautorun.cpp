@@ -75,7 +75,8 @@ struct Driver
             formFiles.append(readLineFile(files.formPath()).join(u'\n'));
             run->browserClosed();
             // Gone once the browser has read them.
-            if (QFile::exists(files.formPath()) || QFile::exists(files.urlPath()) || QFile::exists(files.dragDropPath()))
+            if (QFile::exists(files.formPath()) || QFile::exists(files.urlPath())
+                || QFile::exists(files.dragDropPath()))
                 events.append(u"LEFT OVER"_s);
         });
         QObject::connect(run, &SemiAutoRun::successQuestion, run, [this](const QString &text, bool offerCancel) {
@@ -109,13 +110,19 @@ private Q_SLOTS:
 void TestSemiAutoRun::yesNoCancelSequence()
 {
     Fixture f;
-    f.writeTemplate(u"Alpha"_s, SemiAutoKind::SearchEngine,
-        { u"[URL]"_s, u"http://127.0.0.1:1/add?site=KTQURL"_s, u""_s, u"[FELDER]"_s, u"title |KTQSEITENTITEL"_s,
+    f.writeTemplate(u"Alpha"_s,
+        SemiAutoKind::SearchEngine,
+        { u"[URL]"_s,
+            u"http://127.0.0.1:1/add?site=KTQURL"_s,
+            u""_s,
+            u"[FELDER]"_s,
+            u"title |KTQSEITENTITEL"_s,
             u"firma |KTQFIRMA"_s });
     f.writeTemplate(u"Beta"_s, SemiAutoKind::Directory, { u"[URL]"_s, u"http://127.0.0.1:1/b"_s, u"[FELDER]"_s });
     f.writeTemplate(u"Gamma"_s, SemiAutoKind::OwnEngine, { u"[URL]"_s, u"http://127.0.0.1:1/c"_s });
     const QList<SemiAutoRun::Engine> engines { { u"Alpha"_s, SemiAutoKind::SearchEngine },
-        { u"Beta"_s, SemiAutoKind::Directory }, { u"Gamma"_s, SemiAutoKind::OwnEngine } };
+        { u"Beta"_s, SemiAutoKind::Directory },
+        { u"Gamma"_s, SemiAutoKind::OwnEngine } };
     const auto setup = f.setup(engines);
     SemiAutoRun run(setup);
     Driver d(&run, { SemiAutoRun::Answer::Yes, SemiAutoRun::Answer::Cancel, SemiAutoRun::Answer::Yes }, { false });
@@ -125,10 +132,14 @@ void TestSemiAutoRun::yesNoCancelSequence()
     QCOMPARE(d.events,
         (QStringList { u"browser:Veltane Eintragsbrowser - Alpha | 1/3"_s,
             u"ask:War Ihre Anmeldung bei Alpha erfolgreich? [cancel]"_s,
-            u"log: Manual Submission from Suchmaschine to Alpha"_s, u"browser:Veltane Eintragsbrowser - Beta | 2/3"_s,
-            u"ask:War Ihre Anmeldung bei Beta erfolgreich? [cancel]"_s, u"cancel?"_s,
-            u"browser:Veltane Eintragsbrowser - Gamma | 3/3"_s, u"ask:War Ihre Anmeldung bei Gamma erfolgreich?"_s,
-            u"log: Manual Submission from eigene Suchmaschine to Gamma"_s, u"finished"_s }));
+            u"log: Manual Submission from Suchmaschine to Alpha"_s,
+            u"browser:Veltane Eintragsbrowser - Beta | 2/3"_s,
+            u"ask:War Ihre Anmeldung bei Beta erfolgreich? [cancel]"_s,
+            u"cancel?"_s,
+            u"browser:Veltane Eintragsbrowser - Gamma | 3/3"_s,
+            u"ask:War Ihre Anmeldung bei Gamma erfolgreich?"_s,
+            u"log: Manual Submission from eigene Suchmaschine to Gamma"_s,
+            u"finished"_s }));
     QVERIFY(run.isFinished());
     // The title keeps its word; the password goes nowhere it was not asked for.
     QCOMPARE(d.formFiles.at(0), u"title |Titel mit KTQPASSWORT\nfirma |Müller & Söhne"_s);
@@ -150,25 +161,32 @@ void TestSemiAutoRun::cancelConfirmedStops()
     run.start();
     QCOMPARE(d.events,
         (QStringList { u"browser:Veltane Eintragsbrowser - A | 1/2"_s,
-            u"ask:War Ihre Anmeldung bei A erfolgreich? [cancel]"_s, u"cancel?"_s, u"finished"_s }));
+            u"ask:War Ihre Anmeldung bei A erfolgreich? [cancel]"_s,
+            u"cancel?"_s,
+            u"finished"_s }));
     QCOMPARE(QDir(f.projectFolder).entryList(QDir::Files).size(), 0);
 }
 
 void TestSemiAutoRun::templateWithoutUrlSkipped()
 {
     Fixture f;
-    f.writeTemplate(u"A"_s, SemiAutoKind::SearchEngine, { u"[URL]"_s, u"http://127.0.0.1:1/a"_s, u"[FELDER]"_s, u"x |1"_s });
+    f.writeTemplate(
+        u"A"_s, SemiAutoKind::SearchEngine, { u"[URL]"_s, u"http://127.0.0.1:1/a"_s, u"[FELDER]"_s, u"x |1"_s });
     f.writeTemplate(u"B"_s, SemiAutoKind::SearchEngine, { u"[FELDER]"_s, u"x |2"_s, u"[URL]"_s });
-    f.writeTemplate(u"C"_s, SemiAutoKind::SearchEngine, { u"[URL]"_s, u"http://127.0.0.1:1/c"_s, u"[FELDER]"_s, u"x |3"_s });
-    SemiAutoRun run(f.setup({ { u"A"_s, SemiAutoKind::SearchEngine }, { u"B"_s, SemiAutoKind::SearchEngine },
+    f.writeTemplate(
+        u"C"_s, SemiAutoKind::SearchEngine, { u"[URL]"_s, u"http://127.0.0.1:1/c"_s, u"[FELDER]"_s, u"x |3"_s });
+    SemiAutoRun run(f.setup({ { u"A"_s, SemiAutoKind::SearchEngine },
+        { u"B"_s, SemiAutoKind::SearchEngine },
         { u"C"_s, SemiAutoKind::SearchEngine } }));
     Driver d(&run, { SemiAutoRun::Answer::No, SemiAutoRun::Answer::No }, {});
     d.attach(ExchangeFiles(f.paths.tempFolder));
     run.start();
     QCOMPARE(d.events,
         (QStringList { u"browser:Veltane Eintragsbrowser - A | 1/3"_s,
-            u"ask:War Ihre Anmeldung bei A erfolgreich? [cancel]"_s, u"message"_s,
-            u"browser:Veltane Eintragsbrowser - C | 3/3"_s, u"ask:War Ihre Anmeldung bei C erfolgreich?"_s,
+            u"ask:War Ihre Anmeldung bei A erfolgreich? [cancel]"_s,
+            u"message"_s,
+            u"browser:Veltane Eintragsbrowser - C | 3/3"_s,
+            u"ask:War Ihre Anmeldung bei C erfolgreich?"_s,
             u"finished"_s }));
     // C got its own rules, never B's or A's.
     QCOMPARE(d.formFiles, (QStringList { u"x |1"_s, u"x |3"_s }));
@@ -188,7 +206,8 @@ void TestSemiAutoRun::missingTemplateEnds()
 void TestSemiAutoRun::exchangeFilesPrivate()
 {
     Fixture f;
-    f.writeTemplate(u"A"_s, SemiAutoKind::SearchEngine,
+    f.writeTemplate(u"A"_s,
+        SemiAutoKind::SearchEngine,
         { u"[URL]"_s, u"https://console.test/inspect?id=KTQURL"_s, u"[FELDER]"_s, u"pw |KTQPASSWORT"_s });
     auto setup = f.setup({ { u"A"_s, SemiAutoKind::SearchEngine } });
     setup.contact.setValue(ContactField::ExtendedDescription, u"eins~zwei"_s);
@@ -205,12 +224,15 @@ void TestSemiAutoRun::exchangeFilesPrivate()
         perms = QFile(files.dragDropPath()).permissions();
     });
     run->start();
-    QCOMPARE(url, (QStringList { u"https://console.test/inspect?id=http%3A%2F%2Fwww.gro%C3%9F-%26-klein.de%2Fseite%3Fa%3D1%2B2"_s }));
+    QCOMPARE(url,
+        (QStringList {
+            u"https://console.test/inspect?id=http%3A%2F%2Fwww.gro%C3%9F-%26-klein.de%2Fseite%3Fa%3D1%2B2"_s }));
     QCOMPARE(form, (QStringList { u"pw |geheim"_s }));
     QCOMPARE(drag.size(), 18);
     QCOMPARE(drag.at(0), setup.pageAddress);
     QCOMPARE(drag.at(16), u"eins~zwei"_s);
-    QCOMPARE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+    QCOMPARE(
+        perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
         QFileDevice::Permissions());
     QVERIFY(perms & QFileDevice::ReadOwner);
     // The run is dropped while waiting for the browser: nothing stays behind.

@@ -299,7 +299,8 @@ private Q_SLOTS:
     void slowButSteadyServerIsRead()
     {
         // The time-out is the longest silence, not the time of the whole download.
-        const QByteArray body = "<html><body>" + QByteArray("Grüße aus Köln & München ").repeated(40) + "</body></html>";
+        const QByteArray body
+            = "<html><body>" + QByteArray("Grüße aus Köln & München ").repeated(40) + "</body></html>";
         RawHttpServer server([body](const QByteArray &, QTcpSocket *socket) {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
                 + QByteArray::number(body.size()) + "\r\n\r\n");
@@ -390,8 +391,8 @@ private Q_SLOTS:
             if (requestPath(request) == "/weiter.html")
                 socket->write(answer("Content-Type: text/html\r\n", "<html>weiter</html>"));
             else
-                socket->write(answer("Content-Type: text/html; charset=utf-8\r\nContent-Encoding: " + coding + "\r\n",
-                    packed));
+                socket->write(
+                    answer("Content-Type: text/html; charset=utf-8\r\nContent-Encoding: " + coding + "\r\n", packed));
             return false;
         });
         QVERIFY(server.start());
@@ -481,7 +482,8 @@ private Q_SLOTS:
             TBodyInflater inflater { TContentCoding(coding) };
             QByteArray out;
             for (qsizetype at = 0; at < packed.size(); at += step)
-                QVERIFY(inflater.feed(QByteArrayView(packed).sliced(at, qMin(step, packed.size() - at)), &out, 1 << 30));
+                QVERIFY(
+                    inflater.feed(QByteArrayView(packed).sliced(at, qMin(step, packed.size() - at)), &out, 1 << 30));
             QCOMPARE(out, text);
         }
         // Never more than asked for.

@@ -125,7 +125,8 @@ void TstHtmlScanner::links_data()
                                    << QStringList { u"htm|"_s + base + u"a.html" };
     QTest::newRow("single quotes") << QByteArray("<a href='a.html'>x</a>")
                                    << QStringList { u"htm|"_s + base + u"a.html" };
-    QTest::newRow("unquoted href") << QByteArray("<a href=a.html>x</a>") << QStringList { u"htm|"_s + base + u"a.html" };
+    QTest::newRow("unquoted href") << QByteArray("<a href=a.html>x</a>")
+                                   << QStringList { u"htm|"_s + base + u"a.html" };
     QTest::newRow("unquoted href before a quoted title")
         << QByteArray("<a href=../x.html title=\"Modell\">Modell \"Kühlschrank\"</a>")
         << QStringList { u"htm|http://www.example.de/x.html"_s };
@@ -135,9 +136,10 @@ void TstHtmlScanner::links_data()
     QTest::newRow("unquoted src") << QByteArray("<img src=bild.gif alt=\"Bild\">")
                                   << QStringList { u"gif|"_s + base + u"bild.gif" };
     QTest::newRow("unquoted value ends at a line break")
-        << QByteArray("<a href=a.html\r\ntitle=\"Stra\xc3\x9f\x65\">x</a>") << QStringList { u"htm|"_s + base + u"a.html" };
-    QTest::newRow("unquoted value ending in /a") << QByteArray("<a href=/kategorie/a>x</a>")
-                                                << QStringList { u"htm|http://www.example.de/kategorie/a"_s };
+        << QByteArray("<a href=a.html\r\ntitle=\"Stra\xc3\x9f\x65\">x</a>")
+        << QStringList { u"htm|"_s + base + u"a.html" };
+    QTest::newRow("unquoted value ending in /a")
+        << QByteArray("<a href=/kategorie/a>x</a>") << QStringList { u"htm|http://www.example.de/kategorie/a"_s };
     QTest::newRow("unquoted value with location=") << QByteArray("<a href=/karte?location=1>x</a>")
                                                    << QStringList { u"htm|http://www.example.de/karte?location=1"_s };
     QTest::newRow("empty unquoted value") << QByteArray("<a href=>Das \"Modell\"</a>") << QStringList {};
@@ -148,8 +150,8 @@ void TstHtmlScanner::links_data()
                                      << QStringList { u"htm|"_s + base + u"a.html" };
     QTest::newRow("empty href takes nothing later")
         << QByteArray("<a href=\"\" title=\"Impressum\">Das \"Modell\"</a>") << QStringList {};
-    QTest::newRow("tag ends inside the quotes") << QByteArray("<a href=\"a.html>Weiter \"jetzt\"</a>")
-                                                << QStringList { u"htm|"_s + base + u"a.html" };
+    QTest::newRow("tag ends inside the quotes")
+        << QByteArray("<a href=\"a.html>Weiter \"jetzt\"</a>") << QStringList { u"htm|"_s + base + u"a.html" };
     QTest::newRow("fragment cut") << QByteArray("<a href=\"a.html#teil2\">x</a>")
                                   << QStringList { u"htm|"_s + base + u"a.html" };
     QTest::newRow("mail link with subject") << QByteArray("<a href=\"mailto:info@example.de?subject=Hallo\">m</a>")
@@ -440,9 +442,9 @@ void TstHtmlScanner::metaRefresh_data()
         << QByteArray("<meta http-equiv=\"refresh\" content=\"0; url=a.html\">") << true << QString();
     QTest::newRow("redirects off") << QByteArray("<meta http-equiv=\"refresh\" content=\"0; URL=a.html\">") << false
                                    << QString();
-    QTest::newRow("query keeps its =")
-        << QByteArray("<meta http-equiv=\"refresh\" content=\"0; URL=/a?via=x&ort=K\xc3\xb6ln\">") << true
-        << u"http://www.example.de/a?via=x&ort=Köln"_s;
+    QTest::newRow("query keeps its =") << QByteArray(
+        "<meta http-equiv=\"refresh\" content=\"0; URL=/a?via=x&ort=K\xc3\xb6ln\">")
+                                       << true << u"http://www.example.de/a?via=x&ort=Köln"_s;
     QTest::newRow("spaces around =") << QByteArray("<meta http-equiv=\"refresh\" content=\"0; URL = ziel.html\">")
                                      << true << u"http://www.example.de/dir/ziel.html"_s;
     QTest::newRow("content first") << QByteArray("<meta content=\"0; URL=a.html\" http-equiv=\"refresh\">") << true

@@ -1,6 +1,6 @@
 #include "core/spider/httpscan.h"
-#include "testhttpserver.h"
 #include "core/text/linefile.h"
+#include "testhttpserver.h"
 
 #include <QSignalSpy>
 #include <QSslKey>
@@ -682,10 +682,11 @@ private Q_SLOTS:
         Recorder rec(&scan);
         QStringList logs;
         connect(&scan, &THttpScan::OnLog, this, [&](const QString &text) { logs << text; });
-        connect(&scan, &THttpScan::OnMetaTag, this, [&](const QString &url, const QString &from, const HtmlMetaTag &tag) {
-            rec.events << u"meta "_s + url.section(u'/', 3) + u' ' + from.section(u'/', 3) + u' ' + tag.tagType + u' '
-                    + tag.attrib1 + u'=' + tag.value1;
-        });
+        connect(
+            &scan, &THttpScan::OnMetaTag, this, [&](const QString &url, const QString &from, const HtmlMetaTag &tag) {
+                rec.events << u"meta "_s + url.section(u'/', 3) + u' ' + from.section(u'/', 3) + u' ' + tag.tagType
+                        + u' ' + tag.attrib1 + u'=' + tag.value1;
+            });
         // The decision comes from another object than the crawler's signal handler.
         QObject decider;
         scan.setLinkDecider([](const HtmlScanLink &link) {

@@ -1,6 +1,6 @@
 #include "core/spider/httpscan.h"
-#include "testhttpserver.h"
 #include "core/text/linefile.h"
+#include "testhttpserver.h"
 
 #include <QMutex>
 #include <QSignalSpy>
@@ -111,9 +111,10 @@ void TstLinkCrawl::init()
     connect(m_scan.get(), &THttpScan::OnLinkFound, this, [this](const HtmlScanLink &link) {
         m_found.append({ link.urlFound, link.typeLink, link.hrefOrSrc });
     });
-    connect(m_scan.get(), &THttpScan::OnMetaTag, this, [this](const QString &, const QString &, const HtmlMetaTag &tag) {
-        m_metaTags << tag.tagType + u' ' + tag.attrib1 + u'=' + tag.value1;
-    });
+    connect(
+        m_scan.get(), &THttpScan::OnMetaTag, this, [this](const QString &, const QString &, const HtmlMetaTag &tag) {
+            m_metaTags << tag.tagType + u' ' + tag.attrib1 + u'=' + tag.value1;
+        });
 }
 
 void TstLinkCrawl::cleanup()

@@ -47,8 +47,8 @@ private Q_SLOTS:
         QTest::newRow("characters that would change the query")
             << u"http://127.0.0.1/s?q=KTQKEYWORD&x=1"_s << u"A&B #1 +2 50%"_s
             << u"http://127.0.0.1/s?q=A%26B%20%231%20%2B2%2050%25&x=1"_s;
-        QTest::newRow("first placeholder only") << u"http://127.0.0.1/KTQKEYWORD?q=KTQKEYWORD"_s << u"ß"_s
-                                                << u"http://127.0.0.1/%C3%9F?q=KTQKEYWORD"_s;
+        QTest::newRow("first placeholder only")
+            << u"http://127.0.0.1/KTQKEYWORD?q=KTQKEYWORD"_s << u"ß"_s << u"http://127.0.0.1/%C3%9F?q=KTQKEYWORD"_s;
         QTest::newRow("no placeholder") << u"http://127.0.0.1/start"_s << u"egal"_s << u"http://127.0.0.1/start"_s;
     }
 
@@ -62,9 +62,13 @@ private Q_SLOTS:
     void lookupByEntryName()
     {
         const QList<OpenEngine> engines = {
-            { u"http://127.0.0.1:1/?q=KTQKEYWORD"_s, u"Google Deutschland"_s, u"http://127.0.0.1:1/?q=KTQKEYWORD|Google Deutschland"_s },
+            { u"http://127.0.0.1:1/?q=KTQKEYWORD"_s,
+                u"Google Deutschland"_s,
+                u"http://127.0.0.1:1/?q=KTQKEYWORD|Google Deutschland"_s },
             { u"http://127.0.0.1:2/?q=KTQKEYWORD"_s, u"Bing"_s, u"http://127.0.0.1:2/?q=KTQKEYWORD|Bing"_s },
-            { u"http://127.0.0.1:3/?q=KTQKEYWORD"_s, u"google deutschland"_s, u"http://127.0.0.1:3/?q=KTQKEYWORD|google deutschland"_s },
+            { u"http://127.0.0.1:3/?q=KTQKEYWORD"_s,
+                u"google deutschland"_s,
+                u"http://127.0.0.1:3/?q=KTQKEYWORD|google deutschland"_s },
         };
         // Compared in upper case; a later matching line replaces an earlier one.
         QCOMPARE(OpenEngineQueryAddress(engines, u"Google Deutschland"_s), u"http://127.0.0.1:3/?q=KTQKEYWORD"_s);

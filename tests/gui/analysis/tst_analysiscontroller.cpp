@@ -1,7 +1,7 @@
-#include "gui/analysis/analysiscontroller.h"
-#include "gui/analysis/analysispage.h"
 #include "core/analysis/reportframe.h"
 #include "core/app/workspace.h"
+#include "gui/analysis/analysiscontroller.h"
+#include "gui/analysis/analysispage.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
 #include "gui/semiauto/browserwait.h"
@@ -169,4 +169,3 @@ void TestAnalysisController::crawlStatisticsSitBelowTheNavigation()
 
 QTEST_MAIN(TestAnalysisController)
 #include "tst_analysiscontroller.moc"
-

@@ -1,7 +1,7 @@
-#include "gui/analysis/analysispage.h"
 #include "core/analysis/reportframe.h"
-#include "gui/app/messagebox.h"
 #include "core/app/programsettings.h"
+#include "gui/analysis/analysispage.h"
+#include "gui/app/messagebox.h"
 #include "gui/semiauto/browserwait.h"
 #include "gui/semiauto/webbrowser.h"
 
@@ -286,11 +286,11 @@ void TestAnalysisPage::startPreparesAddress_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("analysed");
     QTest::addColumn<QString>("afterwards");
-    QTest::newRow("scheme added") << u"www.kaffee.test"_s
-                                  << u"http://www.kaffee.test"_s << u"http://www.kaffee.test"_s;
+    QTest::newRow("scheme added") << u"www.kaffee.test"_s << u"http://www.kaffee.test"_s << u"http://www.kaffee.test"_s;
     QTest::newRow("https kept") << u"HTTPS://www.kaffee.test/"_s << u"HTTPS://www.kaffee.test/"_s
                                 << u"HTTPS://www.kaffee.test/"_s;
-    QTest::newRow("umlaut domain") << u"www.bäckerei-müller.test"_s << u"http://"_s + QString::fromLatin1(QUrl::toAce(u"www.bäckerei-müller.test"_s))
+    QTest::newRow("umlaut domain") << u"www.bäckerei-müller.test"_s
+                                   << u"http://"_s + QString::fromLatin1(QUrl::toAce(u"www.bäckerei-müller.test"_s))
                                    << u"http://www.bäckerei-müller.test"_s;
 }
 

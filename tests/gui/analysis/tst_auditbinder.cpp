@@ -74,9 +74,11 @@ private Q_SLOTS:
         QVERIFY(done.wait(20000));
         QTRY_COMPARE(MessageBox::pendingAnswers(), 0);
 
-        QCOMPARE(suggested, dir.path() + u"/Wettbewerber-Analyse_127_0_0_1:"_s + QString::number(server.port()) + u"_.txt"_s);
+        QCOMPARE(suggested,
+            dir.path() + u"/Wettbewerber-Analyse_127_0_0_1:"_s + QString::number(server.port()) + u"_.txt"_s);
         QCOMPARE(MessageBox::shownTexts(),
-            (QStringList { u"Fertig: 2 Web-Seiten wurden überprüft!"_s, u"Ergebnis in eine Datei speichern?"_s,
+            (QStringList { u"Fertig: 2 Web-Seiten wurden überprüft!"_s,
+                u"Ergebnis in eine Datei speichern?"_s,
                 u"Doppelte Keywörter in der Datei entfernen?"_s }));
         const QStringList tidy = { u"Brezeln"_s, u"Brötchen"_s, u"Kuchen & Torten"_s };
         QCOMPARE(readLineFile(dir.filePath(u"keywords.txt"_s)), tidy);

@@ -16,8 +16,8 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QProgressBar>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,8 +137,7 @@ void TestOffsiteBinder::offsiteRunFromStart()
     QCOMPARE(requests.at(3).host, QByteArray("kaffee-und-kuchen.test"));
 
     // The report is shown in the pane.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        page->browser()->locationUrl().toString().endsWith(u"analyse.html"_s), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->browser()->locationUrl().toString().endsWith(u"analyse.html"_s), 15000);
     QVERIFY(BrowserWait::untilComplete(*page->browser()));
     const auto text = BrowserWait::result<QString>([&](auto done) { page->browser()->bodyText(done); });
     QVERIFY(text);
@@ -166,8 +165,8 @@ void TestOffsiteBinder::comparisonNeedsSecondAddress()
     page->addressEdit()->setText(u"http://www.a.test"_s);
     page->compareEdit()->setText(u"http://www."_s);
     QTest::mouseClick(page->startButton(), Qt::LeftButton);
-    QCOMPARE(MessageBox::shownTexts(),
-        QStringList { u"Bitte geben Sie eine URL für die zu vergleichende Webseite ein!"_s });
+    QCOMPARE(
+        MessageBox::shownTexts(), QStringList { u"Bitte geben Sie eine URL für die zu vergleichende Webseite ein!"_s });
     QVERIFY(!m_binder->isRunning());
     QVERIFY(m_proxy->requests().isEmpty());
 }

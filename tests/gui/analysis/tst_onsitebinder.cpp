@@ -31,9 +31,11 @@ namespace {
 const QByteArray Page
     = u"<html lang=\"de\"><head><title>Bäckerei Müller &amp; Söhne – <form action=x>Köln</title>"
       u"<meta name=\"description\" content=\"Brot &amp; Brötchen aus Köln\">"
-      u"<meta name=\"keywords\" content=\"Brot, Brötchen, Kuchen, Straße\"><meta name=\"author\" content=\"Grete Müller\">"
+      u"<meta name=\"keywords\" content=\"Brot, Brötchen, Kuchen, Straße\"><meta name=\"author\" content=\"Grete "
+      u"Müller\">"
       u"<link rel=\"stylesheet\" href=\"/s.css\"><link rel=\"icon\" href=\"/favicon.ico\"></head>"
-      u"<body><h1>Frisches Brot aus Köln</h1><p>Unser Brot wird täglich frisch gebacken. Brötchen gibt es ab sechs Uhr. "
+      u"<body><h1>Frisches Brot aus Köln</h1><p>Unser Brot wird täglich frisch gebacken. Brötchen gibt es ab sechs "
+      u"Uhr. "
       u"Kuchen backen wir am Wochenende.</p><img src=\"/ofen.jpg\" alt=\"Brot im Ofen\">"
       u"<a href=\"impressum.html\">Impressum</a><a href=\"mailto:info@mueller.test\">Post</a></body></html>"_s.toUtf8();
 } // namespace
@@ -197,7 +199,8 @@ void TestOnsiteBinder::pageViewsFromStart()
     if (!shot.isEmpty()) {
         m_form->resize(1600, 1000);
         QTest::qWait(1200);
-        QVERIFY(m_form->screen()->grabWindow(m_form->winId()).save(shot + u"-kind"_s + QString::number(kind) + u".png"_s));
+        QVERIFY(
+            m_form->screen()->grabWindow(m_form->winId()).save(shot + u"-kind"_s + QString::number(kind) + u".png"_s));
     }
 }
 

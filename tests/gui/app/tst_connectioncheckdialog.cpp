@@ -1,7 +1,7 @@
 #include "core/app/connectioncheck.h"
+#include "core/app/programsettings.h"
 #include "gui/app/connectioncheckdialog.h"
 #include "gui/app/messagebox.h"
-#include "core/app/programsettings.h"
 
 #include "testfiles.h"
 

@@ -1,15 +1,15 @@
 #include "core/app/activitylog.h"
 #include "core/app/datapaths.h"
-#include "gui/app/mainform.h"
-#include "gui/app/messagebox.h"
 #include "core/app/programsettings.h"
 #include "core/app/recentprojects.h"
-#include "gui/app/ribbon.h"
-#include "gui/app/settingspage.h"
-#include "gui/app/tipsform.h"
 #include "core/text/codepage.h"
 #include "core/text/inifile.h"
 #include "core/text/linefile.h"
+#include "gui/app/mainform.h"
+#include "gui/app/messagebox.h"
+#include "gui/app/ribbon.h"
+#include "gui/app/settingspage.h"
+#include "gui/app/tipsform.h"
 
 #include "testfiles.h"
 
@@ -250,7 +250,8 @@ void TestMainForm::everyCommandIdHasItsAction()
         QVERIFY(!seen.contains(action));
         seen.insert(action);
     }
-    QAction *tips = form.addCommand(CommandId::ImprovementTips, TMainForm::PageAnalyse, u"Bericht"_s, u"Verbesserungs-Tipps"_s);
+    QAction *tips
+        = form.addCommand(CommandId::ImprovementTips, TMainForm::PageAnalyse, u"Bericht"_s, u"Verbesserungs-Tipps"_s);
     QCOMPARE(form.command(CommandId::ImprovementTips), tips);
     QCOMPARE(form.command(u"Verbesserungs-Tipps"_s), tips);
     QCOMPARE(form.command(CommandId::DeleteMarkedPages), form.command(u"lösche markierte"_s));
@@ -262,8 +263,10 @@ void TestMainForm::sameCaptionOnTwoTabsWorksSideBySide_data()
     QTest::addColumn<CommandId>("first");
     QTest::addColumn<CommandId>("second");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("Anmeldung starten") << CommandId::SemiAutoStart << CommandId::WebmasterStart << u"Anmeldung starten"_s;
-    QTest::newRow("Alle auswählen") << CommandId::SelectAllPages << CommandId::WebmasterSelectAll << u"Alle auswählen"_s;
+    QTest::newRow("Anmeldung starten") << CommandId::SemiAutoStart << CommandId::WebmasterStart
+                                       << u"Anmeldung starten"_s;
+    QTest::newRow("Alle auswählen") << CommandId::SelectAllPages << CommandId::WebmasterSelectAll
+                                    << u"Alle auswählen"_s;
     QTest::newRow("Alle markieren / Alle Markieren")
         << CommandId::MarkAllSubmissionPages << CommandId::MarkAllEngines << u"Alle markieren"_s;
 }

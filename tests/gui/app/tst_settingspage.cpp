@@ -1,10 +1,10 @@
 #include "core/app/activitylog.h"
+#include "core/app/programsettings.h"
+#include "core/text/linefile.h"
 #include "gui/app/logform.h"
 #include "gui/app/messagebox.h"
-#include "core/app/programsettings.h"
 #include "gui/app/proxypasswordstore.h"
 #include "gui/app/settingspage.h"
-#include "core/text/linefile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

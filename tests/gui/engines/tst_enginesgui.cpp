@@ -1,15 +1,15 @@
 #include "core/app/datapaths.h"
+#include "core/engines/enginecatalog.h"
+#include "core/submission/recordset.h"
+#include "core/text/linefile.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
 #include "gui/engines/checkgridview.h"
-#include "core/engines/enginecatalog.h"
 #include "gui/engines/enginescontroller.h"
 #include "gui/engines/enginespage.h"
 #include "gui/submission/pagelistwidget.h"
-#include "core/submission/recordset.h"
 #include "gui/submission/recordsetmodel.h"
 #include "gui/submission/submissiongridpanel.h"
-#include "core/text/linefile.h"
 
 #include "testfiles.h"
 

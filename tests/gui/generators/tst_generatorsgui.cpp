@@ -14,12 +14,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
-#include <QScopeGuard>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -27,11 +26,12 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -141,7 +141,10 @@ void TestGeneratorsGui::metaTagGenerator()
         window->titleEdit()->setText(u"Bäckerei Süd & Söhne"_s);
         QTest::mouseClick(window->generateButton(), Qt::LeftButton);
         QCOMPARE(MessageBox::shownTexts(), QStringList { u"Bitte geben Sie eine Beschreibung ein!"_s });
-        QVERIFY(fileBytes(settingsFile).startsWith("[METATTAGS]\r\ntitle=B\xE4" "ckerei S\xFC" "d & S\xF6hne\r\n"));
+        QVERIFY(fileBytes(settingsFile)
+                    .startsWith("[METATTAGS]\r\ntitle=B\xE4"
+                                "ckerei S\xFC"
+                                "d & S\xF6hne\r\n"));
 
         window->descriptionEdit()->setText(u"Brot & \"Brötchen\" aus Köln"_s);
         window->keywordsEdit()->setText(u"brot, brötchen"_s);
@@ -281,7 +284,8 @@ void TestGeneratorsGui::robotsSaving()
         MessageBox::clearShown();
         MessageBox::setNextAnswers({ QMessageBox::Yes });
         QTest::mouseClick(window->saveButton(), Qt::LeftButton);
-        QVERIFY(fileBytes(target).contains("Disallow: /b\xFC" "cher/\r\nDisallow: /stats/\r\n"));
+        QVERIFY(fileBytes(target).contains("Disallow: /b\xFC"
+                                           "cher/\r\nDisallow: /stats/\r\n"));
         QCOMPARE(MessageBox::shownTexts().last(), success);
 
         // Cancelled dialog: nothing happens.

@@ -1,8 +1,8 @@
+#include "core/generators/sitemapcrawl.h"
+#include "core/spider/httpscan.h"
 #include "gui/app/messagebox.h"
 #include "gui/generators/sitemapannouncedialog.h"
 #include "gui/generators/sitemapform.h"
-#include "core/generators/sitemapcrawl.h"
-#include "core/spider/httpscan.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
 
@@ -115,11 +115,13 @@ private Q_SLOTS:
         QFile file(dir.filePath(u"sitemap.xml"_s));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray xml = file.readAll();
-        QVERIFY(xml.contains(QByteArray("<loc>" + source.toUtf8() + "/gr%C3%B6%C3%9Fe.html</loc>\r\n"
-                                                         "      <lastmod>2026-12-01T07:00:00+00:00</lastmod>")));
-        QVERIFY(xml.contains(QByteArray("<loc>" + source.toUtf8() + "/suche.php?q=M%C3%BCller&amp;s=2</loc>\r\n"
-                                                         "      <lastmod>2026-12-24</lastmod>\r\n"
-                                                         "      <changefreq>monthly</changefreq>")));
+        QVERIFY(xml.contains(QByteArray("<loc>" + source.toUtf8()
+            + "/gr%C3%B6%C3%9Fe.html</loc>\r\n"
+              "      <lastmod>2026-12-01T07:00:00+00:00</lastmod>")));
+        QVERIFY(xml.contains(QByteArray("<loc>" + source.toUtf8()
+            + "/suche.php?q=M%C3%BCller&amp;s=2</loc>\r\n"
+              "      <lastmod>2026-12-24</lastmod>\r\n"
+              "      <changefreq>monthly</changefreq>")));
         QCOMPARE(form.sitemapAddressEdit()->text(), source + u"/sitemap.xml"_s);
         QVERIFY(form.sitemapAddressEdit()->isEnabled());
         QCOMPARE(logged.last(), u" Sitemap saved as "_s + dir.filePath(u"sitemap.xml"_s));
@@ -164,8 +166,7 @@ private Q_SLOTS:
         QVERIFY(keyFile.open(QIODevice::ReadOnly));
         QCOMPARE(keyFile.readAll(), key.toLatin1());
         indexNowUrls.sort();
-        QCOMPARE(indexNowUrls,
-            (QStringList { source + u"/ "_s + key, source + u"/gr%C3%B6%C3%9Fe.html "_s + key }));
+        QCOMPARE(indexNowUrls, (QStringList { source + u"/ "_s + key, source + u"/gr%C3%B6%C3%9Fe.html "_s + key }));
         QCOMPARE(logged.last(), u" Sitemap announced via IndexNow to IndexNow_COM"_s);
 
         if (!shot.isEmpty())

@@ -295,8 +295,8 @@ void TestRankingGui::lastReportCommand()
     QCOMPARE(report->documentPath(), path);
     QVERIFY(!report->bottomBarVisible());
     QVERIFY(!report->backButton()->isEnabled());
-    QCOMPARE(m_form->activityLog()->entries().last().message,
-        u" Ranking Analysis Report created for Bäckerei & Söhne"_s);
+    QCOMPARE(
+        m_form->activityLog()->entries().last().message, u" Ranking Analysis Report created for Bäckerei & Söhne"_s);
     report->hide();
 }
 

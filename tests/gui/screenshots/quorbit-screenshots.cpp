@@ -6,48 +6,48 @@
 // Usage: quorbit-screenshots <output folder>
 // The data root is QUORBIT_HOME; scripts/screenshots.sh gives it a fresh folder.
 
-#include "gui/analysis/analysiscontroller.h"
-#include "gui/analysis/analysispage.h"
-#include "gui/analysis/auditbinder.h"
-#include "core/engines/enginetemplate.h"
-#include "core/generators/sitemapcrawl.h"
-#include "gui/generators/sitemapannouncedialog.h"
-#include "gui/generators/sitemapform.h"
 #include "core/app/activitylog.h"
 #include "core/app/connectioncheck.h"
 #include "core/app/datapaths.h"
+#include "core/app/programinfo.h"
+#include "core/app/shippeddata.h"
 #include "core/app/workspace.h"
+#include "core/engines/enginecatalog.h"
+#include "core/engines/enginetemplate.h"
+#include "core/generators/sitemapcrawl.h"
+#include "core/projects/contactdata.h"
+#include "core/text/linefile.h"
+#include "gui/analysis/analysiscontroller.h"
+#include "gui/analysis/analysispage.h"
+#include "gui/analysis/auditbinder.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "core/app/programinfo.h"
 #include "gui/app/proxypasswordstore.h"
 #include "gui/app/ribbon.h"
 #include "gui/app/settingspage.h"
-#include "core/app/shippeddata.h"
 #include "gui/app/tipsform.h"
 #include "gui/app/translations.h"
-#include "core/engines/enginecatalog.h"
 #include "gui/engines/enginescontroller.h"
 #include "gui/generators/generatorscontroller.h"
 #include "gui/generators/metatagform.h"
 #include "gui/generators/readymetatagsform.h"
 #include "gui/generators/robotsblockedform.h"
 #include "gui/generators/robotsgenerate.h"
-#include "core/projects/contactdata.h"
+#include "gui/generators/sitemapannouncedialog.h"
+#include "gui/generators/sitemapform.h"
 #include "gui/projects/contactpage.h"
 #include "gui/projects/newform.h"
 #include "gui/projects/projectcontroller.h"
-#include "gui/semiauto/webbrowser.h"
 #include "gui/semiauto/fillbrowserform.h"
 #include "gui/semiauto/semiautocontroller.h"
 #include "gui/semiauto/semiautopage.h"
+#include "gui/semiauto/webbrowser.h"
 #include "gui/spider/addurlform.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
 #include "gui/submission/submissiongridpanel.h"
 #include "gui/submission/submissionpage.h"
 #include "testhttpserver.h"
-#include "core/text/linefile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,7 +62,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QComboBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -455,7 +454,11 @@ int main(int argc, char *argv[])
     auto *generators = new GeneratorsController(&form, paths);
     AnalysisController *analysis = AnalysisController::install(form.workspace(), &form);
     new AuditBinder(
-        analysis->page(), form.workspace()->crawls(), [] { return ReportNameFields(); }, [] { return QString(); }, &form);
+        analysis->page(),
+        form.workspace()->crawls(),
+        [] { return ReportNameFields(); },
+        [] { return QString(); },
+        &form);
     auto *spider = SpiderController::install(form.workspace(), &form);
     auto *semiAuto = new SemiAutoController(
         &form,
@@ -592,8 +595,15 @@ int main(int argc, char *argv[])
 
     // A semi-automatic submission to a loopback directory; the shipped consoles stay unticked.
     writeLineFile(paths.projectsFolder() + u"hatemplates/Lokaler Katalog Groß & Klein.haw"_s,
-        { u"[URL]"_s, web.url(u"/eintrag"_s), u""_s, u"[FELDER]"_s, u"url |KTQURL"_s, u"titel |KTQSEITENTITEL"_s,
-            u"firma |KTQFIRMA"_s, u"mail |KTQMAIL"_s, u"beschreibung |KTQLONGDESC"_s });
+        { u"[URL]"_s,
+            web.url(u"/eintrag"_s),
+            u""_s,
+            u"[FELDER]"_s,
+            u"url |KTQURL"_s,
+            u"titel |KTQSEITENTITEL"_s,
+            u"firma |KTQFIRMA"_s,
+            u"mail |KTQMAIL"_s,
+            u"beschreibung |KTQLONGDESC"_s });
     if (!form.switchToPage(TMainForm::PageHalbautomatisch))
         fail(u"semi-automatic page not reached"_s);
     {

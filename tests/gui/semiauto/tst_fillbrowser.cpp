@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include <memory>
@@ -96,8 +96,8 @@ void TestFillBrowser::initTestCase()
         res.set_content(kNoFormPage, "text/html; charset=utf-8");
     });
     m_server.server().Get("/ua", [](const httplib::Request &req, httplib::Response &res) {
-        res.set_content("<html><body id='ua'>" + req.get_header_value("User-Agent") + "</body></html>",
-            "text/html; charset=utf-8");
+        res.set_content(
+            "<html><body id='ua'>" + req.get_header_value("User-Agent") + "</body></html>", "text/html; charset=utf-8");
     });
     QVERIFY(m_server.start());
     // The same server under another host name: another site.
@@ -105,8 +105,9 @@ void TestFillBrowser::initTestCase()
     m_server.server().Get("/redirect", [port](const httplib::Request &, httplib::Response &res) {
         res.set_redirect("http://localhost:" + std::to_string(port) + "/form");
     });
-    m_contactTexts = QStringList { m_server.url(u"/"_s), u"info@groß.de"_s, u" Groß & Söhne "_s, u"Groß"_s, u"Jörg"_s,
-        u""_s, u"Frisches Brot"_s };
+    m_contactTexts = QStringList {
+        m_server.url(u"/"_s), u"info@groß.de"_s, u" Groß & Söhne "_s, u"Groß"_s, u"Jörg"_s, u""_s, u"Frisches Brot"_s
+    };
 }
 
 void TestFillBrowser::init()
@@ -180,8 +181,11 @@ void TestFillBrowser::drop(TFillBrowserForm &form, const QString &text, const QP
 void TestFillBrowser::fillsOnLoadEveryFormAndScript()
 {
     writeExchange(m_server.url(u"/form"_s),
-        { u"firma |Groß & Söhne"_s, u"mail |info@groß.de"_s, u"desc ||Zeile eins~Zeile zwei | drei"_s,
-            u"plz |50667"_s, u"fehlt |nichts"_s });
+        { u"firma |Groß & Söhne"_s,
+            u"mail |info@groß.de"_s,
+            u"desc ||Zeile eins~Zeile zwei | drei"_s,
+            u"plz |50667"_s,
+            u"fehlt |nichts"_s });
     auto form = openForm();
     QSignalSpy filled(form.get(), &TFillBrowserForm::pageFilled);
     QTRY_COMPARE_WITH_TIMEOUT(filled.size(), 1, 20000);
@@ -210,9 +214,8 @@ void TestFillBrowser::redirectToOtherSiteNotFilled()
     writeExchange(m_server.url(u"/redirect"_s), { u"firma |Groß & Söhne"_s });
     auto form = openForm();
     QSignalSpy filled(form.get(), &TFillBrowserForm::pageFilled);
-    QTRY_VERIFY_WITH_TIMEOUT(form->browser()->isComplete()
-            && form->browser()->locationUrl().host() == u"localhost"_s,
-        20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        form->browser()->isComplete() && form->browser()->locationUrl().host() == u"localhost"_s, 20000);
     waitForForm(*form);
     QVERIFY(!form->fillsAutomatically(form->browser()->locationUrl()));
     QCOMPARE(form->automaticFills(), 0);

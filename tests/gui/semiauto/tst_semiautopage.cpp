@@ -67,9 +67,8 @@ private:
 void TestSemiAutoPage::initTestCase()
 {
     MessageBox::setSuppressPlainBoxes(true);
-    m_server.server().Get(R"(/form/(\w+))", [](const httplib::Request &, httplib::Response &res) {
-        res.set_content(kForm, "text/html; charset=utf-8");
-    });
+    m_server.server().Get(R"(/form/(\w+))",
+        [](const httplib::Request &, httplib::Response &res) { res.set_content(kForm, "text/html; charset=utf-8"); });
     QVERIFY(m_server.start());
 }
 
@@ -89,7 +88,8 @@ std::unique_ptr<TestSemiAutoPage::World> TestSemiAutoPage::makeWorld()
 
     w->projectFolder = w->paths.projectsFolder() + u"Project_0001/"_s;
     QDir().mkpath(w->projectFolder);
-    const QStringList recordLines { u"00.00.00 | http://www.a-seite.de/ | FALSE"_s, u"00.00.00 | "_s + m_page + u" | FALSE"_s,
+    const QStringList recordLines { u"00.00.00 | http://www.a-seite.de/ | FALSE"_s,
+        u"00.00.00 | "_s + m_page + u" | FALSE"_s,
         u"00.00.00 | http://www.zett.de/ | FALSE"_s };
     writeLineFile(w->projectFolder + u"General.ser"_s, recordLines);
     writeLineFile(w->projectFolder + u"X.ser"_s, recordLines);
@@ -139,8 +139,8 @@ void TestSemiAutoPage::runOverThreeTemplates()
     QCOMPARE(model->index(0, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
     QCOMPARE(model->index(0, 3).data(Qt::ToolTipRole).toString(), u"Wurde am 14.09.2026 angemeldet"_s);
     QCOMPARE(model->index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 128, 0));
-    QCOMPARE(model->index(1, 3).data(Qt::ToolTipRole).toString(),
-        u"Wurde seit mehr als 90 Tagen nicht mehr angemeldet"_s);
+    QCOMPARE(
+        model->index(1, 3).data(Qt::ToolTipRole).toString(), u"Wurde seit mehr als 90 Tagen nicht mehr angemeldet"_s);
     QCOMPARE(model->index(2, 3).data(Qt::ToolTipRole).toString(), u"noch nicht angemeldet!"_s);
     QVERIFY(!page->startButton()->isEnabled());
 
@@ -173,12 +173,14 @@ void TestSemiAutoPage::runOverThreeTemplates()
     page->startButton()->click();
 
     QCOMPARE(captions,
-        (QStringList { u"Veltane Eintragsbrowser - Alpha | 1/3"_s, u"Veltane Eintragsbrowser - Beta | 2/3"_s,
+        (QStringList { u"Veltane Eintragsbrowser - Alpha | 1/3"_s,
+            u"Veltane Eintragsbrowser - Beta | 2/3"_s,
             u"Veltane Eintragsbrowser - Gamma | 3/3"_s }));
     QCOMPARE(filledCompany.value(0), u"Groß & Söhne|Brot mit KTQPASSWORT"_s);
     QCOMPARE(MessageBox::pendingAnswers(), 0);
     QCOMPARE(MessageBox::shownTexts(),
-        (QStringList { u"War Ihre Anmeldung bei Alpha erfolgreich?"_s, u"War Ihre Anmeldung bei Beta erfolgreich?"_s,
+        (QStringList { u"War Ihre Anmeldung bei Alpha erfolgreich?"_s,
+            u"War Ihre Anmeldung bei Beta erfolgreich?"_s,
             u"Wollen Sie wirklich die halbautomatische Anmeldung abbrechen?"_s,
             u"War Ihre Anmeldung bei Gamma erfolgreich?"_s }));
     const auto ync = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -220,8 +222,14 @@ void TestSemiAutoPage::markingMenu()
             catalogues = action;
     }
     QCOMPARE(captions,
-        (QStringList { u"Alle"_s, u"Nur Suchmaschinen"_s, u"Nur Webkataloge"_s, u"Nur Angemeldete"_s,
-            u"Nur nicht Angemeldete"_s, u"Nur Programmeigene"_s, u"Nur Benutzereigene"_s, u"Auswahl umkehren"_s }));
+        (QStringList { u"Alle"_s,
+            u"Nur Suchmaschinen"_s,
+            u"Nur Webkataloge"_s,
+            u"Nur Angemeldete"_s,
+            u"Nur nicht Angemeldete"_s,
+            u"Nur Programmeigene"_s,
+            u"Nur Benutzereigene"_s,
+            u"Auswahl umkehren"_s }));
     QVERIFY(catalogues);
     QVERIFY(!page->startButton()->isEnabled());
     catalogues->trigger();

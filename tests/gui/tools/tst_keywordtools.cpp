@@ -1,8 +1,8 @@
 #include "core/app/activitylog.h"
 #include "core/app/connectioncheck.h"
 #include "core/app/datapaths.h"
-#include "core/app/workspace.h"
 #include "core/app/programsettings.h"
+#include "core/app/workspace.h"
 #include "core/text/linefile.h"
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
@@ -164,9 +164,9 @@ void TestKeywordTools::multiSearchOpensCascadedWindows()
     QCOMPARE(windows.size(), 3);
     const QString encoded = u"Br%C3%B6tchen%20%26%20Brezeln%20%231"_s;
     const QStringList names = { u"Suchdienst Eins"_s, u"Zwei & Söhne"_s, u"Drei"_s };
-    const QStringList paths = { u"/eins?q="_s + encoded,
-        u"/zwei?such="_s + encoded + u"&hl=de"_s,
-        u"/drei?q="_s + encoded + u"&r=KTQKEYWORD"_s };
+    const QStringList paths = {
+        u"/eins?q="_s + encoded, u"/zwei?such="_s + encoded + u"&hl=de"_s, u"/drei?q="_s + encoded + u"&r=KTQKEYWORD"_s
+    };
     for (int c = 0; c < 3; ++c) {
         TBrowserForm *window = windows.at(c);
         const QString caption = names.at(c) + u"  Suchbegriff(e): Brötchen & Brezeln #1"_s;
