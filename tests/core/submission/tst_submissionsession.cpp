@@ -14,12 +14,11 @@
 #include "core/submission/submissionsession.h"
 #include "core/text/convert.h"
 #include "core/text/linefile.h"
+#include "loopbackshop.h"
 #include "testfiles.h"
-#include "testhttpserver.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QPointer>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -34,66 +33,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-/// The local site with its two pages and the engines' addresses on one loopback server. The
-/// gates hold an engine's answer or a page until the test lets them go.
-class LocalWeb
-{
-public:
-    LocalWeb()
-    {
-        auto page = [this](const char *title) {
-            return [this, title](const httplib::Request &, httplib::Response &res) {
-                pagesFetched.fetch_add(1);
-                if (pageGate)
-                    pageGate->tryAcquire(1, 20000);
-                res.set_content(
-                    std::string("<html><head><title>") + title + "</title></head><body>x</body></html>", "text/html");
-            };
-        };
-        server.server().Get("/shop/a.html", page("Seite A"));
-        server.server().Get("/shop/b.html", page("Seite B"));
-        auto engine = [this](const httplib::Request &req, httplib::Response &res) {
-            {
-                QMutexLocker lock(&mutex);
-                received.append(QByteArray::fromStdString(req.method + ' ' + req.target + " {" + req.body + '}'));
-            }
-            arrived.fetch_add(1);
-            if (gate)
-                gate->tryAcquire(1, 20000);
-            res.set_content("Eintrag erhalten", "text/html");
-        };
-        server.server().Get("/engine/.*", engine);
-        server.server().Post("/engine/.*", engine);
-        if (!server.start())
-            qFatal("local web did not start");
-    }
-
-    ~LocalWeb()
-    {
-        // A handler still held by a gate must not outlive the test's semaphores.
-        if (gate)
-            gate->release(100);
-        if (pageGate)
-            pageGate->release(100);
-        server.stop();
-    }
-
-    QList<QByteArray> requests() const
-    {
-        QMutexLocker lock(&mutex);
-        QList<QByteArray> sorted = received;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted;
-    }
-
-    TestHttpServer server;
-    mutable QMutex mutex;
-    QList<QByteArray> received; // guarded by mutex
-    std::atomic_int arrived { 0 };
-    std::atomic_int pagesFetched { 0 };
-    QSemaphore *gate = nullptr;
-    QSemaphore *pageGate = nullptr;
-};
+using LocalWeb = LoopbackShop;
 
 /// One open project with its engines and records, and the session on them. The connection
 /// check is answered "reachable" at once unless a test says otherwise.
@@ -246,7 +186,7 @@ private Q_SLOTS:
             expected << "POST /engine/post {url=" + encoded(page) + "&street=Hauptstra%DFe%201&town=Gro%DF-Gerau}";
         }
         std::sort(expected.begin(), expected.end());
-        QCOMPARE(web.requests(), expected);
+        QCOMPARE(web.rawRequests(), expected);
 
         // Each job's result page: the answer, or the marker with the masked request.
         const auto resultPage = [&f](const QString &engine, const QString &page) {
@@ -304,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(preparationEnded.size(), 1);
         QCOMPARE(prepared.at(0).at(1).value<PageData>().title, u"Seite A"_s);
         QCOMPARE(prepared.at(1).at(2).toInt(), 100);
-        QVERIFY(web.requests().contains(
+        QVERIFY(web.rawRequests().contains(
             "GET /engine/get?url=" + encoded(f.pageB) + "&name=M%FCller%20%26%20S%F6hne&title=Seite%20B&pw=geheim {}"));
     }
 

@@ -18,7 +18,7 @@
 #include "core/text/linefile.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "testhttpserver.h"
+#include "loopbackshop.h"
 
 #include "gui/submission/meldeberichtform.h"
 #include "gui/submission/preparepagesform.h"
@@ -49,69 +49,13 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-struct Received
-{
-    QString method;
-    QString target;
-    QString body;
-    QString referer;
-};
-
-/// The local site with the two pages and the three local engines on one loopback server.
-class LocalWeb
+/// The local shop with the two pages (with keywords) and the local engines.
+class LocalWeb : public LoopbackShop
 {
 public:
     LocalWeb()
-    {
-        auto page = [this](const char *title) {
-            return [this, title](const httplib::Request &, httplib::Response &res) {
-                pagesFetched.fetch_add(1);
-                if (pageGate)
-                    pageGate->tryAcquire(1, 20000);
-                res.set_content(std::string("<html><head><title>") + title
-                        + "</title><meta name=\"keywords\" content=\"kaffee, kuchen\"></head>"
-                          "<body>Willkommen</body></html>",
-                    "text/html");
-            };
-        };
-        server.server().Get("/shop/a.html", page("Seite A"));
-        server.server().Get("/shop/b.html", page("Seite B"));
-        auto engine = [this](const httplib::Request &req, httplib::Response &res) {
-            {
-                QMutexLocker lock(&mutex);
-                received.append({ QString::fromStdString(req.method),
-                    QUrl::fromPercentEncoding(QByteArray::fromStdString(req.target)),
-                    QString::fromStdString(req.body),
-                    QString::fromStdString(req.get_header_value("Referer")) });
-            }
-            arrived.fetch_add(1);
-            if (gate)
-                gate->tryAcquire(1, 20000);
-            res.set_content("Eintrag erhalten", "text/html");
-        };
-        server.server().Get("/engine/.*", engine);
-        server.server().Post("/engine/.*", engine);
-        if (!server.start())
-            qFatal("local web did not start");
-    }
-
-    QStringList requests() const
-    {
-        QMutexLocker lock(&mutex);
-        QStringList lines;
-        for (const Received &r : received)
-            lines.append(r.method + u' ' + r.target + u" {" + r.body + u"} [" + r.referer + u']');
-        lines.sort();
-        return lines;
-    }
-
-    TestHttpServer server;
-    mutable QMutex mutex;
-    QList<Received> received; // guarded by mutex
-    std::atomic_int arrived { 0 };
-    std::atomic_int pagesFetched { 0 };
-    QSemaphore *gate = nullptr;
-    QSemaphore *pageGate = nullptr;
+        : LoopbackShop(R"(<meta name="keywords" content="kaffee, kuchen">)")
+    { }
 };
 
 /// One program instance with an open project, its engines and its records.
