@@ -1,6 +1,7 @@
 #include "core/analysis/reporttext.h"
 
 #include "core/spider/urlutil.h"
+#include "core/text/entities.h"
 
 #include <QUrl>
 
@@ -8,30 +9,7 @@ using namespace Qt::StringLiterals;
 
 QString ReportText(const QString &text)
 {
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += u"&amp;"_s;
-            break;
-        case u'<':
-            out += u"&lt;"_s;
-            break;
-        case u'>':
-            out += u"&gt;"_s;
-            break;
-        case u'"':
-            out += u"&quot;"_s;
-            break;
-        case u'\'':
-            out += u"&#39;"_s;
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return EscapeMarkup(text, u"&#39;");
 }
 
 QString ReportHref(const QString &address)

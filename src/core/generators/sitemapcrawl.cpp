@@ -156,9 +156,9 @@ void SitemapCrawl::addRow(const SitemapRow &row)
 
 void SitemapCrawl::onPage(const QString &received)
 {
-    const QString lastmod = SitemapWriter::w3cFromHttpDate(m_scan->pageLastModified());
     if (!qualifiesAsPage(received))
         return;
+    const QString lastmod = SitemapWriter::w3cFromHttpDate(m_scan->pageLastModified());
     QString url = readableAddress(received);
     if (url == m_source || url == m_source + u'/') {
         // The start row was added before the crawl; its date comes with the page.

@@ -1,5 +1,6 @@
 #include "sitemapwriter.h"
 
+#include "core/text/entities.h"
 #include "core/text/linefile.h"
 
 #include <QDateTime>
@@ -125,30 +126,7 @@ QString encodeAddress(const QString &address)
 
 QString escapeXml(const QString &text)
 {
-    QString out;
-    out.reserve(text.size() + 16);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += u"&amp;"_s;
-            break;
-        case u'<':
-            out += u"&lt;"_s;
-            break;
-        case u'>':
-            out += u"&gt;"_s;
-            break;
-        case u'"':
-            out += u"&quot;"_s;
-            break;
-        case u'\'':
-            out += u"&apos;"_s;
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return EscapeMarkup(text, u"&apos;");
 }
 
 namespace {

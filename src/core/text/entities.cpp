@@ -61,3 +61,31 @@ QString DecodeEntities(const QString &text)
         replaceAll(result, r, Qt::CaseInsensitive);
     return result;
 }
+
+QString EscapeMarkup(const QString &text, QStringView apostrophe)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += u"&amp;";
+            break;
+        case u'<':
+            out += u"&lt;";
+            break;
+        case u'>':
+            out += u"&gt;";
+            break;
+        case u'"':
+            out += u"&quot;";
+            break;
+        case u'\'':
+            out += apostrophe;
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
