@@ -1,7 +1,7 @@
 #include "core/analysis/lookupservices.h"
 
 #include "core/analysis/lookuptext.h"
-#include "core/spider/pagedecoding.h"
+#include "core/net/pagedecoding.h"
 #include "core/spider/urlutil.h"
 #include "core/text/inifile.h"
 

@@ -1,6 +1,6 @@
 #include "core/spider/httpdwnld.h"
 
-#include "core/spider/pagedecoding.h"
+#include "core/net/pagedecoding.h"
 #include "core/spider/urlutil.h"
 
 #include <QAuthenticator>

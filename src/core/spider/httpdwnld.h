@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/spider/pagedecoding.h"
+#include "core/net/pagedecoding.h"
 #include "core/spider/plainhttp.h"
 #include "core/spider/spidertypes.h"
 

@@ -1,7 +1,7 @@
 #include "core/spider/htmlscanner.h"
 #include "core/spider/httpdwnld.h"
 #include "core/spider/httpscan.h"
-#include "core/spider/pagedecoding.h"
+#include "core/net/pagedecoding.h"
 #include "core/spider/plainhttp.h"
 #include "testhttpserver.h"
 

@@ -1,4 +1,4 @@
-#include "core/spider/pagedecoding.h"
+#include "core/net/pagedecoding.h"
 
 #include "core/text/codepage.h"
 
