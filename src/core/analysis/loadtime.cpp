@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int TimeoutMs = 30000;
-const QString Unreachable = u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s;
+const QString Unreachable = u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichbar!"_s;
 
 QString attribute(const GumboNode *node, const char *name)
 {

@@ -1,11 +1,13 @@
 #include "core/analysis/onsiterules.h"
 
+#include "core/analysis/noframescontent.h"
 #include "core/analysis/reporttext.h"
 #include "core/text/codepage.h"
 #include "core/text/entities.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QUrl>
 
 #include <gumbo.h>
@@ -39,7 +41,7 @@ namespace {
         out << value;
     }
 
-    void walk(const GumboNode *node, QStringList &out)
+    void walk(const GumboNode *node, QStringList &out, bool inNoframes = false)
     {
         switch (node->type) {
         case GUMBO_NODE_TEXT:
@@ -52,10 +54,16 @@ namespace {
             // A crawler reads neither code nor style sheets as text.
             if (element.tag == GUMBO_TAG_SCRIPT || element.tag == GUMBO_TAG_STYLE || element.tag == GUMBO_TAG_NOSCRIPT)
                 return;
+            if (element.tag == GUMBO_TAG_NOFRAMES) {
+                // Read once, as the page behind the frames; a nested one stays raw text.
+                if (!inNoframes)
+                    NoframesContent(node).forEachNode([&out](const GumboNode *child) { walk(child, out, true); });
+                return;
+            }
             if (const GumboAttribute *alt = gumbo_get_attribute(&element.attributes, "alt"))
                 addEntry(out, QString::fromUtf8(alt->value));
             for (unsigned i = 0; i < element.children.length; ++i)
-                walk(static_cast<const GumboNode *>(element.children.data[i]), out);
+                walk(static_cast<const GumboNode *>(element.children.data[i]), out, inNoframes);
             return;
         }
         case GUMBO_NODE_DOCUMENT:
@@ -79,15 +87,18 @@ namespace {
         return text;
     }
 
-    void collectMeta(const GumboNode *node, PageMeta &meta)
+    void collectMeta(const GumboNode *node, PageMeta &meta, bool &titleSeen)
     {
         const GumboVector *children = nullptr;
         if (node->type == GUMBO_NODE_DOCUMENT) {
             children = &node->v.document.children;
         } else if (node->type == GUMBO_NODE_ELEMENT) {
             const GumboElement &element = node->v.element;
-            if (element.tag == GUMBO_TAG_TITLE) {
-                meta.title = collapseSpaces(nodeText(node)).trimmed();
+            if (element.tag == GUMBO_TAG_TITLE && element.tag_namespace == GUMBO_NAMESPACE_HTML) {
+                // The first title is the page's, as browsers show it.
+                if (!titleSeen)
+                    meta.title = collapseSpaces(nodeText(node)).trimmed();
+                titleSeen = true;
                 return;
             }
             if (element.tag == GUMBO_TAG_HTML) {
@@ -122,7 +133,7 @@ namespace {
             return;
         }
         for (unsigned i = 0; i < children->length; ++i)
-            collectMeta(static_cast<const GumboNode *>(children->data[i]), meta);
+            collectMeta(static_cast<const GumboNode *>(children->data[i]), meta, titleSeen);
     }
 
     /// Non-overlapping occurrences of `needle` in `haystack`; no word boundary is needed in
@@ -208,7 +219,8 @@ PageMeta ReadPageMeta(const QString &html)
     const QByteArray utf8 = html.toUtf8();
     GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
     PageMeta meta;
-    collectMeta(output->document, meta);
+    bool titleSeen = false;
+    collectMeta(output->document, meta, titleSeen);
     gumbo_destroy_output(&kGumboDefaultOptions, output);
     return meta;
 }
@@ -218,7 +230,8 @@ ParsedPage ParsePage(const QString &html)
     const QByteArray utf8 = html.toUtf8();
     GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
     ParsedPage page;
-    collectMeta(output->document, page.meta);
+    bool titleSeen = false;
+    collectMeta(output->document, page.meta, titleSeen);
     walk(output->document, page.text);
     gumbo_destroy_output(&kGumboDefaultOptions, output);
     return page;
@@ -619,6 +632,38 @@ QString DecodePage(const QByteArray &body, const QByteArray &contentType)
     for (const auto &[utf8, latin] : umlauts)
         repaired.replace(utf8, QByteArray(1, latin));
     return fromCp1252(repaired);
+}
+
+QByteArray PageCharset(const QByteArray &body, const QByteArray &contentType)
+{
+    const QByteArray charset = charsetOf(contentType, body).toLower();
+    if (!charset.isEmpty() && charset != "iso-8859-1" && charset != "windows-1252" && charset != "latin1") {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid()) {
+            // decode() is lazy: the text must be taken for the decoder to run.
+            const QString text = decoder.decode(body);
+            if (!decoder.hasError())
+                return charset;
+        }
+    }
+    if (charset.isEmpty()) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(body);
+        if (!utf8.hasError())
+            return "utf-8";
+    }
+    return "windows-1252";
+}
+
+qint64 EncodedSize(const QString &text, const QByteArray &charset)
+{
+    if (charset == "windows-1252")
+        return toCp1252(text).size();
+    QStringEncoder encoder(charset.constData());
+    if (!encoder.isValid())
+        return text.toUtf8().size();
+    const QByteArray bytes = encoder.encode(text);
+    return bytes.size();
 }
 
 } // namespace Onsite

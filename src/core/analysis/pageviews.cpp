@@ -1,5 +1,6 @@
 #include "core/analysis/pageviews.h"
 
+#include "core/analysis/noframescontent.h"
 #include "core/analysis/onsiterules.h"
 #include "core/analysis/reportframe.h"
 #include "core/analysis/reporttext.h"
@@ -39,6 +40,7 @@ struct Walker
     QUrl base;
     bool pageNoFollow = false;
     bool inBody = false;
+    bool inNoframes = false;
     QStringList links[4];
 
     void visit(const GumboNode *node)
@@ -66,6 +68,10 @@ struct Walker
                 return;
             if (tag == GUMBO_TAG_FRAMESET || tag == GUMBO_TAG_FRAME)
                 view.frameset = true;
+            if (tag == GUMBO_TAG_NOFRAMES) {
+                visitNoframes(node);
+                return;
+            }
             if ((tag == GUMBO_TAG_BODY || tag == GUMBO_TAG_FRAMESET) && !inBody) {
                 inBody = true;
                 enteredBody = true;
@@ -79,12 +85,32 @@ struct Walker
             inBody = false;
     }
 
+    // What a crawler reads behind the frames: text and links, as if it stood in the body. A
+    // nested <noframes> stays raw text, so a hostile page cannot make the parse recurse.
+    void visitNoframes(const GumboNode *node)
+    {
+        if (inNoframes)
+            return;
+        const bool wasInBody = inBody;
+        inBody = true;
+        inNoframes = true;
+        NoframesContent(node).forEachNode([this](const GumboNode *child) { visit(child); });
+        inNoframes = false;
+        inBody = wasInBody;
+    }
+
     void addLink(const GumboNode *node)
     {
         const QString href = attribute(node, "href").trimmed();
         if (href.isEmpty() || href.contains(u'#'))
             return;
-        const QUrl url = base.resolved(QUrl(href));
+        const QUrl reference(href);
+        // "http://h:12a/" and the like lead nowhere; resolved they would become an empty link.
+        if (!reference.isValid())
+            return;
+        const QUrl url = base.resolved(reference);
+        if (!url.isValid())
+            return;
         const QString scheme = url.scheme().toLower();
         // mailto:, tel:, javascript: and the like lead to no page.
         if ((scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
@@ -297,7 +323,7 @@ void PageViewAnalysis::start(View view, const QString &address)
             this,
             [this] {
                 Q_EMIT finished(
-                    false, u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s);
+                    false, u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichbar!"_s);
             },
             Qt::QueuedConnection);
         return;
@@ -320,7 +346,7 @@ void PageViewAnalysis::onReply(QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 || body.trimmed().isEmpty()) {
-        Q_EMIT finished(false, u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s);
+        Q_EMIT finished(false, u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichbar!"_s);
         return;
     }
     const QString html = Onsite::DecodePage(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
@@ -329,10 +355,12 @@ void PageViewAnalysis::onReply(QNetworkReply *reply)
     if (m_view == View::Spider) {
         lines = SpiderViewReport(m_programFolder, m_address, view);
     } else {
-        // The page's own text as the program reads it (no page script runs), in the bytes of
-        // the source's encoding measure: UTF-8.
-        const qint64 textBytes = view.text.join(u"\r\n"_s).toUtf8().size();
-        const qint64 sourceBytes = html.toUtf8().size();
+        // Both sides in the page's own encoding: the source as delivered (as the load-time
+        // report counts it), its text as it would be delivered.
+        const QByteArray charset
+            = Onsite::PageCharset(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        const qint64 textBytes = Onsite::EncodedSize(view.text.join(u"\r\n"_s), charset);
+        const qint64 sourceBytes = body.size();
         lines = TextCodeReport(m_programFolder, m_address, sourceBytes, textBytes);
     }
     QString error;
