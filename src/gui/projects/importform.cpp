@@ -225,7 +225,7 @@ void TImportForm::importBackup()
             MessageBox::critical(this, u"Fehler"_s, error);
             return;
         }
-        MessageBox::information(this, programTitle(), u"Die gewählte Sicherungsdatei würde zu Quorbit hinzugefügt!!"_s);
+        MessageBox::information(this, programTitle(), u"Die gewählte Sicherungsdatei wurde zu Quorbit hinzugefügt!!"_s);
         break;
     }
     }
