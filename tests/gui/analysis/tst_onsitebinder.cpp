@@ -222,7 +222,8 @@ void TestOnsiteBinder::stopEndsARunOnAnEndlessPage_data()
 void TestOnsiteBinder::stopEndsARunOnAnEndlessPage()
 {
     QFETCH(int, kind);
-    // A page that never ends, sent as fast as the analysis reads it.
+    // A page that never ends, sent steadily: neither silent nor soon past the size limit, so
+    // only Stop ends the run within the test.
     RawHttpServer endless([](const QByteArray &request, QTcpSocket *socket) {
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<html><body>");
         if (request.startsWith("HEAD "))
@@ -230,9 +231,9 @@ void TestOnsiteBinder::stopEndsARunOnAnEndlessPage()
         auto *timer = new QTimer(socket);
         QObject::connect(timer, &QTimer::timeout, socket, [socket] {
             if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024)
-                socket->write(QByteArray(16 * 1024, 'x'));
+                socket->write(QByteArray(1024, 'x'));
         });
-        timer->start(0);
+        timer->start(20);
         return false;
     });
     QVERIFY(endless.start());
