@@ -318,8 +318,8 @@ bool TAddForm::saveTemplate()
     }
     if (!existed)
         log(u" Added Halfautomated Engine: "_s + fileName);
-    Q_EMIT templateSaved(name, address, lines);
     MessageBox::information(this, u"Information"_s, u"Ihre eigene Suchmaschine/Webkatalog wurde abgespeichert!"_s);
+    Q_EMIT templateSaved(name, address, lines);
     Q_EMIT enginesChanged();
     reset();
     return true;
