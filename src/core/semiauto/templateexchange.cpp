@@ -3,6 +3,7 @@
 #include "ownengines.h"
 
 #include "core/app/programsettings.h"
+#include "core/net/fetchjob.h"
 
 #include <QPointer>
 
@@ -13,6 +14,39 @@ TemplateExchange::TemplateExchange(ProgramSettings *settings, Sender sender, QOb
     , m_settings(settings)
     , m_sender(std::move(sender))
 { }
+
+FetchPolicy TemplateExchange::uploadPolicy()
+{
+    FetchPolicy policy;
+    policy.purpose = "template upload";
+    policy.maxBodyBytes = 64 * 1024;
+    policy.silenceMs = 15000;
+    policy.deadlineMs = 30000;
+    policy.redirects = FetchPolicy::Redirects::None;
+    policy.success = FetchPolicy::Success::Status2xx;
+    policy.decodeText = false;
+    return policy;
+}
+
+TemplateExchange::Sender TemplateExchange::fetchSender(QNetworkAccessManager *manager, QObject *context)
+{
+    QPointer<QNetworkAccessManager> network = manager;
+    QPointer<QObject> owner = context;
+    return [network, owner](const QUrl &url, const QByteArray &body, std::function<void(bool, const QString &)> done) {
+        if (!network || !owner) {
+            done(false, u"Keine Netzwerkverbindung verfügbar."_s);
+            return;
+        }
+        FetchRequest request;
+        request.url = url;
+        request.method = FetchRequest::Method::Post;
+        request.body = body;
+        request.contentType = "application/x-www-form-urlencoded";
+        FetchJob::start(network, request, uploadPolicy(), owner, [done](const FetchResult &result) {
+            done(result.ok(), result.reason);
+        });
+    };
+}
 
 TemplateExchange::Step TemplateExchange::nextStep() const
 {

@@ -9,6 +9,8 @@
 #include <functional>
 
 class ProgramSettings;
+class QNetworkAccessManager;
+struct FetchPolicy;
 
 /// Offers a saved own-engine template to the collection service, only with the user's
 /// consent and only when a service address is set up (empty by default: nothing is sent).
@@ -31,6 +33,15 @@ public:
     };
 
     TemplateExchange(ProgramSettings *settings, Sender sender, QObject *parent = nullptr);
+
+    /// The road to the service: a form POST through the program's fetch layer on `manager`,
+    /// under uploadPolicy(); jobs live as long as `context`.
+    static Sender fetchSender(QNetworkAccessManager *manager, QObject *context);
+    /// At most 30 s in all, 15 s of silence, a small answer, no redirects followed (a form
+    /// POST must not be re-sent elsewhere), success only with a 2xx status.
+    static FetchPolicy uploadPolicy();
+
+    void setSender(Sender sender) { m_sender = std::move(sender); }
 
     /// What a newly saved template leads to.
     Step nextStep() const;

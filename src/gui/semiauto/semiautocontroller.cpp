@@ -28,19 +28,6 @@
 
 using namespace Qt::StringLiterals;
 
-class QNetworkAccessManager;
-
-namespace {
-
-// The collection service is reached through the program's fetch layer once it exists; until
-// then there is no road, and nothing is sent.
-TemplateExchange::Sender templateSender(QNetworkAccessManager *)
-{
-    return {};
-}
-
-} // namespace
-
 SemiAutoController::SemiAutoController(
     TMainForm *main, CurrentProject *project, RecordSet *records, std::function<int()> fromPageIndex, QObject *parent)
     : QObject(parent)
@@ -89,7 +76,8 @@ void SemiAutoController::install()
             fillList();
     });
     connect(m_page, &SemiAutoPage::ownEnginesRequested, this, &SemiAutoController::showAddForm);
-    m_exchange = new TemplateExchange(settings, templateSender(form->networkManager()), this);
+    m_exchange = new TemplateExchange(settings, TemplateExchange::Sender(), this);
+    m_exchange->setSender(TemplateExchange::fetchSender(form->networkManager(), m_exchange));
     connect(m_addForm, &TAddForm::templateSaved, this, &SemiAutoController::offerTemplate);
     connect(m_exchange, &TemplateExchange::sent, this, [this](const QString &name) {
         if (m_main)

@@ -2,6 +2,12 @@
 #include "core/semiauto/ownengines.h"
 #include "core/semiauto/templateexchange.h"
 #include "core/text/inifile.h"
+#include "testhttpserver.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QUrlQuery>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +24,7 @@ private Q_SLOTS:
     void stepFollowsAddressAndConsent();
     void consentIsRemembered();
     void onlyAgreedTemplatesGoOutAndFailuresAreTold();
+    void loopbackServiceReceivesTheExactTemplate();
 };
 
 void TestTemplateExchange::stepFollowsAddressAndConsent_data()
@@ -97,6 +104,67 @@ void TestTemplateExchange::onlyAgreedTemplatesGoOutAndFailuresAreTold()
     QCOMPARE(failed.first().at(1).toString(), u"Verbindung abgelehnt"_s);
     succeed = true;
     QVERIFY(exchange.offer(u"Katalog"_s, u"https://k.test/?a=1&b=2"_s, lines));
+    QCOMPARE(sent.size(), 1);
+}
+
+void TestTemplateExchange::loopbackServiceReceivesTheExactTemplate()
+{
+    TestHttpServer server;
+    QMutex mutex;
+    QList<QByteArray> bodies; // guarded by mutex
+    QByteArray contentType; // guarded by mutex
+    server.server().Post("/vorlagen", [&](const httplib::Request &req, httplib::Response &res) {
+        QMutexLocker lock(&mutex);
+        bodies.append(QByteArray::fromStdString(req.body));
+        contentType = QByteArray::fromStdString(req.get_header_value("Content-Type"));
+        res.set_content("danke", "text/plain");
+    });
+    server.server().Post("/kaputt", [](const httplib::Request &, httplib::Response &res) { res.status = 500; });
+    QVERIFY(server.start());
+
+    QTemporaryDir dir;
+    ProgramSettings settings(dir.path() + u"/"_s);
+    QNetworkAccessManager network;
+    TemplateExchange exchange(&settings, {});
+    exchange.setSender(TemplateExchange::fetchSender(&network, &exchange));
+    const QString name = u"Groß & Söhne=Katalog"_s;
+    const QString address = u"https://katalog.test/eintragen?a=1&b=2+3#oben"_s;
+    const QStringList lines = buildOwnEngineTemplate(address, { u"f[1] |Firma"_s, u"info |100% & mehr|"_s });
+
+    // Without an address nothing goes out, whatever was agreed.
+    settings.setTemplateUploadConsent(ProgramSettings::UploadConsent::Agreed);
+    QVERIFY(!exchange.offer(name, address, lines));
+    // No consent, no request.
+    settings.setTemplateCollectionUrl(server.qurl(u"/vorlagen"_s));
+    settings.setTemplateUploadConsent(ProgramSettings::UploadConsent::Declined);
+    QVERIFY(!exchange.offer(name, address, lines));
+
+    settings.setTemplateUploadConsent(ProgramSettings::UploadConsent::Agreed);
+    QSignalSpy sent(&exchange, &TemplateExchange::sent);
+    QVERIFY(exchange.offer(name, address, lines));
+    QTRY_COMPARE(sent.size(), 1);
+    QByteArray body;
+    {
+        QMutexLocker lock(&mutex);
+        QCOMPARE(bodies.size(), 1);
+        body = bodies.first();
+        QCOMPARE(contentType, QByteArray("application/x-www-form-urlencoded"));
+    }
+    QHash<QByteArray, QString> values;
+    for (const QByteArray &pair : body.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        values.insert(pair.left(eq), QString::fromUtf8(QByteArray::fromPercentEncoding(pair.mid(eq + 1))));
+    }
+    QCOMPARE(values.value("name"), name);
+    QCOMPARE(values.value("url"), address);
+    QCOMPARE(values.value("inhalt"), u"|"_s + lines.join(u'|') + u'|');
+
+    // A refusing service is told as a failure, never as success.
+    settings.setTemplateCollectionUrl(server.qurl(u"/kaputt"_s));
+    QSignalSpy failed(&exchange, &TemplateExchange::failed);
+    QVERIFY(exchange.offer(name, address, lines));
+    QTRY_COMPARE(failed.size(), 1);
+    QVERIFY(!failed.first().at(1).toString().isEmpty());
     QCOMPARE(sent.size(), 1);
 }
 
