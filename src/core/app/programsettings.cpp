@@ -18,6 +18,7 @@ const QString kProbeKey = u"ConnectionProbe"_s;
 const QString kKeywordPageKey = u"KeywordSuggestionUrl"_s;
 const QString kFillAgentKey = u"FillBrowserUserAgent"_s;
 const QString kFillStartKey = u"FillBrowserStartPage"_s;
+const QString kCheckFilesKey = u"BrokenLinksCheckFiles"_s;
 // In the order the reader takes them.
 const QString kKeysAfterTimeout[] = { u"ReSubmitDays"_s,
     u"ProxyRadioGroupBox"_s,
@@ -132,6 +133,7 @@ bool ProgramSettings::load(const QString &path)
     const QUrl startPage(ini.readString(kSection, kFillStartKey).trimmed());
     if (startPage.isValid() && !startPage.host().isEmpty())
         setFillBrowserStartPage(startPage);
+    setBrokenLinksCheckFiles(ini.readBool(kSection, kCheckFilesKey, true));
 
     setRetrysText(ini.readString(kSection, u"Retrys"_s, u"3"_s));
     setTimeoutText(ini.readString(kSection, u"Timeout"_s, u"1000"_s));
@@ -219,6 +221,10 @@ bool ProgramSettings::save(const QString &path, QString *error)
         ini.writeString(kSection, kFillStartKey, m_fillBrowserStartPage.toString());
     else
         ini.eraseKey(kSection, kFillStartKey);
+    if (!m_brokenLinksCheckFiles)
+        ini.writeString(kSection, kCheckFilesKey, bit(false));
+    else
+        ini.eraseKey(kSection, kCheckFilesKey);
 
     QString why;
     if (!ini.save(&why)) {
@@ -364,6 +370,12 @@ void ProgramSettings::setFillBrowserUserAgent(const QString &agent)
 void ProgramSettings::setFillBrowserStartPage(const QUrl &url)
 {
     if (assign(m_fillBrowserStartPage, url))
+        Q_EMIT changed();
+}
+
+void ProgramSettings::setBrokenLinksCheckFiles(bool on)
+{
+    if (assign(m_brokenLinksCheckFiles, on))
         Q_EMIT changed();
 }
 

@@ -127,6 +127,12 @@ public:
     QUrl fillBrowserStartPage() const { return m_fillBrowserStartPage; }
     void setFillBrowserStartPage(const QUrl &url);
 
+    /// Whether the broken-links audit also checks the pictures, scripts, style sheets and
+    /// documents the pages reference ("BrokenLinksCheckFiles", on by default, written only
+    /// when off).
+    bool brokenLinksCheckFiles() const { return m_brokenLinksCheckFiles; }
+    void setBrokenLinksCheckFiles(bool on);
+
     /// The proxy the given component should use with the current option.
     /// SystemProxy cannot be one QNetworkProxy; it gives QNetworkProxy::DefaultProxy.
     QNetworkProxy networkProxy(ProxyUse use = ProxyUse::Crawler) const;
@@ -177,4 +183,5 @@ private:
     QUrl m_keywordSuggestionUrl;
     QString m_fillBrowserUserAgent;
     QUrl m_fillBrowserStartPage;
+    bool m_brokenLinksCheckFiles = true;
 };
