@@ -19,6 +19,8 @@ const QString kKeywordPageKey = u"KeywordSuggestionUrl"_s;
 const QString kFillAgentKey = u"FillBrowserUserAgent"_s;
 const QString kFillStartKey = u"FillBrowserStartPage"_s;
 const QString kCheckFilesKey = u"BrokenLinksCheckFiles"_s;
+const QString kUploadConsentKey = u"TemplateUploadConsent"_s;
+const QString kCollectionKey = u"TemplateCollectionUrl"_s;
 // In the order the reader takes them.
 const QString kKeysAfterTimeout[] = { u"ReSubmitDays"_s,
     u"ProxyRadioGroupBox"_s,
@@ -134,6 +136,17 @@ bool ProgramSettings::load(const QString &path)
     if (startPage.isValid() && !startPage.host().isEmpty())
         setFillBrowserStartPage(startPage);
     setBrokenLinksCheckFiles(ini.readBool(kSection, kCheckFilesKey, true));
+    const int consent = ini.readInteger(kSection, kUploadConsentKey, 0);
+    setTemplateUploadConsent(consent == 1 ? UploadConsent::Agreed
+            : consent == 2                ? UploadConsent::Declined
+                                          : UploadConsent::NotAsked);
+    const QUrl collection(ini.readString(kSection, kCollectionKey).trimmed(), QUrl::StrictMode);
+    // Only a web address; anything else means "no service", so nothing is sent.
+    const QString collectionScheme = collection.scheme().toLower();
+    setTemplateCollectionUrl(collection.isValid() && !collection.host().isEmpty()
+                && (collectionScheme == u"http"_s || collectionScheme == u"https"_s)
+            ? collection
+            : QUrl());
 
     setRetrysText(ini.readString(kSection, u"Retrys"_s, u"3"_s));
     setTimeoutText(ini.readString(kSection, u"Timeout"_s, u"1000"_s));
@@ -225,6 +238,14 @@ bool ProgramSettings::save(const QString &path, QString *error)
         ini.writeString(kSection, kCheckFilesKey, bit(false));
     else
         ini.eraseKey(kSection, kCheckFilesKey);
+    if (m_templateUploadConsent != UploadConsent::NotAsked)
+        ini.writeInteger(kSection, kUploadConsentKey, int(m_templateUploadConsent));
+    else
+        ini.eraseKey(kSection, kUploadConsentKey);
+    if (!m_templateCollectionUrl.isEmpty())
+        ini.writeString(kSection, kCollectionKey, m_templateCollectionUrl.toString(QUrl::FullyEncoded));
+    else
+        ini.eraseKey(kSection, kCollectionKey);
 
     QString why;
     if (!ini.save(&why)) {
@@ -376,6 +397,18 @@ void ProgramSettings::setFillBrowserStartPage(const QUrl &url)
 void ProgramSettings::setBrokenLinksCheckFiles(bool on)
 {
     if (assign(m_brokenLinksCheckFiles, on))
+        Q_EMIT changed();
+}
+
+void ProgramSettings::setTemplateUploadConsent(UploadConsent consent)
+{
+    if (assign(m_templateUploadConsent, consent))
+        Q_EMIT changed();
+}
+
+void ProgramSettings::setTemplateCollectionUrl(const QUrl &url)
+{
+    if (assign(m_templateCollectionUrl, url))
         Q_EMIT changed();
 }
 

@@ -132,6 +132,15 @@ public:
     /// when off).
     bool brokenLinksCheckFiles() const { return m_brokenLinksCheckFiles; }
     void setBrokenLinksCheckFiles(bool on);
+    /// Whether the user's own engine templates may be offered to the collection service
+    /// ("TemplateUploadConsent", written only once decided).
+    enum class UploadConsent { NotAsked = 0, Agreed = 1, Declined = 2 };
+    UploadConsent templateUploadConsent() const { return m_templateUploadConsent; }
+    void setTemplateUploadConsent(UploadConsent consent);
+    /// The collection service's address ("TemplateCollectionUrl"); empty by default, and
+    /// nothing is sent while it is empty.
+    QUrl templateCollectionUrl() const { return m_templateCollectionUrl; }
+    void setTemplateCollectionUrl(const QUrl &url);
 
     /// The proxy the given component should use with the current option.
     /// SystemProxy cannot be one QNetworkProxy; it gives QNetworkProxy::DefaultProxy.
@@ -184,4 +193,6 @@ private:
     QString m_fillBrowserUserAgent;
     QUrl m_fillBrowserStartPage;
     bool m_brokenLinksCheckFiles = true;
+    UploadConsent m_templateUploadConsent = UploadConsent::NotAsked;
+    QUrl m_templateCollectionUrl;
 };
