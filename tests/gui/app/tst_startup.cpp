@@ -49,7 +49,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(readAll(log).contains(" started"), 60000);
         // Shipped data was installed where nothing stood.
         QVERIFY(QDir(home.filePath(u"Projects/Templates"_s)).exists());
-        QVERIFY(QDir(home.filePath(u"reports"_s)).exists());
+        // The report folder is made right after the " started" entry, so a loaded machine can
+        // read the log in between.
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(home.filePath(u"reports"_s)).exists(), 30000);
 
         program.terminate();
         QVERIFY(program.waitForFinished(60000));
