@@ -24,6 +24,7 @@
 #include "gui/projects/projectcontroller.h"
 #include "gui/ranking/rankingcontroller.h"
 #include "gui/semiauto/semiautocontroller.h"
+#include "gui/semiauto/webmastercontroller.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
 #include "gui/submission/submissiongridpanel.h"
@@ -98,6 +99,9 @@ int main(int argc, char *argv[])
         [contact = projects->contactPage()] { return contact->chosenPageIndex(); },
         &mainForm);
     semiAuto->install();
+    auto *webmaster
+        = new WebmasterController(&mainForm, workspace.currentProject(), workspace.records(), u"Quorbit"_s, &mainForm);
+    webmaster->install();
     // Before the analysis page, which rests "Metatag-Generator starten" while it loads.
     new GeneratorsController(&mainForm, paths);
     auto *analysis = AnalysisController::install(&workspace, &mainForm);

@@ -12,6 +12,10 @@
 using namespace Qt::StringLiterals;
 
 TTipsForm::TTipsForm(QWidget *parent)
+    : TTipsForm(u"Wussten Sie schon?"_s, tipTexts(), parent)
+{ }
+
+TTipsForm::TTipsForm(const QString &heading, const QStringList &tips, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(u"TipsForm"_s);
@@ -20,9 +24,16 @@ TTipsForm::TTipsForm(QWidget *parent)
     applyGradientBackground(this);
 
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(u"<h3>Wussten Sie schon?</h3>"_s, this);
-    layout->addWidget(heading);
-    for (const QString &tip : tipTexts()) {
+    if (!heading.isEmpty()) {
+        auto *title = new QLabel(heading, this);
+        title->setTextFormat(Qt::PlainText);
+        QFont font = title->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+        title->setFont(font);
+        layout->addWidget(title);
+    }
+    for (const QString &tip : tips) {
         auto *label = new QLabel(u"• "_s + tip, this);
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);

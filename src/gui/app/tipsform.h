@@ -6,14 +6,18 @@
 class QCheckBox;
 class QPushButton;
 
-/// The start tips "Tipps", offered modally at the first activation of the main window
-/// unless "NoTip.ini" exists.
+/// A "Tipps" window: the start tips, offered modally at the first activation of the main
+/// window unless "NoTip.ini" exists, and the recording tips of the own-engine editor
+/// ("NoTip2.ini").
 class TTipsForm final : public QDialog
 {
     Q_OBJECT
 
 public:
+    /// The start tips under the heading "Wussten Sie schon?".
     explicit TTipsForm(QWidget *parent = nullptr);
+    /// Other tips, with a heading when it is not empty.
+    TTipsForm(const QString &heading, const QStringList &tips, QWidget *parent = nullptr);
 
     /// The four tips, in order.
     static QStringList tipTexts();

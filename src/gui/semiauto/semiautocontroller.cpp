@@ -1,12 +1,15 @@
 #include "semiautocontroller.h"
 
+#include "addform.h"
 #include "fillbrowserform.h"
+#include "gridreportexport.h"
 #include "semiautopage.h"
 
 #include "core/app/activitylog.h"
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
 #include "core/projects/currentproject.h"
+#include "core/semiauto/semiautorecords.h"
 #include "core/semiauto/semiautorun.h"
 #include "core/submission/recordset.h"
 #include "gui/app/connectioncheckdialog.h"
@@ -66,6 +69,33 @@ void SemiAutoController::install()
     m_page->model()->setInterval(settings->reSubmitDays());
     connect(settings, &ProgramSettings::reSubmitDaysChanged, m_page->model(), &SemiAutoGridModel::setInterval);
 
+    m_addForm = new TAddForm(form->paths(), m_fillBrowser, settings, form->activityLog(), form);
+    connect(m_addForm, &TAddForm::enginesChanged, this, [this] {
+        if (m_main && m_main->currentPage() == TMainForm::PageHalbautomatisch)
+            fillList();
+    });
+    connect(m_page, &SemiAutoPage::ownEnginesRequested, this, &SemiAutoController::showAddForm);
+    if (QAction *manage = form->command(CommandId::OwnEnginesManage)) {
+        manage->setEnabled(true);
+        connect(manage, &QAction::triggered, this, &SemiAutoController::showAddForm);
+    }
+    if (QAction *add = form->command(CommandId::OwnEngineAdd)) {
+        add->setEnabled(true);
+        connect(add, &QAction::triggered, this, [this] {
+            if (m_main && m_main->currentPage() != TMainForm::PageHalbautomatisch
+                && !m_main->switchToPage(TMainForm::PageHalbautomatisch))
+                return;
+            showAddForm();
+        });
+    }
+
+    m_report = std::make_unique<GridReportExport>(form->paths(), settings, form->activityLog());
+    connect(m_page, &SemiAutoPage::reportRequested, this, &SemiAutoController::exportReport);
+    if (QAction *report = form->command(CommandId::SemiAutoPdfReport)) {
+        report->setEnabled(true);
+        connect(report, &QAction::triggered, this, &SemiAutoController::exportReport);
+    }
+
     m_startCommand = form->command(CommandId::SemiAutoStart);
     if (m_startCommand) {
         m_startCommand->setEnabled(false);
@@ -98,6 +128,24 @@ void SemiAutoController::install()
             preparePage();
         return true;
     });
+}
+
+void SemiAutoController::showAddForm()
+{
+    if (isRunning())
+        return;
+    m_addForm->exec();
+}
+
+bool SemiAutoController::exportReport()
+{
+    if (!m_main || !m_page || isRunning())
+        return false;
+    QList<GridReportRow> rows;
+    for (const SemiAutoList::Row &row : m_list.rows())
+        rows.append({ row.checked, row.name, semiAutoKindText(row.kind), SemiAutoRecords::parseDate(row.dateText) });
+    const QString page = m_page->currentPageAddress();
+    return m_report->run(m_main, GridReportKind::SemiAuto, rows, page, page, m_main->currentProjectName());
 }
 
 bool SemiAutoController::isRunning() const

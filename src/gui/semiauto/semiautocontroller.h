@@ -14,7 +14,9 @@ class CurrentProject;
 class QAction;
 class RecordSet;
 class SemiAutoPage;
+class GridReportExport;
 class SemiAutoRun;
+class TAddForm;
 class TFillBrowserForm;
 class TMainForm;
 
@@ -46,6 +48,14 @@ public:
 
     SemiAutoPage *page() const { return m_page; }
     TFillBrowserForm *fillBrowser() const { return m_fillBrowser; }
+    /// The own-engine editor "hinzufügen/verwalten".
+    TAddForm *addForm() const { return m_addForm; }
+    /// Opens the own-engine editor modally (tests call addForm()->reset() instead).
+    void showAddForm();
+    /// "Gesamtbericht als PDF": the list of the chosen page as a PDF report.
+    bool exportReport();
+    /// Tests replace its file dialog and converter.
+    GridReportExport *reportExport() const { return m_report.get(); }
     const SemiAutoList &list() const { return m_list; }
     /// The ribbon buttons "Alle markieren" (opens the marking menu) and "keine markieren".
     QAction *markAllAction() const { return m_markAll; }
@@ -71,6 +81,8 @@ private:
     SemiAutoList m_list;
     SemiAutoPage *m_page = nullptr;
     TFillBrowserForm *m_fillBrowser = nullptr;
+    TAddForm *m_addForm = nullptr;
+    std::unique_ptr<GridReportExport> m_report;
     QAction *m_markAll = nullptr;
     QAction *m_unmark = nullptr;
     QAction *m_startCommand = nullptr;

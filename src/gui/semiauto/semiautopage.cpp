@@ -178,6 +178,13 @@ SemiAutoPage::SemiAutoPage(SemiAutoList *list, QWidget *parent)
     bar->addSpacing(12);
     bar->addWidget(m_marksButton);
     bar->addWidget(m_startButton);
+    m_reportButton = new QPushButton(u"Gesamtbericht als PDF"_s, this);
+    m_reportButton->setObjectName(u"SemiAutoReportButton"_s);
+    bar->addWidget(m_reportButton);
+    m_ownEnginesButton = new QPushButton(u"hinzufügen/verwalten"_s, this);
+    m_ownEnginesButton->setObjectName(u"OwnEnginesButton"_s);
+    m_ownEnginesButton->setToolTip(u"Eigene halbautomatische Suchmaschine hinzufügen"_s);
+    bar->addWidget(m_ownEnginesButton);
     root->addLayout(bar);
 
     m_marksMenu = new QMenu(this);
@@ -206,6 +213,8 @@ SemiAutoPage::SemiAutoPage(SemiAutoList *list, QWidget *parent)
             Q_EMIT pageChanged(currentPageAddress());
     });
     connect(m_startButton, &QPushButton::clicked, this, [this] { Q_EMIT startRequested(-1); });
+    connect(m_reportButton, &QPushButton::clicked, this, &SemiAutoPage::reportRequested);
+    connect(m_ownEnginesButton, &QPushButton::clicked, this, &SemiAutoPage::ownEnginesRequested);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             Q_EMIT startRequested(index.row());

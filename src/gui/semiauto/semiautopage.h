@@ -57,6 +57,9 @@ public:
     CheckGridView *grid() const { return m_grid; }
     QComboBox *pageCombo() const { return m_pageCombo; }
     QPushButton *startButton() const { return m_startButton; }
+    /// "Gesamtbericht als PDF" and "hinzufügen/verwalten" of the page.
+    QPushButton *reportButton() const { return m_reportButton; }
+    QPushButton *ownEnginesButton() const { return m_ownEnginesButton; }
     QToolButton *marksButton() const { return m_marksButton; }
     /// The marking menu, shared with the ribbon button "Alle markieren".
     QMenu *marksMenu() const { return m_marksMenu; }
@@ -80,6 +83,8 @@ Q_SIGNALS:
     void startRequested(int row);
     /// A marking command ran (the start buttons follow at once).
     void marksApplied();
+    void reportRequested();
+    void ownEnginesRequested();
 
 private:
     void applySelectionFromList();
@@ -89,6 +94,8 @@ private:
     CheckGridView *m_grid = nullptr;
     QComboBox *m_pageCombo = nullptr;
     QPushButton *m_startButton = nullptr;
+    QPushButton *m_reportButton = nullptr;
+    QPushButton *m_ownEnginesButton = nullptr;
     QToolButton *m_marksButton = nullptr;
     QMenu *m_marksMenu = nullptr;
     QLabel *m_title = nullptr;

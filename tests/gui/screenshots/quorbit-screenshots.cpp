@@ -40,6 +40,7 @@
 #include "gui/projects/projectcontroller.h"
 #include "gui/semiauto/fillbrowserform.h"
 #include "gui/semiauto/semiautocontroller.h"
+#include "gui/semiauto/webmastercontroller.h"
 #include "gui/semiauto/semiautopage.h"
 #include "gui/semiauto/webbrowser.h"
 #include "gui/spider/addurlform.h"
@@ -467,6 +468,9 @@ int main(int argc, char *argv[])
         [contact = projects->contactPage()] { return contact->chosenPageIndex(); },
         &form);
     semiAuto->install();
+    auto *webmaster = new WebmasterController(
+        &form, form.workspace()->currentProject(), form.workspace()->records(), u"Quorbit"_s, &form);
+    webmaster->install();
 
     const QSize large(1400, 900);
     const QSize small(1024, 700);
@@ -632,6 +636,7 @@ int main(int argc, char *argv[])
         semiAuto->page()->startButton()->click();
         settle(300);
         shoot(&form, u"21-semiauto-recorded"_s);
+        shootDialogOf(form, u"hinzufügen/verwalten"_s, u"28-own-engine"_s);
     }
 
     // Collecting a site's pages with the spider, and the statistics it leaves on page 0.

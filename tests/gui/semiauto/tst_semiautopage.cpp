@@ -8,8 +8,10 @@
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
 #include "gui/engines/checkgridview.h"
+#include "gui/semiauto/addform.h"
 #include "gui/semiauto/browserwait.h"
 #include "gui/semiauto/fillbrowserform.h"
+#include "gui/semiauto/gridreportexport.h"
 #include "gui/semiauto/semiautocontroller.h"
 #include "gui/semiauto/semiautopage.h"
 #include "testhttpserver.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -46,6 +49,7 @@ private Q_SLOTS:
     void initTestCase();
     void runOverThreeTemplates();
     void markingMenu();
+    void reportAndOwnEngineCommands();
 
 private:
     struct World
@@ -244,6 +248,60 @@ void TestSemiAutoPage::markingMenu()
     QVERIFY(page->grid()->selectionModel()->selectedRows().isEmpty());
     QVERIFY(!w->controller->list().anyChecked());
     QVERIFY(w->controller->markAllAction()->menu() == page->marksMenu());
+}
+
+void TestSemiAutoPage::reportAndOwnEngineCommands()
+{
+    auto w = makeWorld();
+    QVERIFY(SemiAutoRecords::writeDate(w->projectFolder, m_page, u"Beta"_s, QDate(2026, 10, 1)));
+    QVERIFY(w->form->command(CommandId::SemiAutoPdfReport)->isEnabled());
+    QVERIFY(w->form->command(CommandId::OwnEnginesManage)->isEnabled());
+    QVERIFY(w->form->command(CommandId::OwnEngineAdd)->isEnabled());
+    w->form->show();
+    QVERIFY(w->form->switchToPage(TMainForm::PageHalbautomatisch));
+    w->controller->page()->model()->setData(
+        w->controller->page()->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+
+    QString html;
+    QString proposed;
+    const QString target = w->dir.path() + u"/halbautomatisch.pdf"_s;
+    GridReportExport *exporter = w->controller->reportExport();
+    exporter->setChooser([&](const QString &, const QString &suggested) {
+        proposed = suggested;
+        QFile file(exporter->htmlPath());
+        if (file.open(QIODevice::ReadOnly))
+            html = QString::fromLatin1(file.readAll());
+        return target;
+    });
+    MessageBox::clearShown();
+    w->controller->page()->reportButton()->click();
+    QVERIFY(proposed.startsWith(u"Halbautomatische Anmeldung - Report"_s));
+    for (const QString &part : { u"Halbautomatische Anmeldungen für http://www.groß-&amp;-klein.de"_s,
+             u">1</td>"_s,
+             u">2</td>"_s,
+             u">3</td>"_s,
+             u">Alpha</td>"_s,
+             u">Webkatalog</td>"_s,
+             u">01.10.2026</td>"_s,
+             u">eigene Suchmaschine</td>"_s,
+             u">nicht angemeldet</td>"_s })
+        QVERIFY2(html.contains(part), qPrintable(part));
+    QFile pdf(target);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5).startsWith("%PDF"));
+    QVERIFY(!QFile::exists(exporter->htmlPath()));
+    QVERIFY(readLineFile(w->paths.program(u"qv.log"_s))
+                .join(u'\n')
+                .contains(u"Generated Halfautomated Submission PDF-Report for Bäckerei Groß & Söhne"_s));
+
+    // A template saved in the editor shows in the list at once.
+    w->controller->addForm()->reset();
+    w->controller->addForm()->nameEdit()->setText(u"Neuer Katalog"_s);
+    w->controller->addForm()->addressEdit()->setText(u"https://katalog.test/neu"_s);
+    w->controller->addForm()->setRules({ u"f |Firma"_s });
+    QVERIFY(w->controller->addForm()->saveTemplate());
+    QCOMPARE(w->controller->list().rowCount(), 4);
+    QCOMPARE(w->controller->list().lastRowNamed(u"Neuer_Katalog"_s), 3);
 }
 
 QTEST_MAIN(TestSemiAutoPage)
