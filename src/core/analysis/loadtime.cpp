@@ -5,9 +5,7 @@
 #include "core/analysis/reporttext.h"
 #include "core/spider/urlutil.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "core/net/fetchjob.h"
 
 #include <gumbo.h>
 
@@ -17,7 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int TimeoutMs = 30000;
 const QString Unreachable = u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s;
 
 QString attribute(const GumboNode *node, const char *name)
@@ -208,23 +205,17 @@ LoadTimeAnalysis::~LoadTimeAnalysis()
 void LoadTimeAnalysis::cancel()
 {
     m_running = false;
-    if (!m_reply)
-        return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    if (m_job)
+        m_job->cancel();
+    m_job = nullptr;
 }
 
-QNetworkReply *LoadTimeAnalysis::get(const QUrl &url)
+void LoadTimeAnalysis::fetch(const QUrl &url, const FetchPolicy &policy, std::function<void(const FetchResult &)> done)
 {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Mozilla/5.0 (compatible; Quorbit)"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(TimeoutMs);
-    m_reply = m_manager->get(request);
-    return m_reply;
+    m_job = FetchJob::start(m_manager, FetchRequest::get(url), policy, this, [this, done](const FetchResult &r) {
+        m_job = nullptr;
+        done(r);
+    });
 }
 
 void LoadTimeAnalysis::start(const QString &address)
@@ -247,27 +238,23 @@ void LoadTimeAnalysis::start(const QString &address)
             Qt::QueuedConnection);
         return;
     }
-    QNetworkReply *reply = get(url);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onPage(reply); });
+    fetch(url, FetchPolicies::analysisPage(), [this](const FetchResult &page) { onPage(page); });
 }
 
-void LoadTimeAnalysis::onPage(QNetworkReply *reply)
+void LoadTimeAnalysis::onPage(const FetchResult &page)
 {
-    reply->deleteLater();
-    if (reply != m_reply)
-        return;
-    m_reply = nullptr;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 || body.isEmpty()) {
+    if (!page.ok() || page.body.isEmpty()) {
         m_running = false;
-        Q_EMIT finished(false, Unreachable);
+        // A page that is too large or too slow exists: the reason says what went wrong.
+        Q_EMIT finished(false,
+            page.answered() && !page.ok() && page.error != FetchResult::Error::HttpError
+                ? Unreachable + u"\n"_s + page.reason
+                : Unreachable);
         return;
     }
-    m_sourceBytes = body.size();
-    const QUrl pageUrl = reply->url();
-    const PageReferences refs = ReadPageReferences(
-        Onsite::DecodePage(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()), pageUrl);
+    m_sourceBytes = page.body.size();
+    const QUrl pageUrl = page.finalUrl;
+    const PageReferences refs = ReadPageReferences(page.text, pageUrl);
     m_frameset = refs.frameset;
     for (const QUrl &url : refs.elements) {
         LoadedElement e;
@@ -284,16 +271,10 @@ void LoadTimeAnalysis::fetchNext()
         writeReport();
         return;
     }
-    QNetworkReply *reply = get(m_elements.at(m_next).url);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (reply != m_reply)
-            return;
-        m_reply = nullptr;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        // An error page is no element: only a 2xx answer has a size.
-        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-            m_elements[m_next].bytes = reply->readAll().size();
+    fetch(m_elements.at(m_next).url, FetchPolicies::analysisElement(), [this](const FetchResult &element) {
+        // An error page is no element: only a whole 2xx answer has a size.
+        if (element.ok())
+            m_elements[m_next].bytes = element.body.size();
         ++m_next;
         fetchNext();
     });

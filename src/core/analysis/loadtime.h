@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/net/fetchjob.h"
+
 #include <QList>
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
+
+#include <functional>
 
 class QNetworkAccessManager;
 
@@ -52,21 +55,22 @@ public:
 
     void start(const QString &address);
     bool isRunning() const { return m_running; }
+    /// Ends a run at once; no report is written and finished() does not come.
     void cancel();
 
 Q_SIGNALS:
     void finished(bool saved, const QString &error);
 
 private:
-    QNetworkReply *get(const QUrl &url);
-    void onPage(QNetworkReply *reply);
+    void fetch(const QUrl &url, const FetchPolicy &policy, std::function<void(const FetchResult &)> done);
+    void onPage(const FetchResult &page);
     void fetchNext();
     void writeReport();
 
     QNetworkAccessManager *m_manager;
     QString m_programFolder;
     QString m_tempFolder;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<FetchJob> m_job;
     bool m_running = false;
     QString m_address;
     qint64 m_sourceBytes = 0;

@@ -3,21 +3,13 @@
 #include "core/analysis/lookuptext.h"
 #include "core/text/convert.h"
 
+#include "core/net/fetchjob.h"
+
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcLookup, "quorbit.analysis.lookup")
-
-namespace {
-constexpr int kLookupTimeoutMs = 20000;
-constexpr int kReachableTimeoutMs = 10000;
-// Answers larger than this are no result page of a lookup service.
-constexpr qint64 kMaxBody = 8 * 1024 * 1024;
-} // namespace
 
 QString PostProcessMetric(Metric metric, const QString &text)
 {
@@ -64,54 +56,44 @@ LookupClient::~LookupClient()
 void LookupClient::cancel()
 {
     ++m_generation;
-    const QSet<QNetworkReply *> replies = m_inFlight;
+    const QSet<FetchJob *> jobs = m_inFlight;
     m_inFlight.clear();
-    for (QNetworkReply *reply : replies) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    for (FetchJob *job : jobs)
+        job->cancel();
 }
 
 void LookupClient::fetch(const QUrl &url,
     bool followRedirects,
     const QString &referer,
     const QString &userAgent,
-    int timeoutMs,
+    Kind kind,
     bool head,
     std::function<void(const Fetched &)> done)
 {
-    QNetworkRequest request(url);
-    request.setRawHeader("User-Agent", userAgent.toUtf8());
+    FetchRequest request = FetchRequest::get(url);
+    request.method = head ? FetchRequest::Method::Head : FetchRequest::Method::Get;
+    request.userAgent = userAgent.toUtf8();
     if (!referer.isEmpty())
-        request.setRawHeader("Referer", referer.toUtf8());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-        followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = head ? m_manager->head(request) : m_manager->get(request);
-    m_inFlight.insert(reply);
+        request.headers.append({ "Referer", referer.toUtf8() });
+    FetchPolicy policy = kind == Kind::Lookup ? FetchPolicies::lookup() : FetchPolicies::reachability();
+    // Every answer is handed on with its status; the callers judge it.
+    policy.success = FetchPolicy::Success::AnyStatus;
+    policy.redirects = followRedirects ? FetchPolicy::Redirects::Follow : FetchPolicy::Redirects::None;
     const quint64 generation = m_generation;
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > kMaxBody)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation, done = std::move(done)] {
-        m_inFlight.remove(reply);
-        reply->deleteLater();
+    FetchJob *job = FetchJob::start(m_manager, request, policy, this);
+    m_inFlight.insert(job);
+    connect(job, &FetchJob::finished, this, [this, job, generation, done = std::move(done)](const FetchResult &r) {
+        m_inFlight.remove(job);
         if (generation != m_generation)
             return;
         Fetched fetched;
-        fetched.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        // With redirects left alone a 3xx answer is no transport failure; any HTTP status
-        // Qt reports as an error still carries its status code.
-        const int error = reply->error();
-        const bool httpError = (error >= 201 && error <= 299) || (error >= 401 && error <= 499);
-        fetched.transportOk = fetched.status > 0 && (error == QNetworkReply::NoError || httpError);
-        fetched.body = reply->readAll();
-        fetched.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        if (reply->error() != QNetworkReply::NoError)
-            qCDebug(lcLookup) << reply->url() << reply->errorString();
+        fetched.status = r.status;
+        // A page cut short by a limit or a stall is no answer to read a figure from.
+        fetched.transportOk = r.ok();
+        fetched.body = r.body;
+        fetched.contentType = r.contentType;
+        if (!r.ok())
+            qCDebug(lcLookup) << r.requestedUrl.host() << fetchErrorName(r.error) << r.detail;
         done(fetched);
     });
 }
@@ -132,7 +114,7 @@ void LookupClient::lookup(Metric metric, const QString &input, ResultHandler don
         true,
         service.referer,
         agent,
-        kLookupTimeoutMs,
+        Kind::Lookup,
         false,
         [service, metric, done = std::move(done)](const Fetched &fetched) {
             if (!fetched.transportOk || fetched.status < 200 || fetched.status > 299) {
@@ -162,7 +144,7 @@ void LookupClient::IsAddressReachable(const QString &address, std::function<void
         secure,
         QString(),
         m_services.defaultUserAgent(),
-        kReachableTimeoutMs,
+        Kind::Reachability,
         !secure,
         [secure, done = std::move(done)](const Fetched &fetched) {
             if (!fetched.transportOk) {
@@ -182,8 +164,8 @@ void LookupClient::HasDuplicateContent(const QString &site, std::function<void(s
     const QUrl without = QUrl::fromUserInput(u"http://"_s + domain);
     const QString agent = m_services.defaultUserAgent();
     auto shared = std::make_shared<std::function<void(std::optional<bool>)>>(std::move(done));
-    fetch(withWww, false, QString(), agent, kLookupTimeoutMs, false, [this, without, agent, shared](const Fetched &a) {
-        fetch(without, false, QString(), agent, kLookupTimeoutMs, false, [a, shared](const Fetched &b) {
+    fetch(withWww, false, QString(), agent, Kind::Lookup, false, [this, without, agent, shared](const Fetched &a) {
+        fetch(without, false, QString(), agent, Kind::Lookup, false, [a, shared](const Fetched &b) {
             if (!a.transportOk || !b.transportOk) {
                 (*shared)(std::nullopt);
                 return;

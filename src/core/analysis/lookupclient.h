@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
+class FetchJob;
 class QNetworkAccessManager;
-class QNetworkReply;
 
 /// A figure from an outside service: obtained (perhaps empty, "nothing found") or not
 /// available (service disabled, unreachable, answering with an error or an unreadable page).
@@ -67,17 +67,18 @@ private:
         QByteArray body;
         QByteArray contentType;
     };
+    enum class Kind { Lookup, Reachability };
     void fetch(const QUrl &url,
         bool followRedirects,
         const QString &referer,
         const QString &userAgent,
-        int timeoutMs,
+        Kind kind,
         bool head,
         std::function<void(const Fetched &)> done);
 
     QNetworkAccessManager *m_manager;
     LookupServices m_services;
-    QSet<QNetworkReply *> m_inFlight;
+    QSet<FetchJob *> m_inFlight;
     quint64 m_generation = 0;
 };
 

@@ -6,9 +6,8 @@
 #include "core/analysis/reporttext.h"
 #include "core/text/linefile.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "core/net/fetchjob.h"
+
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -16,8 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int PageTimeoutMs = 30000;
-constexpr int FaviconTimeoutMs = 10000;
 const QByteArray UserAgent = "Mozilla/5.0 (compatible; Quorbit)";
 
 const QString RowOpenLeft
@@ -26,18 +23,11 @@ const QString TechRowSeparator
     = u"</td></tr><tr><td bgcolor=\"#ffffff\" width=\"10%\" colspan=\"1\" align=\"right\" valign=\"top\">"_s;
 const QString NoProblems = u"<span class=\"X_good\">Keine Probleme festgestellt!</span><br>"_s;
 
-bool isSuccess(QNetworkReply *reply)
+FetchRequest makeRequest(const QUrl &url, FetchRequest::Method method)
 {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-}
-
-QNetworkRequest makeRequest(const QUrl &url, int timeoutMs)
-{
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, UserAgent);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(timeoutMs);
+    FetchRequest request = FetchRequest::get(url);
+    request.method = method;
+    request.userAgent = UserAgent;
     return request;
 }
 
@@ -72,13 +62,12 @@ OnsiteAnalysis::~OnsiteAnalysis()
 void OnsiteAnalysis::cancel()
 {
     ++m_generation;
-    if (m_reply) {
-        QNetworkReply *reply = m_reply;
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    if (m_job)
+        m_job->cancel();
+    m_job = nullptr;
+    if (m_running && m_pendingLookups > 0)
+        m_client->cancel();
+    m_pendingLookups = 0;
     m_running = false;
 }
 
@@ -114,7 +103,6 @@ void OnsiteAnalysis::start(const QString &address, const QString &googleTemplate
             Qt::QueuedConnection);
         return;
     }
-    const QNetworkRequest request = makeRequest(m_url, PageTimeoutMs);
     // The status table shows the request as it went out.
     const QString path = m_url.path(QUrl::FullyEncoded).isEmpty() ? u"/"_s : m_url.path(QUrl::FullyEncoded);
     m_requestHeader << u"GET "_s + path + (m_url.hasQuery() ? u"?"_s + m_url.query(QUrl::FullyEncoded) : QString())
@@ -122,38 +110,35 @@ void OnsiteAnalysis::start(const QString &address, const QString &googleTemplate
                     << u"Host: "_s + m_url.host(QUrl::EncodeUnicode)
             + (m_url.port() > 0 ? u":"_s + QString::number(m_url.port()) : QString())
                     << u"User-Agent: "_s + QString::fromLatin1(UserAgent);
-    m_reply = m_manager->get(request);
-    QNetworkReply *reply = m_reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onPage(reply); });
+    m_job = FetchJob::start(m_manager,
+        makeRequest(m_url, FetchRequest::Method::Get),
+        FetchPolicies::analysisPage(),
+        this,
+        [this](const FetchResult &page) { onPage(page); });
 }
 
-void OnsiteAnalysis::onPage(QNetworkReply *reply)
+void OnsiteAnalysis::onPage(const FetchResult &page)
 {
-    reply->deleteLater();
-    if (reply != m_reply)
-        return;
-    m_reply = nullptr;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && status == 0) {
-        finish(false, u"Die Seite "_s + m_address + u" konnte nicht geladen werden:\n"_s + reply->errorString());
-        return;
-    }
-    if (!isSuccess(reply)) {
+    m_job = nullptr;
+    if (page.error == FetchResult::Error::HttpError) {
         finish(false,
-            u"Die Seite "_s + m_address + u" antwortet mit dem Status "_s + QString::number(status)
+            u"Die Seite "_s + m_address + u" antwortet mit dem Status "_s + QString::number(page.status)
                 + u" und kann nicht analysiert werden."_s);
         return;
     }
-    const QByteArray body = reply->readAll();
-    if (body.trimmed().isEmpty()) {
+    if (!page.ok()) {
+        finish(false, u"Die Seite "_s + m_address + u" konnte nicht geladen werden:\n"_s + page.reason);
+        return;
+    }
+    if (page.body.trimmed().isEmpty()) {
         finish(false, u"Die Seite "_s + m_address + u" ist leer und kann nicht analysiert werden."_s);
         return;
     }
     // A redirect leads the analysis to the page that was delivered.
-    m_url = reply->url();
+    m_url = page.finalUrl;
     m_host = m_url.host();
 
-    const QString html = Onsite::DecodePage(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    const QString &html = page.text;
     const QStringList source = html.split(QRegularExpression(u"\r\n|\r|\n"_s));
     int tables = 0;
     int titles = 0;
@@ -218,16 +203,14 @@ void OnsiteAnalysis::onPage(QNetworkReply *reply)
     }
     // The site's own scheme and port: the favicon lives beside the page.
     const QUrl favicon = m_url.resolved(QUrl(u"/favicon.ico"_s));
-    QNetworkRequest request = makeRequest(favicon, FaviconTimeoutMs);
-    m_reply = m_manager->head(request);
-    QNetworkReply *head = m_reply;
-    connect(head, &QNetworkReply::finished, this, [this, head] {
-        head->deleteLater();
-        if (head != m_reply)
-            return;
-        m_reply = nullptr;
-        onFavicon(isSuccess(head));
-    });
+    m_job = FetchJob::start(m_manager,
+        makeRequest(favicon, FetchRequest::Method::Head),
+        FetchPolicies::favicon(),
+        this,
+        [this](const FetchResult &head) {
+            m_job = nullptr;
+            onFavicon(head.ok());
+        });
 }
 
 void OnsiteAnalysis::onFavicon(bool present)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/analysis/onsiterules.h"
+#include "core/net/fetchjob.h"
 
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -39,6 +39,8 @@ public:
     /// The search addresses the density lines link to ("KTQKEYWORD" stands for the keyword).
     void start(const QString &address, const QString &googleTemplate, const QString &bingTemplate);
     bool isRunning() const { return m_running; }
+    /// Ends a run at once: the fetch and the lookups in flight are aborted, no report is
+    /// written and finished() does not come.
     void cancel();
 
     /// The facts of the last run (for tests and for the comparison of pages).
@@ -50,7 +52,7 @@ Q_SIGNALS:
     void finished(bool saved, const QString &error);
 
 private:
-    void onPage(QNetworkReply *reply);
+    void onPage(const FetchResult &page);
     void onFavicon(bool present);
     void askLookups();
     void lookupDone();
@@ -65,7 +67,7 @@ private:
 
     bool m_running = false;
     quint64 m_generation = 0;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<FetchJob> m_job;
     QUrl m_url;
     QString m_address;
     QString m_google;

@@ -5,9 +5,8 @@
 #include "core/analysis/reporttext.h"
 #include "core/spider/urlutil.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "core/net/fetchjob.h"
+
 #include <QRegularExpression>
 
 #include <gumbo.h>
@@ -15,8 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int PageTimeoutMs = 30000;
 
 const GumboVector *childrenOf(const GumboNode *node)
 {
@@ -277,13 +274,9 @@ PageViewAnalysis::~PageViewAnalysis()
 
 void PageViewAnalysis::cancel()
 {
-    if (!m_reply)
-        return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    if (m_job)
+        m_job->cancel();
+    m_job = nullptr;
 }
 
 void PageViewAnalysis::start(View view, const QString &address)
@@ -302,29 +295,25 @@ void PageViewAnalysis::start(View view, const QString &address)
             Qt::QueuedConnection);
         return;
     }
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Mozilla/5.0 (compatible; Quorbit)"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(PageTimeoutMs);
-    m_reply = m_manager->get(request);
-    QNetworkReply *reply = m_reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onReply(reply); });
+    m_job = FetchJob::start(
+        m_manager, FetchRequest::get(url), FetchPolicies::analysisPage(), this, [this](const FetchResult &page) {
+            onReply(page);
+        });
 }
 
-void PageViewAnalysis::onReply(QNetworkReply *reply)
+void PageViewAnalysis::onReply(const FetchResult &page)
 {
-    reply->deleteLater();
-    if (reply != m_reply)
-        return;
-    m_reply = nullptr;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 || body.trimmed().isEmpty()) {
-        Q_EMIT finished(false, u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s);
+    m_job = nullptr;
+    if (!page.ok() || page.body.trimmed().isEmpty()) {
+        QString message = u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s;
+        // A page that is too large or too slow exists: the reason says what went wrong.
+        if (page.answered() && !page.ok() && page.error != FetchResult::Error::HttpError)
+            message += u"\n"_s + page.reason;
+        Q_EMIT finished(false, message);
         return;
     }
-    const QString html = Onsite::DecodePage(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-    const SpiderView view = ReadSpiderView(html, reply->url());
+    const QString &html = page.text;
+    const SpiderView view = ReadSpiderView(html, page.finalUrl);
     QStringList lines;
     if (m_view == View::Spider) {
         lines = SpiderViewReport(m_programFolder, m_address, view);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QNetworkReply>
+#include "core/net/fetchjob.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -50,19 +51,20 @@ public:
     ~PageViewAnalysis() override;
 
     void start(View view, const QString &address);
-    bool isRunning() const { return m_reply != nullptr; }
+    bool isRunning() const { return m_job != nullptr; }
+    /// Ends a run at once; no report is written and finished() does not come.
     void cancel();
 
 Q_SIGNALS:
     void finished(bool saved, const QString &error);
 
 private:
-    void onReply(QNetworkReply *reply);
+    void onReply(const FetchResult &page);
 
     QNetworkAccessManager *m_manager;
     QString m_programFolder;
     QString m_tempFolder;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<FetchJob> m_job;
     View m_view = View::Spider;
     QString m_address;
 };

@@ -2,11 +2,10 @@
 
 #include "core/app/programsettings.h"
 
+#include "core/net/fetchjob.h"
+
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
 #include <QNetworkInformation>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -52,12 +51,12 @@ bool ConnectionCheck::systemReportsOnline() const
 
 bool ConnectionCheck::isRunning() const
 {
-    return !m_reply.isNull();
+    return !m_probe.isNull();
 }
 
 void ConnectionCheck::start()
 {
-    if (m_reply)
+    if (m_probe)
         return; // the running probe answers this caller too
     if (ignoring() || (m_useSystemStatus && systemReportsOnline())) {
         QTimer::singleShot(0, this, [this] { Q_EMIT finished(true); });
@@ -68,37 +67,22 @@ void ConnectionCheck::start()
 
 void ConnectionCheck::probe()
 {
-    if (m_reply)
+    if (m_probe)
         return;
-    QNetworkRequest request(m_settings->connectionProbeUrl());
-    request.setHeader(QNetworkRequest::UserAgentHeader, u"Browser"_s);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(probeTimeoutMs);
-
-    QNetworkReply *reply = m_manager->get(request);
-    m_reply = reply;
-
+    FetchRequest request = FetchRequest::get(m_settings->connectionProbeUrl());
+    request.userAgent = "Browser";
     // Any HTTP answer means the site was reached; the page itself is not needed.
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            onProbeDone(reply, true);
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        onProbeDone(reply, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
-    });
+    m_probe = FetchJob::start(
+        m_manager, request, FetchPolicies::connectionCheck(), this, [this](const FetchResult &result) {
+            onProbeDone(result);
+        });
 }
 
-void ConnectionCheck::onProbeDone(QNetworkReply *reply, bool connected)
+void ConnectionCheck::onProbeDone(const FetchResult &result)
 {
-    if (reply != m_reply)
-        return;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    if (reply->isRunning())
-        reply->abort();
-    reply->deleteLater();
-    qCDebug(lcConnection) << "Probe of" << m_settings->connectionProbeUrl() << (connected ? "answered" : "failed");
+    m_probe = nullptr;
+    const bool connected = result.answered();
+    qCDebug(lcConnection) << "Probe of" << m_settings->connectionProbeUrl() << (connected ? "answered" : "failed")
+                          << fetchErrorName(result.error);
     Q_EMIT finished(connected);
 }

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "core/net/fetchjob.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class ProgramSettings;
 
 /// Whether the Internet can be reached before an on-line operation. The answer is yes at
 /// once when the user chose to ignore the warnings (for good: the "IgnoreConnection"
 /// setting; until the program ends: a flag held here) or the system reports a connection;
 /// otherwise the probe address is fetched ("Browser" agent, system proxy, 5 s time-out,
-/// no cache) and any HTTP answer counts as connected. Asking the user is the GUI's part.
+/// no cache, the connection-check policy of the fetch layer) and any HTTP answer counts as connected. Asking the user
+/// is the GUI's part.
 class ConnectionCheck final : public QObject
 {
     Q_OBJECT
@@ -42,17 +44,15 @@ public:
     /// The probe alone, without the ignore flags and the system status.
     void probe();
 
-    static constexpr int probeTimeoutMs = 5000;
-
 Q_SIGNALS:
     void finished(bool connected);
 
 private:
-    void onProbeDone(QNetworkReply *reply, bool connected);
+    void onProbeDone(const FetchResult &result);
 
     QNetworkAccessManager *m_manager;
     ProgramSettings *m_settings;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<FetchJob> m_probe;
     bool m_ignoreUntilExit = false;
     bool m_useSystemStatus = true;
 };

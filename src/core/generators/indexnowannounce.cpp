@@ -3,9 +3,7 @@
 #include "core/projects/indexnowkey.h"
 #include "core/submission/requestbuilder.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "core/net/fetchjob.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,13 +48,9 @@ IndexNowAnnouncer::IndexNowAnnouncer(QNetworkAccessManager *network, QObject *pa
 
 IndexNowAnnouncer::~IndexNowAnnouncer()
 {
-    // Replies outlive us otherwise and would call back into a dead object.
-    for (const QPointer<QNetworkReply> &reply : std::as_const(m_inFlight)) {
-        if (reply) {
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
-        }
+    for (const QPointer<FetchJob> &job : std::as_const(m_inFlight)) {
+        if (job)
+            job->cancel();
     }
 }
 
@@ -96,44 +90,39 @@ void IndexNowAnnouncer::pump()
         const IndexNowEngine &engine = m_engines.at(job.engine);
         const SubmissionRequest request = buildSubmissionRequest(engine.tpl, contact, job.address, {}, {}, {}, {});
         QString address = request.address;
-        QByteArray body;
+        FetchRequest fetch;
         if (request.post) {
+            fetch.method = FetchRequest::Method::Post;
             const qsizetype mark = address.indexOf(u'?');
             if (mark >= 0) {
-                body = address.mid(mark + 1).toLatin1();
+                fetch.body = address.mid(mark + 1).toLatin1();
                 address.truncate(mark);
             }
-        }
-        QNetworkRequest net { QUrl(address, QUrl::StrictMode) };
-        net.setTransferTimeout(TimeoutMs);
-        net.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        QNetworkReply *reply = nullptr;
-        if (request.post) {
-            net.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+            fetch.contentType = "application/x-www-form-urlencoded";
             if (!request.referer.isEmpty())
-                net.setRawHeader("Referer", request.referer.toUtf8());
-            reply = m_network->post(net, body);
-        } else {
-            reply = m_network->get(net);
+                fetch.headers.append({ "Referer", request.referer.toUtf8() });
         }
+        fetch.url = QUrl(address, QUrl::StrictMode);
         ++m_results[job.engine].sent;
-        m_inFlight.append(reply);
+        FetchJob *sent = FetchJob::start(m_network, fetch, m_policy, this);
+        m_inFlight.append(sent);
         const int engineIndex = job.engine;
-        connect(reply, &QNetworkReply::finished, this, [this, reply, engineIndex] { replyDone(reply, engineIndex); });
+        connect(sent, &FetchJob::finished, this, [this, sent, engineIndex](const FetchResult &answer) {
+            replyDone(sent, engineIndex, answer);
+        });
     }
     finishIfDone();
 }
 
-void IndexNowAnnouncer::replyDone(QNetworkReply *reply, int engine)
+void IndexNowAnnouncer::replyDone(FetchJob *job, int engine, const FetchResult &answer)
 {
-    m_inFlight.removeAll(reply);
-    reply->deleteLater();
+    m_inFlight.removeAll(job);
     ++m_done;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     IndexNowEngineResult &result = m_results[engine];
     if (!m_cancelled) {
-        const QString refusal = indexNowRefusalText(
-            status, reply->error() == QNetworkReply::NoError || status != 0 ? QString() : reply->errorString());
+        // Only a whole answer counts: a 200 head followed by silence is no acceptance.
+        const QString refusal
+            = answer.ok() ? indexNowRefusalText(answer.status, QString()) : indexNowRefusalText(0, answer.reason);
         if (refusal.isEmpty())
             ++result.accepted;
         else if (result.refusal.isEmpty())
@@ -149,10 +138,13 @@ void IndexNowAnnouncer::cancel()
         return;
     m_cancelled = true;
     const auto inFlight = m_inFlight;
-    for (const QPointer<QNetworkReply> &reply : inFlight) {
-        if (reply)
-            reply->abort(); // finished() comes synchronously and lands in replyDone()
+    m_inFlight.clear();
+    for (const QPointer<FetchJob> &job : inFlight) {
+        if (job)
+            job->cancel();
+        ++m_done;
     }
+    Q_EMIT progress(m_done, int(m_jobs.size()));
     finishIfDone();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engines/enginetemplate.h"
+#include "core/net/fetchjob.h"
 
 #include <QList>
 #include <QObject>
@@ -9,7 +10,6 @@
 #include <QStringList>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 /// An engine template that sends the project's IndexNow key.
 struct IndexNowEngine
@@ -37,17 +37,20 @@ QString indexNowRefusalText(int httpStatus, const QString &networkError);
 /// Announces the addresses of a sitemap through IndexNow engines: one request per address
 /// and engine, built from the engine's template like a submission, up to ten at a time.
 /// An engine that refuses (wrong key, foreign host, too many requests, no answer) is given
-/// up at its first refusal, since every further address would be refused the same way.
+/// up at its first refusal, since every further address would be refused the same way. An
+/// answer that breaks off after its head (a stall, a body past the limit) is no acceptance.
 class IndexNowAnnouncer final : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int MaxParallel = 10;
-    static constexpr int TimeoutMs = 15000;
 
     explicit IndexNowAnnouncer(QNetworkAccessManager *network, QObject *parent = nullptr);
     ~IndexNowAnnouncer() override;
+
+    /// The limits of each request (FetchPolicies::indexNow() unless set; tests shorten them).
+    void setFetchPolicy(const FetchPolicy &policy) { m_policy = policy; }
 
     /// False (and nothing sent) when the key is not a valid IndexNow key, or there is no
     /// engine or no address.
@@ -70,7 +73,7 @@ private:
         QString address;
     };
     void pump();
-    void replyDone(QNetworkReply *reply, int engine);
+    void replyDone(FetchJob *job, int engine, const FetchResult &answer);
     void finishIfDone();
 
     QPointer<QNetworkAccessManager> m_network;
@@ -79,7 +82,8 @@ private:
     QList<Job> m_jobs;
     qsizetype m_next = 0;
     QString m_key;
-    QList<QPointer<QNetworkReply>> m_inFlight;
+    FetchPolicy m_policy = FetchPolicies::indexNow();
+    QList<QPointer<FetchJob>> m_inFlight;
     int m_done = 0;
     bool m_running = false;
     bool m_cancelled = false;

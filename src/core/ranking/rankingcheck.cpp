@@ -5,21 +5,21 @@
 #include "core/analysis/reportframe.h"
 #include "core/analysis/reporttext.h"
 #include "core/engines/enginetemplate.h"
+#include "core/net/fetchjob.h"
+#include "core/net/systemproxy.h"
+#include "core/spider/punycode.h"
 #include "core/submission/submissionfetch.h"
 #include "core/text/linefile.h"
 
 #include <QDir>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
 
 using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcRanking, "quorbit.ranking")
 
 namespace {
-
-constexpr int ReceiveTimeoutMs = 7000;
-// A result page is a few hundred kilobytes; anything far beyond that is no result page.
-constexpr qint64 MaxPageBytes = 8 * 1024 * 1024;
 
 QStringList reportIntro()
 {
@@ -52,13 +52,33 @@ QStringList reportRow(const RankingResult &result)
     };
 }
 
+// The forms a site may take on a result page: as typed, and for a name with umlauts its
+// "xn--" form, which engines show as often as the Unicode one.
+QStringList siteForms(const QString &site)
+{
+    QStringList forms { site };
+    bool ascii = true;
+    for (const QChar c : site)
+        ascii = ascii && c.unicode() < 128;
+    if (!ascii) {
+        const QString encoded = QString::fromLatin1(AddressToAscii(site)).toLower();
+        if (!encoded.isEmpty() && encoded != site)
+            forms << encoded;
+    }
+    return forms;
+}
+
 bool containsSite(const QString &text, const QString &site)
 {
+    const QStringList forms = siteForms(site);
     // Line by line, as the page was kept; a site address never spans a line break.
     const QStringList lines = text.split(u'\n');
     for (const QString &line : lines) {
-        if (line.toLower().contains(site))
-            return true;
+        const QString lower = line.toLower();
+        for (const QString &form : forms) {
+            if (lower.contains(form))
+                return true;
+        }
     }
     return false;
 }
@@ -96,11 +116,14 @@ RankingCheck::~RankingCheck()
 RankingCheck::Fetch RankingCheck::defaultFetch()
 {
     return [](const QString &address, const std::atomic_bool *cancel) {
-        SubmissionFetchOptions options;
-        options.getReceiveTimeoutMs = ReceiveTimeoutMs;
-        options.maxAnswerBytes = MaxPageBytes;
-        options.cancel = cancel;
-        return FetchSubmissionUrl(address, false, QString(), options);
+        // One manager per fetch: it lives on the worker thread that runs it.
+        QNetworkAccessManager manager;
+        useSystemProxyExceptLoopback(&manager);
+        FetchRequest request = FetchRequest::get(submissionRequestUrl(address));
+        request.userAgent = "Browser";
+        if (request.url.isEmpty())
+            request.url = QUrl(address);
+        return fetchBlocking(&manager, request, FetchPolicies::rankingPage(), cancel);
     };
 }
 
@@ -173,11 +196,11 @@ void RankingCheck::nextStep()
     const Fetch fetch = m_fetch;
     const std::shared_ptr<std::atomic_bool> cancel = m_cancel;
     m_pool.start([this, fetch, cancel, address, generation]() {
-        SubmissionAnswer answer;
+        FetchResult answer;
         try {
             answer = fetch(address, cancel.get());
         } catch (...) {
-            answer = SubmissionAnswer::failed(SubmissionAnswer::Error::Failed, address);
+            answer.error = FetchResult::Error::Network;
         }
         QMetaObject::invokeMethod(
             this,
@@ -186,7 +209,7 @@ void RankingCheck::nextStep()
     });
 }
 
-void RankingCheck::fetchDone(int generation, const QString &address, const SubmissionAnswer &answer)
+void RankingCheck::fetchDone(int generation, const QString &address, const FetchResult &answer)
 {
     if (!m_running || generation != m_generation)
         return;
@@ -197,7 +220,7 @@ void RankingCheck::fetchDone(int generation, const QString &address, const Submi
     QString error;
     const QString pageFile = m_paths.temp(engine + QString::number(pageNumber) + u".html"_s);
     // The kept page shows the error text where no page came, as the result pages do.
-    const QString text = answer.pageText();
+    const QString text = answer.ok() ? answer.text : SubmissionErrorMarker.toString() + address;
     QStringList lines = text.split(u'\n');
     for (QString &line : lines) {
         if (line.endsWith(u'\r'))
@@ -210,6 +233,7 @@ void RankingCheck::fetchDone(int generation, const QString &address, const Submi
     // A page that could not be fetched is no result page: searching its error text would
     // call the engine "nicht gefunden" when it was never asked.
     if (!answer.ok()) {
+        qCDebug(lcRanking) << engine << pageNumber << fetchErrorName(answer.error) << answer.reason;
         finishEngine(RankingResult::Failed, pageNumber);
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app/datapaths.h"
-#include "core/submission/submissionfetch.h"
+#include "core/net/fetchpolicy.h"
 
 #include <QObject>
 #include <QStringList>
@@ -15,7 +15,8 @@
 struct RankingRequest
 {
     /// The site address as the window keeps it (lower-cased host or last path part); a page
-    /// whose HTML holds it (any letter case) counts as found.
+    /// whose HTML holds it (any letter case) counts as found. A site with umlauts is found in
+    /// its Unicode and in its "xn--" form.
     QString siteAddress;
     /// The search term exactly as typed.
     QString searchTerm;
@@ -51,9 +52,12 @@ struct RankingResult
 /// and stops at the first page whose HTML contains the site address. At the end the report
 /// "Ranking-Bericht" is written to "reports/Ranking_<project>.html" in the report frame.
 ///
-/// Asynchronous on the caller's thread: each fetch runs on a worker thread (the submission
-/// GET: agent "Browser", 7 s receive timeout, no cache) and the run continues when it has
-/// answered, so the window stays responsive and shows progressLine() as it comes.
+/// Asynchronous on the caller's thread: each fetch runs on a worker thread (the ranking-page
+/// policy: agent "Browser", system proxy, 7 s of silence, one minute in all, no cache, decoded
+/// by the page's declared charset) and the run continues when it has answered, so the window
+/// stays responsive and shows progressLine() as it comes. A page that fails (no answer, a
+/// status other than 2xx, a stall, endless redirects) makes the engine "Fehler: Seite n
+/// konnte nicht abgerufen werden", never "nicht gefunden".
 class RankingCheck final : public QObject
 {
     Q_OBJECT
@@ -61,20 +65,20 @@ class RankingCheck final : public QObject
 public:
     /// Fetches one address and returns the page, or why it could not be opened. Runs on a
     /// worker thread; should end soon after `cancel` turns true.
-    using Fetch = std::function<SubmissionAnswer(const QString &address, const std::atomic_bool *cancel)>;
+    using Fetch = std::function<FetchResult(const QString &address, const std::atomic_bool *cancel)>;
 
     explicit RankingCheck(const DataPaths &paths, QObject *parent = nullptr);
     ~RankingCheck() override;
 
-    /// The default fetch: the submission GET with a 7 s receive timeout.
+    /// The default fetch: a GET under the ranking-page policy.
     static Fetch defaultFetch();
     void setFetch(Fetch fetch) { m_fetch = std::move(fetch); }
 
     bool isRunning() const { return m_running; }
     /// Starts a run; false (and nothing happens) while one is running.
     bool start(const RankingRequest &request);
-    /// Ends a running run after the fetch under way; no report is written and finished(false)
-    /// follows.
+    /// Ends a running run at once (the fetch under way is aborted); no report is written and
+    /// finished(false) follows.
     void cancel();
 
     const QList<RankingResult> &results() const { return m_results; }
@@ -99,7 +103,7 @@ Q_SIGNALS:
 
 private:
     void nextStep();
-    void fetchDone(int generation, const QString &address, const SubmissionAnswer &answer);
+    void fetchDone(int generation, const QString &address, const FetchResult &answer);
     void finishEngine(RankingResult::Outcome outcome, int page);
     void finishRun();
 

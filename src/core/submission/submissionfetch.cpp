@@ -2,16 +2,12 @@
 
 #include "core/text/codepage.h"
 
-#include <QEventLoop>
-#include <QHostAddress>
+#include "core/net/fetchjob.h"
+#include "core/net/systemproxy.h"
+
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QThread>
-#include <QTimer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -20,104 +16,109 @@ Q_LOGGING_CATEGORY(lcFetch, "quorbit.submission.fetch")
 
 namespace {
 
-constexpr qint64 BlockSize = 1025;
+constexpr int BlockSize = 1025;
 
-// The system's proxy for the engines, but never for the machine itself: a proxy cannot
-// reach our own loopback services.
-class SystemProxyUnlessLoopback final : public QNetworkProxyFactory
+// Turns the options of the call into the policy of its method.
+FetchPolicy policyFor(bool post, const SubmissionFetchOptions &options)
 {
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
-    {
-        const QString host = query.peerHostName();
-        const QHostAddress address(host);
-        if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback()))
-            return { QNetworkProxy(QNetworkProxy::NoProxy) };
-        return systemProxyForQuery(query);
+    FetchPolicy policy = post ? FetchPolicies::submissionPost() : FetchPolicies::submissionGet();
+    if (post) {
+        policy.silenceMs = options.postReadTimeoutMs;
+        policy.connectMs = qMax(options.postConnectTimeoutMs, options.postReadTimeoutMs);
+    } else {
+        policy.silenceMs = options.getReceiveTimeoutMs;
     }
-};
+    if (options.maxAnswerBytes > 0)
+        policy.maxBodyBytes = options.maxAnswerBytes;
+    policy.readBlockBytes = BlockSize;
+    return policy;
+}
 
-struct Outcome
-{
-    QByteArray body;
-    /// An HTTP response (status line and headers) arrived.
-    bool answered = false;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-};
-
-// Runs one request to its end in the calling thread, reading the body in blocks.
-// A positive readTimeoutMs bounds the silence from the moment the request is sent.
-Outcome runRequest(QNetworkAccessManager &manager,
-    const QNetworkRequest &request,
-    const QByteArray *postBody,
+FetchResult runRequest(QNetworkAccessManager &manager,
+    const FetchRequest &request,
+    const FetchPolicy &policy,
     const SubmissionFetchOptions &options,
-    FetchProgress *progress,
-    int readTimeoutMs = 0)
+    FetchProgress *progress)
 {
-    Outcome outcome;
-    QNetworkReply *reply = postBody ? manager.post(request, *postBody) : manager.get(request);
-    QEventLoop loop;
-    bool capped = false;
+    std::function<void(qint64)> onBytes;
+    if (progress)
+        onBytes = [progress](qint64 bytes) { Q_EMIT progress->bytesRead(bytes); };
+    return fetchBlocking(&manager, request, policy, options.cancel, onBytes);
+}
 
-    QTimer readTimer;
-    readTimer.setSingleShot(true);
-    if (readTimeoutMs > 0) {
-        QObject::connect(&readTimer, &QTimer::timeout, reply, &QNetworkReply::abort);
-        const auto restart = [&readTimer, readTimeoutMs] { readTimer.start(readTimeoutMs); };
-        QObject::connect(reply, &QNetworkReply::requestSent, &loop, restart);
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, restart);
-        QObject::connect(reply, &QNetworkReply::readyRead, &loop, restart);
+SubmissionAnswer fetchGet(const QString &address, const SubmissionFetchOptions &options)
+{
+    FetchProgress *progress = options.progress;
+    if (progress)
+        Q_EMIT progress->started();
+    const QUrl url = submissionRequestUrl(address);
+    if (url.isEmpty())
+        return SubmissionAnswer::failed(SubmissionAnswer::Error::InvalidAddress, address);
+
+    QNetworkAccessManager manager;
+    if (options.useSystemProxyForGet)
+        useSystemProxyExceptLoopback(&manager);
+    else
+        manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+
+    FetchRequest request = FetchRequest::get(url);
+    request.userAgent = GetUserAgent.toUtf8();
+    const FetchResult outcome = runRequest(manager, request, policyFor(false, options), options, progress);
+    // Only an address that never gave an HTTP answer is an error; a 404 page is an answer,
+    // and a body cut short is the answer read so far.
+    if (!outcome.answered()) {
+        // The query may carry an account password: name the host only.
+        qCDebug(lcFetch) << "GET failed" << url.host() << fetchErrorName(outcome.error);
+        return SubmissionAnswer::failed(SubmissionAnswer::Error::NoAnswer, address);
     }
+    return SubmissionAnswer::answered(fromCp1252(outcome.body));
+}
 
-    auto readBlocks = [&] {
-        while (!capped && reply->bytesAvailable() > 0) {
-            const QByteArray block = reply->read(BlockSize);
-            if (block.isEmpty())
-                break;
-            outcome.body += block;
-            if (progress)
-                Q_EMIT progress->bytesRead(outcome.body.size());
-            if (options.maxAnswerBytes > 0 && outcome.body.size() >= options.maxAnswerBytes) {
-                capped = true;
-                reply->abort();
-            }
+SubmissionAnswer fetchPost(const QString &requestText, const QString &referer, const SubmissionFetchOptions &options)
+{
+    const qsizetype question = requestText.indexOf(u'?');
+    const QString address = question < 0 ? QString() : requestText.left(question);
+    const QString body = question < 0 ? requestText : requestText.mid(question + 1);
+    const QUrl url = submissionRequestUrl(address);
+    if (url.isEmpty())
+        return SubmissionAnswer::failed(SubmissionAnswer::Error::InvalidAddress, requestText);
+
+    QNetworkAccessManager manager;
+    const SubmissionProxy &proxy = options.postProxy;
+    if (proxy.enabled) {
+        QNetworkProxy httpProxy(QNetworkProxy::HttpProxy, proxy.host, proxy.port);
+        if (!proxy.user.trimmed().isEmpty()) {
+            httpProxy.setUser(proxy.user);
+            httpProxy.setPassword(proxy.password);
         }
-    };
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, readBlocks);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-
-    QTimer cancelPoll;
-    if (options.cancel) {
-        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
-            if (options.cancel->load())
-                reply->abort();
-        });
-        cancelPoll.start(100);
+        manager.setProxy(httpProxy);
+    } else {
+        manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     }
 
-    if (!reply->isFinished())
-        loop.exec();
-    readBlocks();
-    outcome.answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    outcome.error = reply->error();
-    delete reply;
-    return outcome;
+    // Connecting gets its own bound: a slow TLS handshake is no silent engine.
+    FetchRequest request = FetchRequest::get(url);
+    request.method = FetchRequest::Method::Post;
+    request.userAgent = PostUserAgent.toUtf8();
+    request.contentType = "application/x-www-form-urlencoded";
+    if (!referer.trimmed().isEmpty())
+        request.headers.append({ "Referer", toCp1252(referer.trimmed()) });
+    request.body = toCp1252(body);
+    const FetchResult outcome = runRequest(manager, request, policyFor(true, options), options, nullptr);
+    if (outcome.answered())
+        return SubmissionAnswer::answered(fromCp1252(outcome.body));
+    // No status line ever came back (refused, unknown host, reset, or silence past the read
+    // time-out): the engine gave no answer, so the job must not be recorded as submitted.
+    qCDebug(lcFetch) << "POST failed" << url.host() << fetchErrorName(outcome.error);
+    return SubmissionAnswer::failed(SubmissionAnswer::Error::NoAnswer, requestText);
 }
 
-QNetworkRequest makeRequest(const QUrl &url, QStringView agent, int timeoutMs)
-{
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, agent.toString());
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(timeoutMs);
-    return request;
-}
+} // namespace
 
 // The request builder hands over plain ASCII with every value percent-encoded; its bytes go
 // out as they are. Anything an address cannot carry raw (a blank or an umlaut typed into an
 // address by hand) is percent-encoded from its Windows-1252 byte, never read as UTF-8.
-QUrl submissionUrl(const QString &address)
+QUrl submissionRequestUrl(const QString &address)
 {
     const QByteArray bytes = toCp1252(address.trimmed());
     QByteArray encoded;
@@ -137,75 +138,6 @@ QUrl submissionUrl(const QString &address)
         return QUrl();
     return url;
 }
-
-SubmissionAnswer fetchGet(const QString &address, const SubmissionFetchOptions &options)
-{
-    FetchProgress *progress = options.progress;
-    if (progress)
-        Q_EMIT progress->started();
-    const QUrl url = submissionUrl(address);
-    if (url.isEmpty())
-        return SubmissionAnswer::failed(SubmissionAnswer::Error::InvalidAddress, address);
-
-    QNetworkAccessManager manager;
-    if (options.useSystemProxyForGet)
-        manager.setProxyFactory(new SystemProxyUnlessLoopback);
-    else
-        manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-
-    const Outcome outcome
-        = runRequest(manager, makeRequest(url, GetUserAgent, options.getReceiveTimeoutMs), nullptr, options, progress);
-    // Only an address that never gave an HTTP answer is an error; a 404 page is an answer,
-    // and a body cut short is the answer read so far.
-    if (!outcome.answered) {
-        // The query may carry an account password: name the host only.
-        qCDebug(lcFetch) << "GET failed" << url.host() << outcome.error;
-        return SubmissionAnswer::failed(SubmissionAnswer::Error::NoAnswer, address);
-    }
-    return SubmissionAnswer::answered(fromCp1252(outcome.body));
-}
-
-SubmissionAnswer fetchPost(const QString &requestText, const QString &referer, const SubmissionFetchOptions &options)
-{
-    const qsizetype question = requestText.indexOf(u'?');
-    const QString address = question < 0 ? QString() : requestText.left(question);
-    const QString body = question < 0 ? requestText : requestText.mid(question + 1);
-    const QUrl url = submissionUrl(address);
-    if (url.isEmpty())
-        return SubmissionAnswer::failed(SubmissionAnswer::Error::InvalidAddress, requestText);
-
-    QNetworkAccessManager manager;
-    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    const SubmissionProxy &proxy = options.postProxy;
-    if (proxy.enabled) {
-        QNetworkProxy httpProxy(QNetworkProxy::HttpProxy, proxy.host, proxy.port);
-        if (!proxy.user.trimmed().isEmpty()) {
-            httpProxy.setUser(proxy.user);
-            httpProxy.setPassword(proxy.password);
-        }
-        manager.setProxy(httpProxy);
-    } else {
-        manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    }
-
-    // Connecting gets its own bound: a slow TLS handshake is no silent engine.
-    QNetworkRequest request
-        = makeRequest(url, PostUserAgent, qMax(options.postConnectTimeoutMs, options.postReadTimeoutMs));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
-    if (!referer.trimmed().isEmpty())
-        request.setRawHeader("Referer", toCp1252(referer.trimmed()));
-    const QByteArray bodyBytes = toCp1252(body);
-    const Outcome outcome = runRequest(manager, request, &bodyBytes, options, nullptr, options.postReadTimeoutMs);
-    if (outcome.answered)
-        return SubmissionAnswer::answered(fromCp1252(outcome.body));
-    // No status line ever came back (refused, unknown host, reset, or silence past the read
-    // time-out): the engine gave no answer, so the job must not be recorded as submitted.
-    qCDebug(lcFetch) << "POST failed" << url.host() << outcome.error;
-    return SubmissionAnswer::failed(SubmissionAnswer::Error::NoAnswer, requestText);
-}
-
-} // namespace
 
 QString FetchProgress::bytesLabel(qint64 bytes)
 {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <atomic>
 
@@ -91,6 +92,12 @@ struct SubmissionAnswer
     static SubmissionAnswer answered(const QString &text) { return { Error::None, text, QString() }; }
     static SubmissionAnswer failed(Error error, const QString &address) { return { error, QString(), address }; }
 };
+
+/// The address a request text names, as it goes out: printable ASCII stays as it is (the
+/// request builder has percent-encoded every value), anything else (a blank or an umlaut
+/// typed by hand) is percent-encoded from its Windows-1252 byte. Empty when it is not an
+/// http or https address with a host.
+QUrl submissionRequestUrl(const QString &address);
 
 /// Sends one submission request and returns the engine's answer (decoded as Windows-1252).
 ///

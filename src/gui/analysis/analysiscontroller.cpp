@@ -51,6 +51,8 @@ AnalysisController::AnalysisController(Workspace *workspace, TMainForm *form)
             log->writeLogEntry(message);
     });
 
+    connect(m_page, &AnalysisPage::runStatus, form, &TMainForm::setStatusText);
+
     bindReportCommands();
     bindMenuEntries();
     bindTools();

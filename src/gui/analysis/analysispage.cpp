@@ -147,6 +147,8 @@ void AnalysisPage::buildUi()
     m_descriptionLabel->setWordWrap(true);
     m_startButton = new QPushButton(u"Start"_s, this);
     m_stopButton = new QPushButton(u"Stop"_s, this);
+    // Nothing runs yet: Stop comes on with the first run.
+    m_stopButton->setEnabled(false);
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
@@ -215,7 +217,6 @@ void AnalysisPage::setCrawlStatisticsView(QWidget *view)
 void AnalysisPage::setCrawlRunning(bool running)
 {
     setRunActive(u"crawl"_s, running);
-    m_stopButton->setEnabled(running);
 }
 
 void AnalysisPage::setStartHandler(int kind, std::function<void()> handler)
@@ -388,8 +389,16 @@ void AnalysisPage::applyRunGuard()
 {
     const bool free = !isRunActive();
     m_startButton->setEnabled(free);
+    m_stopButton->setEnabled(!free);
     m_groups->setEnabled(free);
     Q_EMIT runActiveChanged(!free);
+}
+
+void AnalysisPage::showRunStatus(const QString &text)
+{
+    if (m_logWriter)
+        m_logWriter(u" Analysis: "_s + text);
+    Q_EMIT runStatus(text);
 }
 
 void AnalysisPage::stop()

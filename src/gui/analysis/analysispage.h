@@ -74,9 +74,12 @@ public:
     void setLogWriter(std::function<void(const QString &message)> writer);
 
     /// A run (an analysis or a crawl) holds the page: Start, the navigation groups and the
-    /// tools are off until every holder has let go, since two runs share the work files.
-    /// `holder` names the run; holding twice under one name counts once.
+    /// tools are off until every holder has let go, since two runs share the work files;
+    /// Stop is on while any run holds it. `holder` names the run; holding twice under one
+    /// name counts once.
     void setRunActive(const QString &holder, bool active);
+    /// A run tells the user how it ended without a report ("… abgebrochen").
+    void showRunStatus(const QString &text);
     bool isRunActive() const { return !m_runHolders.isEmpty(); }
     /// Places the crawl statistics display (kept by the spider) below the navigation groups,
     /// shown while a crawl of this tab has something to say.
@@ -127,6 +130,8 @@ Q_SIGNALS:
     /// The browser pane started or finished loading a document.
     void loadingChanged(bool loading);
     void stopRequested();
+    /// A line for the status bar about the run.
+    void runStatus(const QString &text);
     /// A run began holding the page, or the last one let go.
     void runActiveChanged(bool active);
 

@@ -49,6 +49,7 @@ OffsiteBinder::OffsiteBinder(AnalysisPage *page,
 
     m_page->setStartHandler(kOffsiteKind, [this] { startOffsite(); });
     m_page->setStartHandler(kComparisonKind, [this] { startComparison(); });
+    connect(m_page, &AnalysisPage::stopRequested, this, &OffsiteBinder::stop);
 }
 
 OffsiteBinder::OffsiteBinder(Workspace *workspace, AnalysisPage *page, QObject *parent)
@@ -101,6 +102,20 @@ void OffsiteBinder::endRun(bool saved, const QString &file, const QString &error
             u"Der Analysebericht konnte nicht gespeichert werden:\n"_s + file + u"\n"_s + error);
     }
     Q_EMIT runFinished(saved);
+}
+
+void OffsiteBinder::stop()
+{
+    if (!isRunning())
+        return;
+    m_offsite->cancel();
+    m_comparison->cancel();
+    QApplication::restoreOverrideCursor();
+    m_page->progressBar()->setValue(0);
+    m_page->progressBar()->setEnabled(false);
+    m_page->setRunActive(u"offsite"_s, false);
+    m_page->showRunStatus(u"Die Analyse wurde abgebrochen; es wurde kein Bericht geschrieben."_s);
+    Q_EMIT runFinished(false);
 }
 
 void OffsiteBinder::startOffsite()

@@ -44,6 +44,8 @@ private:
     QString address() const;
     void beginRun(int maximum);
     void endRun(bool saved, const QString &file, const QString &error);
+    /// Stop: the run ends at once and writes no report.
+    void stop();
     AnalysisPage *m_page;
     QNetworkAccessManager *m_network;
     ProgramSettings *m_settings;

@@ -28,6 +28,7 @@ OnsiteBinder::OnsiteBinder(AnalysisPage *page, QNetworkAccessManager *network, c
     m_analysis->setChartPainter(&DrawKeywordChart);
     connect(m_analysis, &OnsiteAnalysis::finished, this, &OnsiteBinder::endRun);
     m_page->setStartHandler(kOnsiteKind, [this] { start(); });
+    connect(m_page, &AnalysisPage::stopRequested, this, &OnsiteBinder::stop);
 }
 
 OnsiteBinder::OnsiteBinder(Workspace *workspace, AnalysisPage *page, QObject *parent)
@@ -87,6 +88,19 @@ void OnsiteBinder::run(const QString &address)
 {
     const SearchTemplates templates = ReadSearchTemplates(m_paths.program(u"OpenEngines.ini"_s));
     m_analysis->start(address, templates.google, templates.bing);
+}
+
+void OnsiteBinder::stop()
+{
+    if (!isRunning())
+        return;
+    m_checking = false;
+    m_client->cancel();
+    m_analysis->cancel();
+    QApplication::restoreOverrideCursor();
+    m_page->setRunActive(kHolder, false);
+    m_page->showRunStatus(u"Die Onsite-Analyse wurde abgebrochen; es wurde kein Bericht geschrieben."_s);
+    Q_EMIT runFinished(false);
 }
 
 void OnsiteBinder::endRun(bool saved, const QString &error)

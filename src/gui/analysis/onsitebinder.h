@@ -26,13 +26,15 @@ public:
     bool isRunning() const;
 
 Q_SIGNALS:
-    /// A run ended: its report is shown, or its error was told.
+    /// A run ended: its report is shown, or its error was told, or it was stopped.
     void runFinished(bool saved);
 
 private:
     void start();
     void run(const QString &address);
     void endRun(bool saved, const QString &error);
+    /// Stop: the run ends at once and writes no report.
+    void stop();
 
     AnalysisPage *m_page;
     DataPaths m_paths;

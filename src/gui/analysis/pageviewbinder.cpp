@@ -30,6 +30,7 @@ PageViewBinder::PageViewBinder(
     m_page->setStartHandler(kLoadTimeKind, [this] { start(kLoadTimeKind); });
     m_page->setStartHandler(kSpiderKind, [this] { start(kSpiderKind); });
     m_page->setStartHandler(kRatioKind, [this] { start(kRatioKind); });
+    connect(m_page, &AnalysisPage::stopRequested, this, &PageViewBinder::stop);
 }
 
 PageViewBinder::PageViewBinder(Workspace *workspace, AnalysisPage *page, QObject *parent)
@@ -68,6 +69,18 @@ void PageViewBinder::start(int kind)
     }
     m_analysis->start(
         kind == kSpiderKind ? PageViewAnalysis::View::Spider : PageViewAnalysis::View::TextCodeRatio, address);
+}
+
+void PageViewBinder::stop()
+{
+    if (!isRunning())
+        return;
+    m_analysis->cancel();
+    m_loadTime->cancel();
+    QApplication::restoreOverrideCursor();
+    m_page->setRunActive(kHolder, false);
+    m_page->showRunStatus(u"Die Analyse wurde abgebrochen; es wurde kein Bericht geschrieben."_s);
+    Q_EMIT runFinished(false);
 }
 
 void PageViewBinder::endRun(bool saved, const QString &error)

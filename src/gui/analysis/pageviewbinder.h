@@ -33,6 +33,8 @@ Q_SIGNALS:
 private:
     void start(int kind);
     void endRun(bool saved, const QString &error);
+    /// Stop: the run ends at once and writes no report.
+    void stop();
 
     AnalysisPage *m_page;
     PageViewAnalysis *m_analysis = nullptr;

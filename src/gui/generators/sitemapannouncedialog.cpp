@@ -114,7 +114,15 @@ void TSitemapAnnounceDialog::buildUi()
     connect(m_sendButton, &QPushButton::clicked, this, &TSitemapAnnounceDialog::sendAddresses);
     indexButtons->addWidget(m_keyFileButton);
     indexButtons->addStretch(1);
+    m_stopButton = new QPushButton(u"Stop"_s, indexNow);
+    connect(m_stopButton, &QPushButton::clicked, this, [this] {
+        if (!m_announcer->isRunning())
+            return;
+        m_stoppedByUser = true;
+        m_announcer->cancel();
+    });
     indexButtons->addWidget(m_sendButton);
+    indexButtons->addWidget(m_stopButton);
     indexLayout->addLayout(indexButtons);
     layout->addWidget(indexNow);
 
@@ -149,6 +157,7 @@ void TSitemapAnnounceDialog::updateButtons()
     m_keyFileButton->setEnabled(hasKey);
     m_engineList->setEnabled(!running);
     m_sendButton->setEnabled(!running && hasKey && !m_input.addresses.isEmpty() && !chosenEngines().isEmpty());
+    m_stopButton->setEnabled(running);
 }
 
 void TSitemapAnnounceDialog::saveKeyFile()
@@ -192,6 +201,7 @@ void TSitemapAnnounceDialog::sendAddresses()
         MessageBox::warning(this, programTitle(), u"Der IndexNow-Schlüssel des Projekts ist ungültig."_s);
         return;
     }
+    m_stoppedByUser = false;
     m_progress->show();
     if (m_input.log)
         m_input.log(u" Sitemap announced via IndexNow to "_s + names.join(u", "_s));
@@ -201,8 +211,13 @@ void TSitemapAnnounceDialog::sendAddresses()
 void TSitemapAnnounceDialog::announceFinished(const QList<IndexNowEngineResult> &results, bool cancelled)
 {
     updateButtons();
-    if (cancelled)
-        return; // closed by the user: nothing to show any more
+    if (cancelled) {
+        // Stopped: say what was sent before; closed with the window: nothing to show any more.
+        if (m_stoppedByUser)
+            MessageBox::information(this, u"IndexNow"_s, IndexNowAnnouncer::summaryText(results, true));
+        m_stoppedByUser = false;
+        return;
+    }
     MessageBox::information(this, u"IndexNow"_s, IndexNowAnnouncer::summaryText(results, false));
 }
 

@@ -48,6 +48,7 @@ public:
     QString robotsLine() const { return m_robotsLine; }
     QListWidget *engineList() const { return m_engineList; }
     QPushButton *sendButton() const { return m_sendButton; }
+    QPushButton *stopButton() const { return m_stopButton; }
     QPushButton *keyFileButton() const { return m_keyFileButton; }
     IndexNowAnnouncer *announcer() const { return m_announcer; }
 
@@ -71,5 +72,7 @@ private:
     QListWidget *m_engineList = nullptr;
     QPushButton *m_keyFileButton = nullptr;
     QPushButton *m_sendButton = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    bool m_stoppedByUser = false;
     QProgressBar *m_progress = nullptr;
 };

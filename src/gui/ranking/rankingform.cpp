@@ -132,8 +132,11 @@ void TRankingForm::buildUi()
     buttons->addStretch();
     m_start = new QPushButton(u"Start"_s, this);
     m_start->setDefault(true);
+    m_stop = new QPushButton(u"Stop"_s, this);
+    m_stop->setEnabled(false);
     m_close = new QPushButton(u"Schließen"_s, this);
     buttons->addWidget(m_start);
+    buttons->addWidget(m_stop);
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
 
@@ -144,6 +147,12 @@ void TRankingForm::buildUi()
     connect(m_markAll, &QPushButton::clicked, this, &TRankingForm::markAll);
     connect(m_unmarkAll, &QPushButton::clicked, this, &TRankingForm::unmarkAll);
     connect(m_start, &QPushButton::clicked, this, &TRankingForm::StartBitBtnClick);
+    connect(m_stop, &QPushButton::clicked, this, [this] {
+        if (!m_check->isRunning())
+            return;
+        m_check->cancel();
+        m_log->appendPlainText(u"Die Ranking-Analyse wurde abgebrochen; es wurde kein Bericht geschrieben."_s);
+    });
     connect(m_close, &QPushButton::clicked, this, &TRankingForm::reject);
 }
 
@@ -283,6 +292,7 @@ void TRankingForm::StartBitBtnClick()
 void TRankingForm::setRunning(bool running)
 {
     m_start->setEnabled(!running);
+    m_stop->setEnabled(running);
     m_close->setEnabled(!running);
     if (running)
         setCursor(Qt::BusyCursor);

@@ -55,6 +55,7 @@ public:
     QPushButton *markAllButton() const { return m_markAll; }
     QPushButton *unmarkAllButton() const { return m_unmarkAll; }
     QPushButton *startButton() const { return m_start; }
+    QPushButton *stopButton() const { return m_stop; }
     QPushButton *closeButton() const { return m_close; }
 
 public Q_SLOTS:
@@ -97,5 +98,6 @@ private:
     QPushButton *m_markAll = nullptr;
     QPushButton *m_unmarkAll = nullptr;
     QPushButton *m_start = nullptr;
+    QPushButton *m_stop = nullptr;
     QPushButton *m_close = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -179,6 +180,30 @@ private Q_SLOTS:
         QCOMPARE(run.results.size(), 1);
         QCOMPARE(run.results.first().accepted, 0);
         QVERIFY2(run.results.first().refusal.startsWith(u"Keine Antwort: "_s), qPrintable(run.results.first().refusal));
+    }
+
+    // The head says 200, then the engine falls silent: no acceptance, however it began.
+    void stallAfterTheHeadIsNoAcceptance()
+    {
+        RawHttpServer engine([](const QByteArray &, QTcpSocket *socket) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nangenommen");
+            return false;
+        });
+        QVERIFY(engine.start());
+        QNetworkAccessManager network;
+        IndexNowAnnouncer announcer(&network);
+        FetchPolicy quick = FetchPolicies::indexNow();
+        quick.silenceMs = 300;
+        announcer.setFetchPolicy(quick);
+        EngineTemplate tpl;
+        tpl.basicUrl = engine.url(u"/indexnow?url=KTQURL&key=KTQINDEXNOWKEY"_s);
+        const Run run = runAnnouncer(announcer, { { u"Still"_s, tpl } }, { u"http://www.beispiel.de/"_s });
+        QCOMPARE(run.results.size(), 1);
+        QCOMPARE(run.results.first().sent, 1);
+        QCOMPARE(run.results.first().accepted, 0);
+        QVERIFY2(run.results.first().refusal.contains(u"antwortet nicht innerhalb von 1 Sekunde"_s),
+            qPrintable(run.results.first().refusal));
+        QVERIFY(!IndexNowAnnouncer::summaryText(run.results, false).contains(u"1 von 1"_s));
     }
 
     void refusesToStart_data()

@@ -224,6 +224,88 @@ private Q_SLOTS:
         QVERIFY(!text.contains(u"aus.DE<br><span class=\"Z_error\">nicht gefunden"_s));
     }
 
+    // An engine that answers 500 or redirects without end was not asked: its line says so,
+    // even when its error page happens to name the site.
+    void brokenAnswersReadFehler_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("500") << u"/fehler"_s;
+        QTest::newRow("redirect loop") << u"/kreis"_s;
+    }
+
+    void brokenAnswersReadFehler()
+    {
+        QFETCH(QString, path);
+        TestHttpServer broken;
+        broken.server().Get("/fehler", [](const httplib::Request &, httplib::Response &res) {
+            res.status = 500;
+            res.set_content(
+                u"<p>www.bäckerei.test ist gerade nicht da</p>"_s.toStdString(), "text/html; charset=utf-8");
+        });
+        broken.server().Get("/kreis", [](const httplib::Request &, httplib::Response &res) {
+            res.status = 302;
+            res.set_header("Location", "/kreis2");
+        });
+        broken.server().Get("/kreis2", [](const httplib::Request &, httplib::Response &res) {
+            res.status = 301;
+            res.set_header("Location", "/kreis?weiter=1");
+        });
+        QVERIFY(broken.start());
+        writeTemplate(m_paths,
+            u"kaputt_DE.ran"_s,
+            u"[SETTINGS]\r\nBasicURL="_s + broken.url(path) + u"?q=KTQKEYWORD&start=KTQPOS\r\n"_s);
+        RankingCheck check(m_paths);
+        QSignalSpy lines(&check, &RankingCheck::progressLine);
+        QSignalSpy finished(&check, &RankingCheck::finished);
+        RankingRequest request;
+        request.siteAddress = u"www.bäckerei.test"_s;
+        request.searchTerm = u"Brot"_s;
+        request.maxPage = 3;
+        request.engines = { u"kaputt_DE"_s };
+        QVERIFY(check.start(request));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(check.results().size(), 1);
+        QCOMPARE(check.results().at(0).outcome, RankingResult::Failed);
+        QCOMPARE(check.results().at(0).page, 1);
+        QCOMPARE(lines.constLast().at(0).toString(),
+            u"Position: kaputt.DE / Fehler: Seite 1 konnte nicht abgerufen werden"_s);
+    }
+
+    // A site typed with umlauts is found on a UTF-8 result page in either of its forms.
+    void umlautSiteInBothForms_data()
+    {
+        QTest::addColumn<QByteArray>("listed");
+        QTest::newRow("Unicode") << u"https://www.bäckerei-müller.de/brot"_s.toUtf8();
+        QTest::newRow("xn--") << QByteArray("https://www.xn--bckerei-mller-bfb28a.de/brot");
+    }
+
+    void umlautSiteInBothForms()
+    {
+        QFETCH(QByteArray, listed);
+        TestHttpServer engine;
+        const std::string page = u"<html><body><p>Grüß Gott</p>\n<a href=\""_s.toStdString() + listed.toStdString()
+            + u"\">Bäckerei Müller</a></body></html>"_s.toStdString();
+        engine.server().Get("/suche", [page](const httplib::Request &, httplib::Response &res) {
+            res.set_content(page, "text/html; charset=utf-8");
+        });
+        QVERIFY(engine.start());
+        writeTemplate(m_paths,
+            u"utf_DE.ran"_s,
+            u"[SETTINGS]\r\nBasicURL="_s + engine.url(u"/suche"_s) + u"?q=KTQKEYWORD&start=KTQPOS\r\n"_s);
+        RankingCheck check(m_paths);
+        QSignalSpy finished(&check, &RankingCheck::finished);
+        RankingRequest request;
+        request.siteAddress = u"www.bäckerei-müller.de"_s;
+        request.searchTerm = u"Bäcker"_s;
+        request.maxPage = 2;
+        request.engines = { u"utf_DE"_s };
+        QVERIFY(check.start(request));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(check.results().size(), 1);
+        QCOMPARE(check.results().at(0).outcome, RankingResult::Found);
+        QCOMPARE(check.results().at(0).page, 1);
+    }
+
     void noPageSearchedLeavesTheLinkEmpty()
     {
         RankingCheck check(m_paths);

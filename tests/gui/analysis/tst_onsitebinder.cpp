@@ -12,6 +12,7 @@
 #include "gui/semiauto/browserwait.h"
 #include "gui/semiauto/webbrowser.h"
 #include "serviceproxy.h"
+#include "testhttpserver.h"
 
 #include <QDir>
 #include <QImage>
@@ -20,9 +21,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +58,8 @@ private Q_SLOTS:
     void onsiteRunFromStart();
     void pageViewsFromStart_data();
     void pageViewsFromStart();
+    void stopEndsARunOnAnEndlessPage_data();
+    void stopEndsARunOnAnEndlessPage();
 
 private:
     QString base() const { return u"http://127.0.0.1:"_s + QString::number(m_server->proxy().port()); }
@@ -202,6 +208,63 @@ void TestOnsiteBinder::pageViewsFromStart()
         QVERIFY(
             m_form->screen()->grabWindow(m_form->winId()).save(shot + u"-kind"_s + QString::number(kind) + u".png"_s));
     }
+}
+
+void TestOnsiteBinder::stopEndsARunOnAnEndlessPage_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("onsite") << 1;
+    QTest::newRow("load time") << 9;
+    QTest::newRow("spider view") << 10;
+    QTest::newRow("text to code") << 12;
+}
+
+void TestOnsiteBinder::stopEndsARunOnAnEndlessPage()
+{
+    QFETCH(int, kind);
+    // A page that never ends, sent steadily: neither silent nor soon past the size limit, so
+    // only Stop ends the run within the test.
+    RawHttpServer endless([](const QByteArray &request, QTcpSocket *socket) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<html><body>");
+        if (request.startsWith("HEAD "))
+            return true;
+        auto *timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket] {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024)
+                socket->write(QByteArray(1024, 'x'));
+        });
+        timer->start(20);
+        return false;
+    });
+    QVERIFY(endless.start());
+    AnalysisPage *page = m_controller->page();
+    const QString report = analysisReportFile(m_form->paths().tempFolder);
+    QFile::remove(report);
+    page->Labelclick(kind);
+    page->addressEdit()->setText(endless.url(u"/ohne-ende.html"_s));
+    QSignalSpy onsite(m_binder, &OnsiteBinder::runFinished);
+    QSignalSpy views(m_views, &PageViewBinder::runFinished);
+    QSignalSpy status(page, &AnalysisPage::runStatus);
+    QTest::mouseClick(page->startButton(), Qt::LeftButton);
+    QVERIFY(page->isRunActive());
+    QVERIFY(page->stopButton()->isEnabled());
+    QTRY_VERIFY(std::any_of(endless.requests().cbegin(), endless.requests().cend(), [](const QByteArray &r) {
+        return r.startsWith("GET /ohne-ende.html");
+    }));
+
+    QTest::mouseClick(page->stopButton(), Qt::LeftButton);
+    // Ended at once: the page is free again before the event loop turns.
+    QVERIFY(!page->isRunActive());
+    QVERIFY(!page->stopButton()->isEnabled());
+    QVERIFY(page->startButton()->isEnabled());
+    QCOMPARE(onsite.size() + views.size(), 1);
+    QVERIFY(!(onsite.isEmpty() ? views : onsite).constFirst().at(0).toBool());
+    QCOMPARE(status.size(), 1);
+    QVERIFY(status.constFirst().at(0).toString().contains(u"abgebrochen; es wurde kein Bericht geschrieben"_s));
+    QTest::qWait(200);
+    QCOMPARE(onsite.size() + views.size(), 1);
+    QVERIFY(!QFile::exists(report));
+    QVERIFY(MessageBox::shownTexts().isEmpty());
 }
 
 QTEST_MAIN(TestOnsiteBinder)
