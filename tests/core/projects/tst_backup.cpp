@@ -112,6 +112,7 @@ private Q_SLOTS:
     void fileAndFolderOfOneNameAreNamedAsSuch_data();
     void fileAndFolderOfOneNameAreNamedAsSuch();
     void clashingRestoreLeavesTheProjectsUntouched();
+    void fileNamedLikeAProjectFolderIsAClash();
     void damagedArchiveIsExplainedInGerman();
     void backupKeepsTheIndexNowKey();
     void restoreTakesOnlyWhatAnExportWrites();
@@ -407,6 +408,31 @@ void TestBackup::fileAndFolderOfOneNameAreNamedAsSuch()
 }
 
 void TestBackup::clashingRestoreLeavesTheProjectsUntouched()
+{
+    // "Notizen" is a file beside the projects; the backup has a folder of that name.
+    writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Eins\r\n");
+    writeFile(m_projects + u"Project_0001/Google.ser"_s, "alt");
+    writeFile(m_projects + u"Project_0002/Project.ini"_s, "[SETTINGS]\r\nTitel=Zwei\r\n");
+    writeFile(m_projects + u"Notizen"_s, "eine Datei");
+    const QString archive = m_base + u"alle.qvb"_s;
+    QVERIFY(writeZip(archive,
+        { { "templates/", {} },
+            { "Project_0001/Project.ini", "[SETTINGS]\r\nTitel=Neu\r\n" },
+            { "notizen/liste.txt", "ein Ordner" } }));
+    const QStringList before = snapshot(m_base, m_temp);
+
+    const ProjectBackup backup(m_projects, m_temp);
+    QString error;
+    QVERIFY(!backup.restoreComplete(archive, &error));
+    QVERIFY2(error.contains(u"\"Notizen\" ist im Projektordner eine Datei"_s), qPrintable(error));
+    QCOMPARE(snapshot(m_base, m_temp), before);
+    QCOMPARE(readFile(m_projects + u"Project_0001/Google.ser"_s), QByteArray("alt"));
+    QCOMPARE(ProjectStore(m_projects).LoadProject(u"Project_0002"_s)->name, u"Zwei"_s);
+    QVERIFY(!QFileInfo::exists(backup.stagingFolder()));
+    QVERIFY(!QFileInfo::exists(backup.setAsideFolder()));
+}
+
+void TestBackup::fileNamedLikeAProjectFolderIsAClash()
 {
     // "Project_0003" is a file beside the projects; the backup has a project folder of that name.
     writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Eins\r\n");
