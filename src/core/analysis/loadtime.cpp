@@ -254,7 +254,7 @@ void LoadTimeAnalysis::onPage(const FetchResult &page)
     }
     m_sourceBytes = page.body.size();
     const QUrl pageUrl = page.finalUrl;
-    const PageReferences refs = ReadPageReferences(page.text, pageUrl);
+    const PageReferences refs = ReadPageReferences(Onsite::DecodePage(page.body, page.contentType), pageUrl);
     m_frameset = refs.frameset;
     for (const QUrl &url : refs.elements) {
         LoadedElement e;
@@ -272,9 +272,12 @@ void LoadTimeAnalysis::fetchNext()
         return;
     }
     fetch(m_elements.at(m_next).url, FetchPolicies::analysisElement(), [this](const FetchResult &element) {
-        // An error page is no element: only a whole 2xx answer has a size.
+        // An error page is no element: only a 2xx answer has a size. One past the limit
+        // counts with the limit: at least that much is loaded with the page.
         if (element.ok())
             m_elements[m_next].bytes = element.body.size();
+        else if (element.error == FetchResult::Error::TooLarge)
+            m_elements[m_next].bytes = FetchPolicies::analysisElement().maxBodyBytes;
         ++m_next;
         fetchNext();
     });

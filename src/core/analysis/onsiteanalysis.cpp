@@ -138,7 +138,9 @@ void OnsiteAnalysis::onPage(const FetchResult &page)
     m_url = page.finalUrl;
     m_host = m_url.host();
 
-    const QString &html = page.text;
+    // The analyses' own reading: the declared charset, plus the repair of umlauts read as two
+    // characters on pages decoded as Windows-1252.
+    const QString html = Onsite::DecodePage(page.body, page.contentType);
     const QStringList source = html.split(QRegularExpression(u"\r\n|\r|\n"_s));
     int tables = 0;
     int titles = 0;

@@ -312,7 +312,7 @@ void PageViewAnalysis::onReply(const FetchResult &page)
         Q_EMIT finished(false, message);
         return;
     }
-    const QString &html = page.text;
+    const QString html = Onsite::DecodePage(page.body, page.contentType);
     const SpiderView view = ReadSpiderView(html, page.finalUrl);
     QStringList lines;
     if (m_view == View::Spider) {

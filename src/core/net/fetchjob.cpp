@@ -310,7 +310,10 @@ void FetchJob::finish(FetchResult::Error error)
     if (m_result.finalUrl.isEmpty())
         m_result.finalUrl = m_current;
     m_result.error = error;
-    m_result.reason = fetchReason(error, m_current, m_policy, m_result.status);
+    // A silence while connecting is measured by the connect limit, and the reason names it.
+    FetchPolicy said = m_policy;
+    said.silenceMs = m_silence.interval();
+    m_result.reason = fetchReason(error, m_current, said, m_result.status);
     if (m_policy.decodeText && !m_result.body.isEmpty())
         m_result.text = decodePageBody(m_result.body, m_result.contentType);
     if (error != FetchResult::Error::None)

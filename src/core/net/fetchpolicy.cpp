@@ -37,9 +37,13 @@ QString serverName(const QUrl &url)
 namespace FetchPolicies {
 
 // Analyses read one page a person looks at: generous time, a size no real page reaches.
+// They decode it themselves (Onsite::DecodePage: the same order, plus the repair of umlauts
+// read as two characters).
 FetchPolicy analysisPage()
 {
-    return policy("analysis page", 10 * MB, 30000, 120000);
+    FetchPolicy p = policy("analysis page", 10 * MB, 30000, 120000);
+    p.decodeText = false;
+    return p;
 }
 
 FetchPolicy analysisElement()

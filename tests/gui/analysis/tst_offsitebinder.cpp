@@ -22,7 +22,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -39,12 +42,14 @@ private Q_SLOTS:
     void offsiteRunFromStart();
     void comparisonNeedsSecondAddress();
     void comparisonRunFromStart();
+    void stopEndsTheRunWithoutReport();
 
 private:
     QTemporaryDir *m_dir = nullptr;
     std::unique_ptr<TMainForm> m_form;
     AnalysisController *m_controller = nullptr;
     std::unique_ptr<ServiceProxy> m_proxy;
+    std::atomic_int m_serviceDelayMs { 0 };
     QNetworkAccessManager *m_network = nullptr;
     OffsiteBinder *m_binder = nullptr;
 };
@@ -70,7 +75,10 @@ void TestOffsiteBinder::init()
         "[WikipediaMentions]\r\nEnabled=1\r\nUrl=http://svc.test/wiki?srsearch=%SITE%\r\nRule=json\r\n"
         "Field=query.searchinfo.totalhits\r\n"
         "[GoogleSiteCount]\r\nEnabled=0\r\nUrl=http://svc.test/google?q=%SITE%\r\nRule=resultcount\r\n"));
-    m_proxy = std::make_unique<ServiceProxy>([](const ServiceProxy::Request &r) -> QByteArray {
+    m_serviceDelayMs = 0;
+    m_proxy = std::make_unique<ServiceProxy>([this](const ServiceProxy::Request &r) -> QByteArray {
+        if (const int delay = m_serviceDelayMs.load(); delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         if (r.target.startsWith("/bing"))
             return ServiceProxy::ok("<span class=\"sb_count\">1,234 results</span>");
         if (r.target.startsWith("/wiki"))
@@ -99,6 +107,36 @@ void TestOffsiteBinder::cleanup()
     m_proxy.reset();
     delete m_dir;
     m_dir = nullptr;
+}
+
+// A slow service holds the run; Stop ends it at once and no report follows later.
+void TestOffsiteBinder::stopEndsTheRunWithoutReport()
+{
+    m_serviceDelayMs = 1500;
+    AnalysisPage *page = m_controller->page();
+    page->Labelclick(2);
+    page->addressEdit()->setText(u"www.kaffee-und-kuchen.test"_s);
+    const QString report = analysisReportFile(m_form->paths().tempFolder);
+    QFile::remove(report);
+    QSignalSpy finished(m_binder, &OffsiteBinder::runFinished);
+    QSignalSpy status(page, &AnalysisPage::runStatus);
+    QTest::mouseClick(page->startButton(), Qt::LeftButton);
+    QVERIFY(m_binder->isRunning());
+    QVERIFY(page->stopButton()->isEnabled());
+    QTest::qWait(200);
+
+    QTest::mouseClick(page->stopButton(), Qt::LeftButton);
+    QVERIFY(!m_binder->isRunning());
+    QVERIFY(!page->isRunActive());
+    QVERIFY(page->startButton()->isEnabled());
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!finished.constFirst().at(0).toBool());
+    QCOMPARE(status.size(), 1);
+    QVERIFY(status.constFirst().at(0).toString().contains(u"abgebrochen; es wurde kein Bericht geschrieben"_s));
+    QTest::qWait(2000);
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!QFile::exists(report));
+    QVERIFY(MessageBox::shownTexts().isEmpty());
 }
 
 void TestOffsiteBinder::offsiteRunFromStart()

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -171,6 +172,38 @@ private Q_SLOTS:
 
         if (!shot.isEmpty())
             form.grab().save(shot + u"/sitemapform.png"_s);
+    }
+
+    // Stop ends a run whose engine has fallen silent and tells what was sent before it.
+    void stopEndsTheAnnouncement()
+    {
+        MessageBox::clearShown();
+        RawHttpServer silent([](const QByteArray &, QTcpSocket *) { return false; });
+        QVERIFY(silent.start());
+        QNetworkAccessManager network;
+        SitemapAnnounceInput input;
+        input.sitemapAddress = u"https://www.müller.de/sitemap.xml"_s;
+        input.addresses = { u"https://www.m%C3%BCller.de/"_s };
+        input.indexNowKey = u"0123456789abcdef0123456789abcdef"_s;
+        EngineTemplate tpl;
+        tpl.basicUrl = silent.url(u"/indexnow?url=KTQURL&key=KTQINDEXNOWKEY"_s);
+        input.engines = { { u"IndexNow_COM"_s, tpl } };
+        input.network = &network;
+        TSitemapAnnounceDialog dialog(input);
+        QVERIFY(!dialog.stopButton()->isEnabled());
+        MessageBox::setNextAnswers({ QMessageBox::Yes });
+        dialog.sendAddresses();
+        QVERIFY(dialog.announcer()->isRunning());
+        QVERIFY(dialog.stopButton()->isEnabled());
+        QVERIFY(!dialog.sendButton()->isEnabled());
+        QTRY_VERIFY(!silent.requests().isEmpty());
+
+        dialog.stopButton()->click();
+        QVERIFY(!dialog.announcer()->isRunning());
+        QVERIFY(!dialog.stopButton()->isEnabled());
+        QVERIFY(dialog.sendButton()->isEnabled());
+        QCOMPARE(MessageBox::shownTexts().constLast(),
+            u"Die Anmeldung wurde abgebrochen.\nIndexNow_COM: 0 von 1 Adresse(n) angenommen."_s);
     }
 
     // Without a key nothing can be sent, and the window says where the key is made.

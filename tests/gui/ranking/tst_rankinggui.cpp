@@ -48,6 +48,7 @@ private Q_SLOTS:
     void invalidPageNumberKeepsThePrevious();
     void runShowsProgressAndReport();
     void closingWhileRunningAsks();
+    void stopEndsTheRunWithoutReport();
     void lastReportCommand();
     void renderForReview();
 
@@ -275,6 +276,31 @@ void TestRankingGui::closingWhileRunningAsks()
     QVERIFY(!form->check()->isRunning());
     QVERIFY(!QFile::exists(form->check()->reportPath()));
     QVERIFY(form->startButton()->isEnabled());
+}
+
+void TestRankingGui::stopEndsTheRunWithoutReport()
+{
+    m_form->command(u"Ranking Analyse"_s)->trigger();
+    TRankingForm *form = m_ranking->rankingForm();
+    QVERIFY(!form->stopButton()->isEnabled());
+    form->searchTermEdit()->setText(u"Brot"_s);
+    form->siteAddressEdit()->setText(u"nirgends.test"_s);
+    Q_EMIT form->siteAddressEdit()->textEdited(u"nirgends.test"_s);
+    form->maxPageEdit()->setText(u"200"_s);
+    form->startButton()->click();
+    QVERIFY(form->check()->isRunning());
+    QVERIFY(form->stopButton()->isEnabled());
+    QTRY_VERIFY(logLines().size() >= 2);
+
+    form->stopButton()->click();
+    QVERIFY(!form->check()->isRunning());
+    QVERIFY(form->startButton()->isEnabled());
+    QVERIFY(form->closeButton()->isEnabled());
+    QVERIFY(!form->stopButton()->isEnabled());
+    QCOMPARE(logLines().constLast(), u"Die Ranking-Analyse wurde abgebrochen; es wurde kein Bericht geschrieben."_s);
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(form->check()->reportPath()));
+    QVERIFY(!m_shown.contains(m_ranking->reportForm()));
 }
 
 void TestRankingGui::lastReportCommand()
