@@ -18,6 +18,8 @@ const QString kProbeKey = u"ConnectionProbe"_s;
 const QString kKeywordPageKey = u"KeywordSuggestionUrl"_s;
 const QString kFillAgentKey = u"FillBrowserUserAgent"_s;
 const QString kFillStartKey = u"FillBrowserStartPage"_s;
+const QString kUploadConsentKey = u"TemplateUploadConsent"_s;
+const QString kCollectionKey = u"TemplateCollectionUrl"_s;
 // In the order the reader takes them.
 const QString kKeysAfterTimeout[] = { u"ReSubmitDays"_s,
     u"ProxyRadioGroupBox"_s,
@@ -132,6 +134,17 @@ bool ProgramSettings::load(const QString &path)
     const QUrl startPage(ini.readString(kSection, kFillStartKey).trimmed());
     if (startPage.isValid() && !startPage.host().isEmpty())
         setFillBrowserStartPage(startPage);
+    const int consent = ini.readInteger(kSection, kUploadConsentKey, 0);
+    setTemplateUploadConsent(consent == 1 ? UploadConsent::Agreed
+            : consent == 2                ? UploadConsent::Declined
+                                          : UploadConsent::NotAsked);
+    const QUrl collection(ini.readString(kSection, kCollectionKey).trimmed(), QUrl::StrictMode);
+    // Only a web address; anything else means "no service", so nothing is sent.
+    const QString collectionScheme = collection.scheme().toLower();
+    setTemplateCollectionUrl(collection.isValid() && !collection.host().isEmpty()
+                && (collectionScheme == u"http"_s || collectionScheme == u"https"_s)
+            ? collection
+            : QUrl());
 
     setRetrysText(ini.readString(kSection, u"Retrys"_s, u"3"_s));
     setTimeoutText(ini.readString(kSection, u"Timeout"_s, u"1000"_s));
@@ -219,6 +232,14 @@ bool ProgramSettings::save(const QString &path, QString *error)
         ini.writeString(kSection, kFillStartKey, m_fillBrowserStartPage.toString());
     else
         ini.eraseKey(kSection, kFillStartKey);
+    if (m_templateUploadConsent != UploadConsent::NotAsked)
+        ini.writeInteger(kSection, kUploadConsentKey, int(m_templateUploadConsent));
+    else
+        ini.eraseKey(kSection, kUploadConsentKey);
+    if (!m_templateCollectionUrl.isEmpty())
+        ini.writeString(kSection, kCollectionKey, m_templateCollectionUrl.toString(QUrl::FullyEncoded));
+    else
+        ini.eraseKey(kSection, kCollectionKey);
 
     QString why;
     if (!ini.save(&why)) {
@@ -364,6 +385,18 @@ void ProgramSettings::setFillBrowserUserAgent(const QString &agent)
 void ProgramSettings::setFillBrowserStartPage(const QUrl &url)
 {
     if (assign(m_fillBrowserStartPage, url))
+        Q_EMIT changed();
+}
+
+void ProgramSettings::setTemplateUploadConsent(UploadConsent consent)
+{
+    if (assign(m_templateUploadConsent, consent))
+        Q_EMIT changed();
+}
+
+void ProgramSettings::setTemplateCollectionUrl(const QUrl &url)
+{
+    if (assign(m_templateCollectionUrl, url))
         Q_EMIT changed();
 }
 

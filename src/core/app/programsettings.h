@@ -127,6 +127,16 @@ public:
     QUrl fillBrowserStartPage() const { return m_fillBrowserStartPage; }
     void setFillBrowserStartPage(const QUrl &url);
 
+    /// Whether the user's own engine templates may be offered to the collection service
+    /// ("TemplateUploadConsent", written only once decided).
+    enum class UploadConsent { NotAsked = 0, Agreed = 1, Declined = 2 };
+    UploadConsent templateUploadConsent() const { return m_templateUploadConsent; }
+    void setTemplateUploadConsent(UploadConsent consent);
+    /// The collection service's address ("TemplateCollectionUrl"); empty by default, and
+    /// nothing is sent while it is empty.
+    QUrl templateCollectionUrl() const { return m_templateCollectionUrl; }
+    void setTemplateCollectionUrl(const QUrl &url);
+
     /// The proxy the given component should use with the current option.
     /// SystemProxy cannot be one QNetworkProxy; it gives QNetworkProxy::DefaultProxy.
     QNetworkProxy networkProxy(ProxyUse use = ProxyUse::Crawler) const;
@@ -177,4 +187,6 @@ private:
     QUrl m_keywordSuggestionUrl;
     QString m_fillBrowserUserAgent;
     QUrl m_fillBrowserStartPage;
+    UploadConsent m_templateUploadConsent = UploadConsent::NotAsked;
+    QUrl m_templateCollectionUrl;
 };

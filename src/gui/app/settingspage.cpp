@@ -52,6 +52,7 @@ SettingsPage::SettingsPage(ProgramSettings *settings, QWidget *parent)
     , m_logFileCheckBox(new QCheckBox(u"Logfile aktivieren"_s, this))
     , m_ignoreConnectionCheckBox(new QCheckBox(u"Warnungen bei Verbindungsproblemen ausblenden"_s, this))
     , m_updateCheckBox(new QCheckBox(u"Überprüfung auf neue Version  aktivieren"_s, this))
+    , m_uploadConsentCheckBox(new QCheckBox(u"Eigene Suchmaschinen-Vorlagen an die Vorlagensammlung senden"_s, this))
     , m_showLogButton(new QPushButton(u"Logdatei anzeigen"_s, this))
     , m_ownHeaderButton(new QPushButton(u"Eigenen Header für Berichte verwenden"_s, this))
     , m_restoreHeaderButton(new QPushButton(u"Original Header wiederherstellen"_s, this))
@@ -65,6 +66,11 @@ SettingsPage::SettingsPage(ProgramSettings *settings, QWidget *parent)
     crawlerForm->addRow(u"TimeOut (ms)"_s, m_timeoutEdit);
     crawlerForm->addRow(u"Tage nach denen Wiederanmeldungen sinnvoll sind"_s, m_daysEdit);
     crawlerForm->addRow(m_ignoreConnectionCheckBox);
+    m_uploadConsentCheckBox->setObjectName(u"UploadConsentCheckBox"_s);
+    m_uploadConsentCheckBox->setToolTip(
+        u"Gesendet werden nur Name, Adresse der Anmeldeseite und Feldzuordnung, keine Kontaktdaten. Ohne "
+        "eingerichtete Adresse der Vorlagensammlung wird nichts gesendet."_s);
+    crawlerForm->addRow(m_uploadConsentCheckBox);
 
     auto *proxyBox = new QGroupBox(u"Proxy-Server Optionen "_s, this);
     auto *proxyLayout = new QVBoxLayout(proxyBox);
@@ -189,6 +195,11 @@ SettingsPage::SettingsPage(ProgramSettings *settings, QWidget *parent)
             onIgnoreConnectionClicked(on);
     });
     connect(m_updateCheckBox, &QCheckBox::toggled, this, &SettingsPage::updateCheckToggled);
+    connect(m_uploadConsentCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_filling)
+            m_settings->setTemplateUploadConsent(
+                on ? ProgramSettings::UploadConsent::Agreed : ProgramSettings::UploadConsent::Declined);
+    });
     connect(m_showLogButton, &QPushButton::clicked, this, &SettingsPage::showLog);
     connect(m_ownHeaderButton, &QPushButton::clicked, this, &SettingsPage::useOwnHeader);
     connect(m_restoreHeaderButton, &QPushButton::clicked, this, &SettingsPage::restoreOriginalHeader);
@@ -245,6 +256,7 @@ void SettingsPage::refreshFromSettings()
     m_completeCheckBox->setChecked(m_settings->completeCheck());
     m_logFileCheckBox->setChecked(m_settings->logFile());
     m_ignoreConnectionCheckBox->setChecked(m_settings->ignoreConnection());
+    m_uploadConsentCheckBox->setChecked(m_settings->templateUploadConsent() == ProgramSettings::UploadConsent::Agreed);
     m_filling = false;
 }
 

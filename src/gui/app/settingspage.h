@@ -51,6 +51,8 @@ public:
     QCheckBox *completeCheckBox() const { return m_completeCheckBox; }
     QCheckBox *logFileCheckBox() const { return m_logFileCheckBox; }
     QCheckBox *ignoreConnectionCheckBox() const { return m_ignoreConnectionCheckBox; }
+    /// Whether own engine templates may be sent to the collection service.
+    QCheckBox *uploadConsentCheckBox() const { return m_uploadConsentCheckBox; }
     QPushButton *showLogButton() const { return m_showLogButton; }
 
 Q_SIGNALS:
@@ -93,6 +95,7 @@ private:
     QCheckBox *m_logFileCheckBox;
     QCheckBox *m_ignoreConnectionCheckBox;
     QCheckBox *m_updateCheckBox;
+    QCheckBox *m_uploadConsentCheckBox;
     QPushButton *m_showLogButton;
     QPushButton *m_ownHeaderButton;
     QPushButton *m_restoreHeaderButton;

@@ -50,6 +50,14 @@ QGroupBox *group(const QString &title, QWidget *parent)
     return box;
 }
 
+// The group titles are bold; what stands inside them is not.
+void plain(QWidget *widget)
+{
+    QFont font = widget->font();
+    font.setBold(false);
+    widget->setFont(font);
+}
+
 } // namespace
 
 TAddForm::TAddForm(
@@ -90,30 +98,30 @@ void TAddForm::buildUi()
         "eigenen Suchmaschinen bei einem Update nicht gelöscht/verändert."_s,
         intro);
     explanation->setWordWrap(true);
-    explanation->setFont(font());
+    plain(explanation);
     introLayout->addWidget(explanation);
     root->addWidget(intro);
 
     auto *details = group(u"1. Angaben "_s, this);
     auto *detailsLayout = new QVBoxLayout(details);
     auto *nameLabel = new QLabel(u"Name der Suchmaschine/Webkatalog:"_s, details);
-    nameLabel->setFont(font());
+    plain(nameLabel);
     m_nameEdit = new QLineEdit(details);
     m_nameEdit->setObjectName(u"NameEdit"_s);
-    m_nameEdit->setFont(font());
+    plain(m_nameEdit);
     m_nameEdit->setMaxLength(OwnEngineMaxNameLength);
     nameLabel->setBuddy(m_nameEdit);
     auto *addressLabel
         = new QLabel(u"URL zu der Anmeldeseite: (z.B. https://www.beispiel-katalog.de/eintragen.html)"_s, details);
-    addressLabel->setFont(font());
+    plain(addressLabel);
     m_addressEdit = new QLineEdit(details);
     m_addressEdit->setObjectName(u"URLEdit"_s);
-    m_addressEdit->setFont(font());
+    plain(m_addressEdit);
     m_addressEdit->setMaxLength(OwnEngineMaxAddressLength);
     addressLabel->setBuddy(m_addressEdit);
     m_clipboardButton = new QPushButton(u"URL aus Zwischenablage"_s, details);
     m_clipboardButton->setObjectName(u"ClipboardButton"_s);
-    m_clipboardButton->setFont(font());
+    plain(m_clipboardButton);
     m_clipboardButton->setToolTip(u"Fügen Sie eine sich in der Zwischenablage befindliche URL ein."_s);
     auto *addressRow = new QHBoxLayout;
     addressRow->addWidget(m_addressEdit, 1);
@@ -128,10 +136,10 @@ void TAddForm::buildUi()
     auto *recordLayout = new QHBoxLayout(record);
     m_recordButton = new QPushButton(u"Parameter hinzufügen"_s, record);
     m_recordButton->setObjectName(u"RecordButton"_s);
-    m_recordButton->setFont(font());
+    plain(m_recordButton);
     m_rulesLabel = new QLabel(record);
     m_rulesLabel->setObjectName(u"RulesLabel"_s);
-    m_rulesLabel->setFont(font());
+    plain(m_rulesLabel);
     recordLayout->addWidget(m_recordButton);
     recordLayout->addWidget(m_rulesLabel, 1);
     root->addWidget(record);
@@ -140,7 +148,7 @@ void TAddForm::buildUi()
     auto *saveLayout = new QHBoxLayout(save);
     m_saveButton = new QPushButton(u"Abspeichern"_s, save);
     m_saveButton->setObjectName(u"SaveButton"_s);
-    m_saveButton->setFont(font());
+    plain(m_saveButton);
     saveLayout->addWidget(m_saveButton);
     saveLayout->addStretch(1);
     root->addWidget(save);
@@ -149,10 +157,10 @@ void TAddForm::buildUi()
     auto *removeLayout = new QHBoxLayout(remove);
     m_engineList = new QComboBox(remove);
     m_engineList->setObjectName(u"EngineList"_s);
-    m_engineList->setFont(font());
+    plain(m_engineList);
     m_deleteButton = new QPushButton(u"löschen"_s, remove);
     m_deleteButton->setObjectName(u"DeleteButton"_s);
-    m_deleteButton->setFont(font());
+    plain(m_deleteButton);
     removeLayout->addWidget(m_engineList, 1);
     removeLayout->addWidget(m_deleteButton);
     root->addWidget(remove);
@@ -310,8 +318,8 @@ bool TAddForm::saveTemplate()
     }
     if (!existed)
         log(u" Added Halfautomated Engine: "_s + fileName);
-    Q_EMIT templateSaved(name, address, lines);
     MessageBox::information(this, u"Information"_s, u"Ihre eigene Suchmaschine/Webkatalog wurde abgespeichert!"_s);
+    Q_EMIT templateSaved(name, address, lines);
     Q_EMIT enginesChanged();
     reset();
     return true;

@@ -11,6 +11,7 @@
 #include "core/projects/currentproject.h"
 #include "core/semiauto/semiautorecords.h"
 #include "core/semiauto/semiautorun.h"
+#include "core/semiauto/templateexchange.h"
 #include "core/submission/recordset.h"
 #include "gui/app/connectioncheckdialog.h"
 #include "gui/app/mainform.h"
@@ -75,6 +76,19 @@ void SemiAutoController::install()
             fillList();
     });
     connect(m_page, &SemiAutoPage::ownEnginesRequested, this, &SemiAutoController::showAddForm);
+    m_exchange = new TemplateExchange(settings, TemplateExchange::Sender(), this);
+    m_exchange->setSender(TemplateExchange::fetchSender(form->networkManager(), m_exchange));
+    connect(m_addForm, &TAddForm::templateSaved, this, &SemiAutoController::offerTemplate);
+    connect(m_exchange, &TemplateExchange::sent, this, [this](const QString &name) {
+        if (m_main)
+            m_main->setStatusText(u"Die Vorlage \""_s + name + u"\" wurde an die Vorlagensammlung gesendet."_s);
+    });
+    connect(m_exchange, &TemplateExchange::failed, this, [this](const QString &name, const QString &reason) {
+        MessageBox::warning(m_main,
+            programTitle(),
+            u"Die Vorlage \""_s + name + u"\" konnte nicht an die Vorlagensammlung gesendet werden:\n"_s + reason
+                + u"\n\nIhre Vorlage ist auf diesem Rechner gespeichert."_s);
+    });
     if (QAction *manage = form->command(CommandId::OwnEnginesManage)) {
         manage->setEnabled(true);
         connect(manage, &QAction::triggered, this, &SemiAutoController::showAddForm);
@@ -135,6 +149,30 @@ void SemiAutoController::showAddForm()
     if (isRunning())
         return;
     m_addForm->exec();
+}
+
+void SemiAutoController::offerTemplate(const QString &name, const QString &address, const QStringList &lines)
+{
+    switch (m_exchange->nextStep()) {
+    case TemplateExchange::Step::Nothing:
+        return;
+    case TemplateExchange::Step::AskConsent: {
+        const bool agreed = MessageBox::question(QApplication::activeModalWidget(),
+                                programTitle(),
+                                u"Möchten Sie Ihre Vorlage an die Vorlagensammlung senden, damit andere Anwender sie "
+                                "nutzen können?\n\nGesendet werden nur der Name, die Adresse der Anmeldeseite und die "
+                                "Feldzuordnung, keine Kontaktdaten. Sie können diese Entscheidung in den Einstellungen "
+                                "jederzeit ändern."_s)
+            == QMessageBox::Yes;
+        m_exchange->setConsent(agreed);
+        if (!agreed)
+            return;
+        break;
+    }
+    case TemplateExchange::Step::Send:
+        break;
+    }
+    m_exchange->offer(name, address, lines);
 }
 
 bool SemiAutoController::exportReport()

@@ -15,6 +15,7 @@ class QAction;
 class RecordSet;
 class SemiAutoPage;
 class GridReportExport;
+class TemplateExchange;
 class SemiAutoRun;
 class TAddForm;
 class TFillBrowserForm;
@@ -56,6 +57,10 @@ public:
     bool exportReport();
     /// Tests replace its file dialog and converter.
     GridReportExport *reportExport() const { return m_report.get(); }
+    /// Offers saved own templates to the collection service (after consent).
+    TemplateExchange *templateExchange() const { return m_exchange; }
+    /// After a template was saved: asks for consent the first time, then sends.
+    void offerTemplate(const QString &name, const QString &address, const QStringList &lines);
     const SemiAutoList &list() const { return m_list; }
     /// The ribbon buttons "Alle markieren" (opens the marking menu) and "keine markieren".
     QAction *markAllAction() const { return m_markAll; }
@@ -83,6 +88,7 @@ private:
     TFillBrowserForm *m_fillBrowser = nullptr;
     TAddForm *m_addForm = nullptr;
     std::unique_ptr<GridReportExport> m_report;
+    TemplateExchange *m_exchange = nullptr;
     QAction *m_markAll = nullptr;
     QAction *m_unmark = nullptr;
     QAction *m_startCommand = nullptr;

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -108,7 +109,8 @@ QString WebmasterController::projectFolder() const
 
 QString WebmasterController::keyringKey() const
 {
-    return u"GoogleWebmasterPassword/"_s + (m_project ? m_project->folder() : QString());
+    // The whole path: two data roots may both hold a "Project_0001".
+    return u"GoogleWebmasterPassword/"_s + QDir::cleanPath(projectFolder());
 }
 
 WebmasterLinks WebmasterController::links() const

@@ -3,6 +3,7 @@
 #include "core/app/programsettings.h"
 #include "core/projects/currentproject.h"
 #include "core/semiauto/semiautorecords.h"
+#include "core/semiauto/templateexchange.h"
 #include "core/submission/recordset.h"
 #include "core/text/linefile.h"
 #include "gui/app/mainform.h"
@@ -22,6 +23,8 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -65,6 +68,8 @@ private:
     std::unique_ptr<World> makeWorld();
 
     TestHttpServer m_server;
+    QMutex m_uploadMutex;
+    QList<QByteArray> m_uploads; // guarded by m_uploadMutex
     const QString m_page = u"http://www.groß-&-klein.de/brot?a=1+2"_s;
 };
 
@@ -73,6 +78,11 @@ void TestSemiAutoPage::initTestCase()
     MessageBox::setSuppressPlainBoxes(true);
     m_server.server().Get(R"(/form/(\w+))",
         [](const httplib::Request &, httplib::Response &res) { res.set_content(kForm, "text/html; charset=utf-8"); });
+    m_server.server().Post("/vorlagen", [this](const httplib::Request &req, httplib::Response &res) {
+        QMutexLocker lock(&m_uploadMutex);
+        m_uploads.append(QByteArray::fromStdString(req.body));
+        res.set_content("ok", "text/plain");
+    });
     QVERIFY(m_server.start());
 }
 
@@ -294,14 +304,43 @@ void TestSemiAutoPage::reportAndOwnEngineCommands()
                 .join(u'\n')
                 .contains(u"Generated Halfautomated Submission PDF-Report for Bäckerei Groß & Söhne"_s));
 
-    // A template saved in the editor shows in the list at once.
-    w->controller->addForm()->reset();
-    w->controller->addForm()->nameEdit()->setText(u"Neuer Katalog"_s);
-    w->controller->addForm()->addressEdit()->setText(u"https://katalog.test/neu"_s);
-    w->controller->addForm()->setRules({ u"f |Firma"_s });
-    QVERIFY(w->controller->addForm()->saveTemplate());
+    // A template saved in the editor shows in the list at once; the first one asks whether
+    // it may go to the collection service, and with "Ja" it goes there.
+    w->form->settings()->setTemplateCollectionUrl(m_server.qurl(u"/vorlagen"_s));
+    TAddForm *editor = w->controller->addForm();
+    editor->reset();
+    editor->nameEdit()->setText(u"Neuer Katalog"_s);
+    editor->addressEdit()->setText(u"https://katalog.test/neu?a=1&b=2"_s);
+    editor->setRules({ u"f |Firma"_s });
+    MessageBox::clearShown();
+    MessageBox::setNextAnswers({ QMessageBox::Yes });
+    QVERIFY(editor->saveTemplate());
     QCOMPARE(w->controller->list().rowCount(), 4);
     QCOMPARE(w->controller->list().lastRowNamed(u"Neuer_Katalog"_s), 3);
+    QVERIFY(MessageBox::shownTexts().last().startsWith(u"Möchten Sie Ihre Vorlage an die Vorlagensammlung senden"_s));
+    QCOMPARE(w->form->settings()->templateUploadConsent(), ProgramSettings::UploadConsent::Agreed);
+    QTRY_COMPARE(([this] {
+        QMutexLocker lock(&m_uploadMutex);
+        return m_uploads.size();
+    }()),
+        1);
+    {
+        QMutexLocker lock(&m_uploadMutex);
+        QVERIFY(
+            m_uploads.first().startsWith("name=Neuer%20Katalog&url=https%3A%2F%2Fkatalog.test%2Fneu%3Fa%3D1%26b%3D2"));
+    }
+
+    // Declined in the settings: the next template stays here, unasked.
+    w->form->settings()->setTemplateUploadConsent(ProgramSettings::UploadConsent::Declined);
+    editor->nameEdit()->setText(u"Zweiter"_s);
+    editor->addressEdit()->setText(u"https://katalog.test/zwei"_s);
+    editor->setRules({ u"f |Firma"_s });
+    MessageBox::clearShown();
+    QVERIFY(editor->saveTemplate());
+    QCOMPARE(MessageBox::shownTexts(), QStringList { u"Ihre eigene Suchmaschine/Webkatalog wurde abgespeichert!"_s });
+    QCOMPARE(w->controller->templateExchange()->nextStep(), TemplateExchange::Step::Nothing);
+    QMutexLocker lock(&m_uploadMutex);
+    QCOMPARE(m_uploads.size(), 1);
 }
 
 QTEST_MAIN(TestSemiAutoPage)
