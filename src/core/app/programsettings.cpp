@@ -18,6 +18,7 @@ const QString kProbeKey = u"ConnectionProbe"_s;
 const QString kKeywordPageKey = u"KeywordSuggestionUrl"_s;
 const QString kFillAgentKey = u"FillBrowserUserAgent"_s;
 const QString kFillStartKey = u"FillBrowserStartPage"_s;
+const QString kCheckFilesKey = u"BrokenLinksCheckFiles"_s;
 const QString kUploadConsentKey = u"TemplateUploadConsent"_s;
 const QString kCollectionKey = u"TemplateCollectionUrl"_s;
 // In the order the reader takes them.
@@ -134,6 +135,7 @@ bool ProgramSettings::load(const QString &path)
     const QUrl startPage(ini.readString(kSection, kFillStartKey).trimmed());
     if (startPage.isValid() && !startPage.host().isEmpty())
         setFillBrowserStartPage(startPage);
+    setBrokenLinksCheckFiles(ini.readBool(kSection, kCheckFilesKey, true));
     const int consent = ini.readInteger(kSection, kUploadConsentKey, 0);
     setTemplateUploadConsent(consent == 1 ? UploadConsent::Agreed
             : consent == 2                ? UploadConsent::Declined
@@ -232,6 +234,10 @@ bool ProgramSettings::save(const QString &path, QString *error)
         ini.writeString(kSection, kFillStartKey, m_fillBrowserStartPage.toString());
     else
         ini.eraseKey(kSection, kFillStartKey);
+    if (!m_brokenLinksCheckFiles)
+        ini.writeString(kSection, kCheckFilesKey, bit(false));
+    else
+        ini.eraseKey(kSection, kCheckFilesKey);
     if (m_templateUploadConsent != UploadConsent::NotAsked)
         ini.writeInteger(kSection, kUploadConsentKey, int(m_templateUploadConsent));
     else
@@ -385,6 +391,12 @@ void ProgramSettings::setFillBrowserUserAgent(const QString &agent)
 void ProgramSettings::setFillBrowserStartPage(const QUrl &url)
 {
     if (assign(m_fillBrowserStartPage, url))
+        Q_EMIT changed();
+}
+
+void ProgramSettings::setBrokenLinksCheckFiles(bool on)
+{
+    if (assign(m_brokenLinksCheckFiles, on))
         Q_EMIT changed();
 }
 

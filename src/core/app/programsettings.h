@@ -127,6 +127,11 @@ public:
     QUrl fillBrowserStartPage() const { return m_fillBrowserStartPage; }
     void setFillBrowserStartPage(const QUrl &url);
 
+    /// Whether the broken-links audit also checks the pictures, scripts, style sheets and
+    /// documents the pages reference ("BrokenLinksCheckFiles", on by default, written only
+    /// when off).
+    bool brokenLinksCheckFiles() const { return m_brokenLinksCheckFiles; }
+    void setBrokenLinksCheckFiles(bool on);
     /// Whether the user's own engine templates may be offered to the collection service
     /// ("TemplateUploadConsent", written only once decided).
     enum class UploadConsent { NotAsked = 0, Agreed = 1, Declined = 2 };
@@ -187,6 +192,7 @@ private:
     QUrl m_keywordSuggestionUrl;
     QString m_fillBrowserUserAgent;
     QUrl m_fillBrowserStartPage;
+    bool m_brokenLinksCheckFiles = true;
     UploadConsent m_templateUploadConsent = UploadConsent::NotAsked;
     QUrl m_templateCollectionUrl;
 };

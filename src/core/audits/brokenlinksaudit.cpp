@@ -12,12 +12,27 @@ void BrokenLinksAudit::pageReceived(const QString &, const QString &url)
 
 void BrokenLinksAudit::errorFound(const QString &url, const QString &referrer)
 {
+    // Named as the page wrote it: a redirect chain's hops are not what the author must mend.
+    THttpScan *crawler = scan();
+    const QString link = crawler ? crawler->errorLinkUrl() : url;
+    const bool file = crawler && crawler->errorIsFile();
     // "$" marks addresses built by scripts; they are no links a visitor follows.
-    if (url.contains(u'$') || !PageCollection::qualifiesAsPage(url))
+    if (link.contains(u'$') || (!file && !PageCollection::qualifiesAsPage(link)))
         return;
-    addLine(u"Broken Link ----- Die URL "_s + url + u" wird nicht gefunden! (Quelle: "_s + referrer + u")"_s);
-    m_broken.append(url);
+    addLine(u"Broken Link ----- Die URL "_s + link + u" wird nicht gefunden! (Quelle: "_s + referrer + u")"_s);
+    m_broken.append(link);
     countSecond();
+}
+
+void BrokenLinksAudit::takeCrawler(THttpScan *scan)
+{
+    scan->setCheckFiles(m_checkFiles);
+}
+
+void BrokenLinksAudit::releaseCrawler(THttpScan *scan)
+{
+    // The crawler serves other purposes next; none of them wants the files fetched.
+    scan->setCheckFiles(false);
 }
 
 void BrokenLinksAudit::runEnded()

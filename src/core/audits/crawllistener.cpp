@@ -31,10 +31,13 @@ void CrawlListener::attach(THttpScan *scan)
         errorFound(url, m_scan ? m_scan->errorReferrer() : QString());
     });
     m_connections << connect(scan, &THttpScan::OnWorking, this, &CrawlListener::onWorking);
+    takeCrawler(scan);
 }
 
 void CrawlListener::detach()
 {
+    if (m_scan && !m_connections.isEmpty())
+        releaseCrawler(m_scan);
     for (const QMetaObject::Connection &connection : std::as_const(m_connections))
         disconnect(connection);
     m_connections.clear();

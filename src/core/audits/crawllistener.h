@@ -53,6 +53,10 @@ protected:
         Q_UNUSED(referrer)
     }
     virtual void runEnded() { }
+    /// The listener takes the crawler for a run (before it starts) and lets go of it again:
+    /// a listener that sets crawler options for its run restores them here.
+    virtual void takeCrawler(THttpScan *scan) { Q_UNUSED(scan) }
+    virtual void releaseCrawler(THttpScan *scan) { Q_UNUSED(scan) }
 
 private:
     void onWorking(bool working);

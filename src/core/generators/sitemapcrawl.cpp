@@ -1,5 +1,6 @@
 #include "sitemapcrawl.h"
 
+#include "core/net/webrules.h"
 #include "core/spider/httpscan.h"
 
 using namespace Qt::StringLiterals;
@@ -13,7 +14,11 @@ SitemapCrawl::SitemapCrawl(const QString &tempFolder, QObject *parent)
     m_scan->setDepthSearchLevel(DefaultDepth);
     m_scan->setLinkScan(scanInitialSite);
     m_scan->setMaxQueueSize(500);
+    m_scan->setTimeOut(DownloadTimeOutSeconds);
     connect(m_scan, &THttpScan::OnPageReceived, this, [this](const QString &, const QString &url) { onPage(url); });
+    connect(m_scan, &THttpScan::OnError, this, [this](const QString &, quint32 code, const QString &message) {
+        onError(code, message);
+    });
     connect(m_scan, &THttpScan::OnWorking, this, &SitemapCrawl::onWorking);
 }
 
@@ -113,6 +118,10 @@ bool SitemapCrawl::start(const QString &sourceText)
     if (!start.endsWith(u'/'))
         start += u'/';
     clearRows();
+    m_pagesRead = 0;
+    m_startFailed = false;
+    m_startStatus = 0;
+    m_startStatusRefused = false;
     SitemapRow first;
     first.url = start;
     first.frequency = u"daily"_s;
@@ -156,6 +165,7 @@ void SitemapCrawl::addRow(const SitemapRow &row)
 
 void SitemapCrawl::onPage(const QString &received)
 {
+    ++m_pagesRead;
     if (!qualifiesAsPage(received))
         return;
     const QString lastmod = SitemapWriter::w3cFromHttpDate(m_scan->pageLastModified());
@@ -180,9 +190,41 @@ void SitemapCrawl::onPage(const QString &received)
         m_scan->Stop();
 }
 
+void SitemapCrawl::onError(quint32 code, const QString &message)
+{
+    // The start address is its own referrer; only its failure explains an empty crawl.
+    if (m_pagesRead > 0 || m_scan->errorLinkUrl() != m_scan->errorReferrer())
+        return;
+    m_startFailed = true;
+    m_startStatus = code;
+    m_startStatusRefused = !message.isEmpty();
+}
+
 void SitemapCrawl::onWorking(bool working)
 {
     Q_EMIT workingChanged(working);
-    if (!working)
-        Q_EMIT finished(int(m_rows.size()));
+    if (working)
+        return;
+    if (m_pagesRead == 0)
+        clearRows();
+    Q_EMIT finished(int(m_rows.size()));
+}
+
+QString SitemapCrawl::endMessage() const
+{
+    if (siteRead())
+        return u"Es wurden "_s + QString::number(m_rows.size()) + u" Seiten von der Domain "_s + m_source
+            + u" eingelesen!\n\nTauchen nicht alle Seiten Ihrer Domain auf, sind diese wahrscheinlich nicht richtig "
+              u"verlinkt und würden von Suchmaschinen auch nicht gefunden!"_s;
+    QString reason;
+    if (!m_startFailed)
+        reason = u"Unter dieser Adresse wurde keine HTML-Seite gefunden."_s;
+    else if (m_startStatusRefused && WebRules::isRedirectStatus(int(m_startStatus)))
+        reason = u"Die Adresse leitet zu oft weiter."_s;
+    else if (m_startStatusRefused || m_startStatus >= 400)
+        reason = u"Der Server antwortet mit dem Status "_s + QString::number(m_startStatus) + u"."_s;
+    else
+        reason = u"Der Server antwortet nicht oder nicht vollständig innerhalb von "_s
+            + QString::number(m_scan->TimeOut()) + u" Sekunden."_s;
+    return u"Die Webseite "_s + m_source + u" konnte nicht eingelesen werden.\n\n"_s + reason;
 }

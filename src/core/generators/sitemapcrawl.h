@@ -19,6 +19,9 @@ class SitemapCrawl final : public QObject
 
 public:
     static constexpr int DefaultDepth = 15;
+    /// Seconds one page may take from its request to its last byte. A server that trickles
+    /// its answer keeps no crawl waiting longer; the silence limit alone would never end it.
+    static constexpr int DownloadTimeOutSeconds = 30;
     /// The crawl stops by itself at this many rows.
     static constexpr int DefaultRowLimit = 100000;
 
@@ -39,6 +42,14 @@ public:
     bool isWorking() const;
     /// The trimmed source text the crawl started from.
     QString sourceText() const { return m_source; }
+
+    /// After finished(): whether any page of the site was read. When none was, the rows
+    /// are emptied (a sitemap of a site that could not be read would be made up).
+    bool siteRead() const { return m_pagesRead > 0; }
+    /// After finished(): the message for the user, its caption ("Information", or "Fehler"
+    /// when the site could not be read) and whether it reports a failure.
+    QString endMessage() const;
+    QString endCaption() const { return siteRead() ? QStringLiteral("Information") : QStringLiteral("Fehler"); }
 
     const QList<SitemapRow> &rows() const { return m_rows; }
     void setRow(int index, const SitemapRow &row);
@@ -62,6 +73,7 @@ Q_SIGNALS:
 
 private:
     void onPage(const QString &url);
+    void onError(quint32 code, const QString &message);
     void onWorking(bool working);
     void addRow(const SitemapRow &row);
 
@@ -71,5 +83,12 @@ private:
     QString m_sessionPattern = QStringLiteral("?oscId=*");
     int m_rowLimit = DefaultRowLimit;
     QList<SitemapRow> m_rows;
+    int m_pagesRead = 0;
+    // What the start address's download ended with, when it failed: its status (0 for
+    // none) and whether the status itself was the error ("ERROR") rather than a broken
+    // transfer.
+    bool m_startFailed = false;
+    quint32 m_startStatus = 0;
+    bool m_startStatusRefused = false;
     QSet<QString> m_known; // the rows' addresses, so a cut address is listed once
 };

@@ -1,5 +1,6 @@
 #include "htmlscanner.h"
 
+#include "core/net/webrules.h"
 #include "core/spider/filetypes.h"
 #include "core/text/codepage.h"
 
@@ -179,9 +180,9 @@ bool isBreakBefore(const QByteArray &breaks, qsizetype pos)
 class PageScanner
 {
 public:
-    PageScanner(const HtmlScanSettings &settings, const TCrackUrl &start, const QString &pageUrl)
+    PageScanner(const HtmlScanSettings &settings, const QList<TCrackUrl> &sites, const QString &pageUrl)
         : m_settings(settings)
-        , m_start(start)
+        , m_sites(sites)
     {
         setCurrentUrl(pageUrl);
     }
@@ -203,7 +204,7 @@ private:
     void decide(QStringView candidate, char marker);
 
     const HtmlScanSettings &m_settings;
-    const TCrackUrl &m_start;
+    const QList<TCrackUrl> &m_sites;
     QString m_currentUrl;
     QString m_currentDirectory;
     QList<HtmlScanLink> m_links;
@@ -548,9 +549,21 @@ void PageScanner::decide(QStringView candidate, char marker)
         link.fileName = parts.fileName;
         link.extraInfos = parts.extraInfo;
         link.port = parts.port;
-        link.sameSite = parts.hostName == m_start.hostName;
     }
-    const bool inStartPath = link.sameSite && url.contains(m_start.directoryPath);
+    // The site is its scheme, host (without letter case) and port: another port on the same
+    // host is another server and stays out of the crawl.
+    bool inStartPath = false;
+    if (link.webLink) {
+        for (const TCrackUrl &site : m_sites) {
+            if (!WebRules::sameSite(url, site.url))
+                continue;
+            link.sameSite = true;
+            if (url.contains(site.directoryPath)) {
+                inStartPath = true;
+                break;
+            }
+        }
+    }
     const bool inPagePath = link.sameSite && url.contains(m_currentDirectory);
 
     switch (m_settings.linkScan) {
@@ -591,13 +604,32 @@ HtmlScanner::HtmlScanner(const HtmlScanSettings &settings)
 void HtmlScanner::setSettings(const HtmlScanSettings &settings)
 {
     m_settings = settings;
-    m_start = crackUrl(settings.startingUrl);
+    m_sites = { crackUrl(settings.startingUrl) };
+}
+
+void HtmlScanner::addSiteAddress(const QString &url)
+{
+    const TCrackUrl site = crackUrl(url);
+    for (const TCrackUrl &known : std::as_const(m_sites)) {
+        if (WebRules::sameSite(known.url, url) && known.directoryPath == site.directoryPath)
+            return;
+    }
+    m_sites.append(site);
+}
+
+bool HtmlScanner::isSameSite(const QString &url) const
+{
+    for (const TCrackUrl &site : m_sites) {
+        if (WebRules::sameSite(url, site.url))
+            return true;
+    }
+    return false;
 }
 
 HtmlPageScan HtmlScanner::scan(const QString &pageUrl, const QByteArray &body) const
 {
     HtmlPageScan result;
-    PageScanner page(m_settings, m_start, pageUrl);
+    PageScanner page(m_settings, m_sites, pageUrl);
     result.headTags = page.processHead(body);
     page.scanBody(body, pageUrl);
     result.links = page.takeLinks();

@@ -57,7 +57,7 @@ struct HtmlScanLink
     int countArea = 0; ///< always 0
     quint8 marker = 32; ///< link marker for the queue entry (4, 5, 6, 7, 11, or 32)
     bool webLink = false; ///< scheme begins with "http": may be queued
-    bool sameSite = false; ///< host equals the start URL's host
+    bool sameSite = false; ///< same scheme, host and port as the crawl's site (WebRules::sameSite)
     bool report = false; ///< LinkReport says report it
     bool follow = false; ///< LinkScan says follow it
     bool fireLinkFound = false; ///< report, and the type filter is off or holds the type
@@ -84,12 +84,21 @@ public:
     /// scanned. A hostile page full of links would otherwise cost memory far beyond its
     /// own size (the sitemap protocol draws its line at the same number).
     static constexpr qsizetype MaxLinksPerPage = 50000;
+    /// The marker of a "BASE HREF=" value: reported like a link, but only the base the
+    /// page's later links are resolved against, never a page of its own.
+    static constexpr quint8 BaseHrefMarker = 7;
 
     HtmlScanner() = default;
     explicit HtmlScanner(const HtmlScanSettings &settings);
 
     void setSettings(const HtmlScanSettings &settings);
     const HtmlScanSettings &settings() const { return m_settings; }
+    /// The start address led on to \a url (a redirect or refresh of the start page): from
+    /// now on its site and folder count as the crawl's own as well, so a site that answers
+    /// its bare address with a redirect to "https://" or "www." is still crawled.
+    void addSiteAddress(const QString &url);
+    /// Whether \a url belongs to the crawl's site (the start address or one it led to).
+    bool isSameSite(const QString &url) const;
 
     /// Takes a downloaded page (status 200) apart. \a body is the raw body as received;
     /// texts are decoded as UTF-8 when valid, else as Windows-1252. Linear in the body size.
@@ -112,5 +121,5 @@ public:
 
 private:
     HtmlScanSettings m_settings;
-    TCrackUrl m_start;
+    QList<TCrackUrl> m_sites; // the start address first, then those its redirects led to
 };

@@ -12,6 +12,8 @@
 #include <QNetworkRequest>
 #include <QSslError>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -347,6 +349,7 @@ void THttpDwnld::startSlot(THttpGet &slot)
     slot.requestUrl = url;
     slot.requestHeaders.clear();
     slot.location.clear();
+    slot.redirectTarget.clear();
     slot.lastModified.clear();
     slot.hasCookie = false;
     slot.requestHeaders.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache")));
@@ -520,9 +523,15 @@ void THttpDwnld::onNamMetaData(QNetworkReply *reply)
 void THttpDwnld::responseHead(
     THttpGet &slot, int status, const QByteArray &contentType, const QByteArray &contentEncoding, qint64 contentLength)
 {
-    if (status == 302 || status == 401 || status == 407 || status < 200 || slot.bodyWanted)
+    if (WebRules::isRedirectStatus(status) || status == 401 || status == 407 || status < 200 || slot.bodyWanted)
         return;
     slot.status = status;
+    if (slot.object.kind == TUrlObject::CheckOnly) {
+        // The status is all a checked file has to tell; its body is never read.
+        slot.head.clear();
+        endExchange(slot, true);
+        return;
+    }
     slot.contentType = contentType;
     // Only HTML is read; anything else is dropped without a trace. An error answer is
     // read whatever its type, so a missing page is reported even when the server's error
@@ -554,7 +563,7 @@ void THttpDwnld::responseData(THttpGet &slot, const QByteArray &chunk)
     if (slot.state != THttpGet::Running)
         return;
     if (slot.deadline.hasExpired()) {
-        endExchange(slot, false);
+        endAtDeadline(slot);
         return;
     }
     slot.total += chunk.size();
@@ -643,41 +652,25 @@ void THttpDwnld::responseEnd(THttpGet &slot, bool statusValid, int status)
         endExchange(slot, false);
         return;
     }
-    if (status == 302) {
-        const QByteArray location = slot.location.trimmed();
-        if (!location.isEmpty() && slot.object.hops >= MaxRedirectHops) {
-            // A chain that does not end (a new address and a cookie on every hop) is
-            // reported like any status that is not followed, under the address that
-            // answered last.
-            slot.head.clear();
-            slot.body.clear();
-            endExchange(slot, true);
-            return;
+    if (WebRules::isRedirectStatus(status)) {
+        // 301, 302, 303, 307 and 308 alike: the chain goes on to the location, counted
+        // against the hop limit, without using up the retries meant for failures. A
+        // cookie the answer sets is in the jar already and goes along. A redirect with
+        // no usable location, or one hop too many, is reported like any status that is
+        // not followed, under the address that answered last.
+        QByteArray location = slot.location.trimmed();
+        const qsizetype space = location.indexOf(' ');
+        if (space >= 0)
+            location.truncate(space);
+        if (!location.isEmpty() && slot.object.hops < MaxRedirectHops) {
+            const QString resolved = combineUrl(slot.url, QString::fromUtf8(location));
+            const TCrackUrl target = crackUrl(resolved);
+            if (target.valid && (target.scheme == u"http"_s || target.scheme == u"https"_s))
+                slot.redirectTarget = resolved;
         }
-        if (!location.isEmpty()) {
-            ++slot.object.hops;
-            QByteArray target = location;
-            const qsizetype space = target.indexOf(' ');
-            if (space >= 0)
-                target.truncate(space);
-            const QString resolved = combineUrl(slot.url, QString::fromUtf8(target));
-            if (!resolved.isEmpty())
-                slot.url = resolved;
-        }
-        if (location.isEmpty() || !slot.hasCookie) {
-            // Without a cookie the retry fetches the new location.
-            endExchange(slot, false);
-            return;
-        }
-        // The cookie jar has already kept the cookie.
-        slot.status = 200;
         slot.head.clear();
         slot.body.clear();
-        const QString newUrl = slot.url;
-        const QString fromUrl = slot.object.fromUrl;
-        const int hops = slot.object.hops;
         endExchange(slot, true);
-        m_host->dwnldNewUrl(newUrl, fromUrl, hops);
         return;
     }
     if (status == 401 || status == 407) {
@@ -694,7 +687,17 @@ void THttpDwnld::responseEnd(THttpGet &slot, bool statusValid, int status)
 void THttpDwnld::onTimeout(THttpGet *slot)
 {
     if (slot->state == THttpGet::Running)
-        endExchange(*slot, false);
+        endAtDeadline(*slot);
+}
+
+void THttpDwnld::endAtDeadline(THttpGet &slot)
+{
+    // A server still sending its page when the whole time is up (one that trickles) would
+    // be as slow on every retry: it is given up at once instead of holding a slot for the
+    // time again per retry. A server that never answered is retried as before.
+    if (slot.bodyWanted && slot.total > 0)
+        slot.object.retryCount = qMax(slot.object.retryCount, m_retryLimit);
+    endExchange(slot, false);
 }
 
 void THttpDwnld::onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
@@ -800,7 +803,13 @@ bool THttpDwnld::visitSlot(THttpGet &slot)
     case THttpGet::Done: {
         slot.state = THttpGet::Idle;
         const int status = slot.status;
-        if (status == 200) {
+        if (!slot.redirectTarget.isEmpty()) {
+            const QString target = std::exchange(slot.redirectTarget, QString());
+            if (!m_stopRequested)
+                m_host->dwnldRedirect(slot.url, target, slot.object);
+        } else if (slot.object.kind == TUrlObject::CheckOnly && status >= 200 && status <= 299) {
+            // The file is there; nothing more to report.
+        } else if (status == 200) {
             ++m_done;
             if (!m_stopRequested) {
                 TDownloadedPage page;
@@ -820,7 +829,7 @@ bool THttpDwnld::visitSlot(THttpGet &slot)
             processFailed(slot);
         } else if (!m_stopRequested) {
             ++m_errors;
-            m_host->dwnldError(slot.url, quint32(status), u"ERROR"_s, slot.object.fromUrl);
+            m_host->dwnldError(slot.url, quint32(status), u"ERROR"_s, slot.object);
         }
         slot.body = QByteArray();
         return true;
@@ -846,7 +855,7 @@ void THttpDwnld::processFailed(THttpGet &slot)
     if (m_stopRequested)
         return;
     ++m_errors;
-    m_host->dwnldError(slot.url, quint32(slot.status), QString(), slot.object.fromUrl);
+    m_host->dwnldError(slot.url, quint32(slot.status), QString(), slot.object);
     log(u"HTML: GetHttp_Error "_s + slot.url);
 }
 

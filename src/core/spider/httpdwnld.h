@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/pagedecoding.h"
+#include "core/net/webrules.h"
 #include "core/spider/plainhttp.h"
 #include "core/spider/spidertypes.h"
 
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
@@ -27,10 +29,18 @@ class QSslError;
 /// One queued URL's data.
 struct TUrlObject
 {
+    /// What a download of the entry is for.
+    enum Kind : quint8 {
+        /// Only checked: the answer's head tells whether the file is there, its body is
+        /// never read (pictures, scripts, style sheets and documents a page references).
+        CheckOnly = 0,
+        Page = 1,
+    };
+
     qint32 area = 0;
     qint32 retryCount = 0;
     qint32 depth = 1;
-    quint8 kind = 1;
+    quint8 kind = Page;
     quint8 linkMarker = 32;
     bool priority = false;
     QString fromUrl;
@@ -40,9 +50,19 @@ struct TUrlObject
     int portOverride = -1;
     QString userName;
     QString password;
-    /// Redirects (302 answers and meta refreshes) that led to this URL from the link the
+    /// Redirects (3xx answers and meta refreshes) that led to this URL from the link the
     /// chain began with; a chain ends at THttpDwnld::MaxRedirectHops.
     qint32 hops = 0;
+    /// For a redirect hop: the address the linking page wrote, where the chain began;
+    /// empty when the entry is that address itself.
+    QString linkUrl;
+    /// For a redirect hop: the address keys of the chain so far. A chain may come back to
+    /// one of its own addresses (a server that sets a cookie and sends the client to the
+    /// same page again); the hop limit ends it if it never stops.
+    QStringList chain;
+    /// The start address or a hop of its own redirects and refreshes: where it leads is
+    /// the crawl's site as well.
+    bool startChain = false;
 };
 
 struct TQueuedUrl
@@ -84,10 +104,12 @@ public:
     virtual void dwnldStats(const TDwnldStats &stats) = 0;
     virtual void dwnldWorking(bool working) = 0;
     virtual void dwnldPage(const TDownloadedPage &page) = 0;
-    /// fromUrl: the page whose link led to url (empty for the start address).
-    virtual void dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg, const QString &fromUrl) = 0;
-    /// A 302 answer with a cookie leads on to \a url, the \a hops-th redirect of its chain.
-    virtual void dwnldNewUrl(const QString &url, const QString &fromUrl, int hops) = 0;
+    /// object: the queue entry of url (its fromUrl is the page whose link led there).
+    virtual void dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg, const TUrlObject &object)
+        = 0;
+    /// \a url answered with a redirect to \a target; the owner decides whether the chain
+    /// goes on there (object is url's queue entry).
+    virtual void dwnldRedirect(const QString &url, const QString &target, const TUrlObject &object) = 0;
     virtual void dwnldLog(const QString &text) = 0;
     virtual void dwnldHttpAuthenticate(
         const QString &hostName, const QString &url, QString &userName, QString &password, int retryCount, bool &cancel)
@@ -126,6 +148,8 @@ struct THttpGet
     std::unique_ptr<TPlainHttp> plain;
     bool viaPlain = false;
     QByteArray location;
+    /// Set when the answer was a redirect the chain may follow: where it leads.
+    QString redirectTarget;
     QByteArray lastModified;
     bool hasCookie = false;
     /// Set while a body sent with a gzip or deflate coding is decoded as it arrives.
@@ -146,7 +170,7 @@ public:
     /// its time-out.
     static constexpr qint64 MaxBodyBytes = 32 * 1024 * 1024;
     /// Redirects followed in a row before the chain counts as an error, as browsers do.
-    static constexpr int MaxRedirectHops = 20;
+    static constexpr int MaxRedirectHops = WebRules::MaxRedirectHops;
 
     explicit THttpDwnld(THttpDwnldHost *host, QObject *parent = nullptr);
     ~THttpDwnld() override;
@@ -210,6 +234,7 @@ private:
     void onNamMetaData(QNetworkReply *reply);
     void onNamFinished(QNetworkReply *reply);
     void onTimeout(THttpGet *slot);
+    void endAtDeadline(THttpGet &slot);
     void onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
     void onAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator);
     void onProxyAuthenticationRequired(const QNetworkProxy &proxy, QAuthenticator *authenticator);

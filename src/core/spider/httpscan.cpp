@@ -28,6 +28,9 @@ QStringList filterLines(const QString &text)
     return lines;
 }
 
+/// The visited list's value for an address met only as a page's base address so far.
+constexpr quint8 BaseAddressOnly = 2;
+
 /// The robots.txt of a link's server. The scheme and a port other than the scheme's
 /// default are kept: "http://" + host alone would ask a different server.
 QString robotsTxtUrl(const HtmlScanLink &link)
@@ -47,8 +50,6 @@ THttpScan::THttpScan(QObject *parent)
     : QObject(parent)
     , m_keywordsFilter(filterLines(u"track\nhitbox\nreferer\nstat\ncount"_s))
     , m_typeFilter { u"gif"_s }
-    , m_visited(32000)
-    , m_hosts(10000)
     , m_dwnld(this, this)
 {
     m_dwnld.setAgent(m_agent);
@@ -264,6 +265,7 @@ bool THttpScan::startRun()
     m_scanner.setSettings(settings);
 
     object.fromUrl = m_startingUrl;
+    object.startChain = true;
     object.depth = 1;
     object.retryCount = 0;
     object.area = 0;
@@ -319,13 +321,17 @@ void THttpScan::dwnldWorking(bool working)
         Q_EMIT OnWorking(working);
 }
 
-void THttpScan::dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg, const QString &fromUrl)
+void THttpScan::dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg, const TUrlObject &object)
 {
     if (m_destroying)
         return;
-    m_errorReferrer = fromUrl;
+    m_errorReferrer = object.fromUrl;
+    m_errorLinkUrl = object.linkUrl.isEmpty() ? url : object.linkUrl;
+    m_errorIsFile = object.kind == TUrlObject::CheckOnly;
     Q_EMIT OnError(url, errorCode, errorMsg);
     m_errorReferrer.clear();
+    m_errorLinkUrl.clear();
+    m_errorIsFile = false;
 }
 
 void THttpScan::dwnldLog(const QString &text)
@@ -364,16 +370,34 @@ void THttpScan::dwnldProxyAuthenticate(QString &userName, QString &password, int
     cancel = answer.cancel;
 }
 
-void THttpScan::dwnldNewUrl(const QString &url, const QString &fromUrl, int hops)
+bool THttpScan::followsHopTo(const QString &target, bool startChain)
 {
-    if (m_visited.findOrInsert(url, 1))
+    // The start address's own redirects say where the site lives now ("https://",
+    // "www."); elsewhere a hop off the site is followed only by a crawl that follows
+    // every link, so no foreign page reaches the owner as one of the site's.
+    if (startChain) {
+        m_scanner.addSiteAddress(target);
+        return true;
+    }
+    return m_linkScan == scanAllLinks || m_scanner.isSameSite(target);
+}
+
+void THttpScan::dwnldRedirect(const QString &url, const QString &target, const TUrlObject &object)
+{
+    if (m_destroying || !followsHopTo(target, object.startChain))
         return;
-    TUrlObject object;
-    object.fromUrl = fromUrl;
-    object.depth = m_depthSearchLevel;
-    object.linkMarker = 72;
-    object.hops = hops;
-    m_dwnld.addUrl(url, object);
+    TUrlObject next = object;
+    next.linkUrl = object.linkUrl.isEmpty() ? url : object.linkUrl;
+    next.chain.append(m_visited.key(url));
+    next.hops = object.hops + 1;
+    next.retryCount = 0;
+    next.linkMarker = 72;
+    // A target fetched already (or queued) needs no second visit; the chain ends there
+    // unless it comes back to one of its own addresses.
+    if (!next.chain.contains(m_visited.key(target)) && m_visited.findOrInsert(target, 1))
+        return;
+    log(u"redirect to "_s + target + u" from "_s + url);
+    m_dwnld.addUrl(target, next);
 }
 
 void THttpScan::dwnldPage(const TDownloadedPage &page)
@@ -393,12 +417,14 @@ void THttpScan::dwnldPage(const TDownloadedPage &page)
         // A refresh target stays at the page's depth, so only the hop count ends a chain
         // of pages that each refresh to a new address.
         if (!tag.refreshTarget.isEmpty() && m_allowRedirect && page.object.hops < THttpDwnld::MaxRedirectHops
+            && followsHopTo(tag.refreshTarget, page.object.startChain)
             && !m_visited.findOrInsert(tag.refreshTarget, 1)) {
             TUrlObject object;
             object.fromUrl = page.url;
             object.depth = page.object.depth;
             object.linkMarker = 72;
             object.hops = page.object.hops + 1;
+            object.startChain = page.object.startChain;
             m_dwnld.addUrl(tag.refreshTarget, object);
         }
     }
@@ -411,10 +437,19 @@ void THttpScan::dwnldPage(const TDownloadedPage &page)
         bool hostNew = false;
         if (link.webLink)
             hostNew = !m_hosts.findOrInsert(link.hostName);
-        if (m_visited.findOrInsert(link.urlFound, 0))
-            continue;
+        // A base address is where the page's links start from, not a link a visitor follows:
+        // it is reported, but fetched (and so checked) only once a page links to it.
+        const bool baseAddress = link.marker == HtmlScanner::BaseHrefMarker;
+        quint8 known = 0;
+        bool reported = false;
+        if (m_visited.findOrInsert(link.urlFound, baseAddress ? BaseAddressOnly : 0, &known)) {
+            if (known != BaseAddressOnly || baseAddress)
+                continue;
+            m_visited.setValue(link.urlFound, 0);
+            reported = true;
+        }
         LinkDecision decision;
-        if (link.report) {
+        if (link.report && !reported) {
             const bool typeWanted
                 = !m_typeFilterEnabled || std::binary_search(m_typeFilter.cbegin(), m_typeFilter.cend(), link.typeLink);
             if (typeWanted) {
@@ -433,10 +468,18 @@ void THttpScan::dwnldPage(const TDownloadedPage &page)
                     writeResultLine(line);
             }
         }
-        if (!decision.followIfHtmlLink || !link.webLink)
+        if (!decision.followIfHtmlLink || !link.webLink || baseAddress)
             continue;
         if (!link.isPage) {
             m_visited.setValue(link.urlFound, 0);
+            if (m_checkFiles && link.follow && !m_dwnld.isStopping()) {
+                TUrlObject file;
+                file.kind = TUrlObject::CheckOnly;
+                file.fromUrl = page.url;
+                file.depth = depth + 1;
+                file.linkMarker = link.marker;
+                m_dwnld.addFoundUrl(link.urlFound, file);
+            }
             continue;
         }
         m_visited.setValue(link.urlFound, 1);
@@ -451,7 +494,8 @@ void THttpScan::dwnldPage(const TDownloadedPage &page)
         }
         if (depth < m_depthSearchLevel && !m_dwnld.isStopping()) {
             TUrlObject object;
-            object.fromUrl = link.fromUrl;
+            // The page that holds the link, not the base address it may name.
+            object.fromUrl = page.url;
             object.depth = depth + 1;
             object.area = link.countArea;
             object.linkMarker = link.marker;

@@ -70,9 +70,16 @@ class THttpScan final : public QObject, private THttpDwnldHost
     Q_PROPERTY(bool Working READ Working)
 
 public:
-    /// A server silent for a minute is taken as stalled, as the system's own HTTP layer
-    /// does by default.
-    static constexpr int DefaultReceiveTimeOutMs = 60000;
+    /// The longest silence of a server before its download fails: long enough for the
+    /// ordinary slow server that takes seconds to its first byte, short enough that a
+    /// stalled one does not hold a download slot for minutes. The total time per download
+    /// (TimeOut) stays the cap for a server that trickles.
+    static constexpr int DefaultReceiveTimeOutMs = 20000;
+
+    /// The silence limit for the program setting "Timeout" ("TimeOut (ms)"): the setting in
+    /// milliseconds, but never below DefaultReceiveTimeOutMs. The shipped value of 1000 ms
+    /// would fail every page whose server needs more than a second to answer.
+    static int receiveTimeOutFromSetting(int settingMs) { return qMax(DefaultReceiveTimeOutMs, settingMs); }
 
     explicit THttpScan(QObject *parent = nullptr);
     ~THttpScan() override;
@@ -156,8 +163,22 @@ public:
     /// inside that handler only); empty when the server sent none.
     QByteArray pageLastModified() const { return m_pageLastModified; }
     /// The page whose link led to the address OnError is reporting right now (valid inside
-    /// that handler only); empty for the start address.
+    /// that handler only); the start address for itself. Always the page that holds the
+    /// link, never the base address the page may name.
     QString errorReferrer() const { return m_errorReferrer; }
+    /// The address that page wrote (valid inside OnError only). It differs from OnError's
+    /// Url when redirects led from it to the address that failed.
+    QString errorLinkUrl() const { return m_errorLinkUrl; }
+    /// True inside OnError when the failed address was a file the page references
+    /// (picture, script, style sheet, document) checked by CheckFiles, not a page.
+    bool errorIsFile() const { return m_errorIsFile; }
+
+    /// Also checks every picture, script, style sheet and document the crawled pages
+    /// reference, within the links the crawl follows, once per address and without reading
+    /// its body: a missing one is reported through OnError like a missing page. Off by
+    /// default; the broken-links audit turns it on for its run.
+    bool CheckFiles() const { return m_checkFiles; }
+    void setCheckFiles(bool on) { m_checkFiles = on; }
 
     /// The rule StartingUrl applies to an assigned text.
     static QString normalizeStartingUrl(const QString &text);
@@ -193,8 +214,8 @@ private:
     void dwnldStats(const TDwnldStats &stats) override;
     void dwnldWorking(bool working) override;
     void dwnldPage(const TDownloadedPage &page) override;
-    void dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg, const QString &fromUrl) override;
-    void dwnldNewUrl(const QString &url, const QString &fromUrl, int hops) override;
+    void dwnldError(const QString &url, quint32 errorCode, const QString &errorMsg, const TUrlObject &object) override;
+    void dwnldRedirect(const QString &url, const QString &target, const TUrlObject &object) override;
     void dwnldLog(const QString &text) override;
     void dwnldHttpAuthenticate(const QString &hostName,
         const QString &url,
@@ -206,6 +227,8 @@ private:
     void dwnldRunEnded() override;
 
     bool startRun();
+    /// Whether a redirect or refresh from the crawl's pages goes on to \a target.
+    bool followsHopTo(const QString &target, bool startChain);
     void failStart(const QString &message);
     void applyProxy();
     void writeResultLine(const QString &line);
@@ -249,8 +272,8 @@ private:
     bool m_stopping = false;
     bool m_destroying = false;
     QString m_startHost;
-    TUrlSet m_visited;
-    TUrlSet m_hosts;
+    TUrlSet m_visited { TUrlSet::Kind::Addresses, 32000 };
+    TUrlSet m_hosts { TUrlSet::Kind::Hosts, 10000 };
     HtmlScanner m_scanner;
     std::unique_ptr<QSaveFile> m_results;
     THttpDwnld m_dwnld;
@@ -259,4 +282,7 @@ private:
     Authenticator m_proxyAuthenticator;
     QByteArray m_pageLastModified;
     QString m_errorReferrer;
+    QString m_errorLinkUrl;
+    bool m_errorIsFile = false;
+    bool m_checkFiles = false;
 };

@@ -319,7 +319,7 @@ void SubmissionSession::preparePages()
     m_crawler->setRetries(settings->retries());
     // "TimeOut (ms)" is the longest silence of a server, as for the page collection; the
     // crawler's total time per download stays the cap.
-    m_crawler->setReceiveTimeOut(qMax(1000, settings->timeoutMs()));
+    m_crawler->setReceiveTimeOut(THttpScan::receiveTimeOutFromSetting(settings->timeoutMs()));
     m_crawler->setProxyType(TProxyType(settings->proxyOption()));
     m_crawler->setProxyAddress(settings->proxyAddress());
     m_crawler->setProxyPort(settings->proxyPort());

@@ -11,6 +11,7 @@
 #include "gui/semiauto/webbrowser.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,6 +36,8 @@ Q_LOGGING_CATEGORY(lcAnalysisPage, "quorbit.analysis.page")
 
 const QString kInitialAddress = u"http://www."_s;
 constexpr int kAnalysisGroup = 0;
+// "Broken Links": the kind whose option the page carries.
+constexpr int kBrokenLinksKind = 6;
 
 QStringList toolCaptions()
 {
@@ -163,6 +166,15 @@ void AnalysisPage::buildUi()
     fields->addWidget(m_compareCaption, 1, 0);
     fields->addWidget(m_compareEdit, 1, 1);
     fields->addWidget(m_stopButton, 1, 2);
+    m_checkFilesBox = new QCheckBox(u"Auch Bilder, Skripte, Stylesheets und Dokumente prüfen"_s, this);
+    m_checkFilesBox->setChecked(!m_settings || m_settings->brokenLinksCheckFiles());
+    if (ProgramSettings *program = m_settings) {
+        connect(m_checkFilesBox, &QCheckBox::toggled, this, [program](bool on) {
+            program->setBrokenLinksCheckFiles(on);
+            program->save();
+        });
+    }
+    fields->addWidget(m_checkFilesBox, 2, 1);
     fields->setColumnStretch(1, 1);
 
     // The result area: browser pane or memo, one at a time.
@@ -197,6 +209,7 @@ void AnalysisPage::buildUi()
 
     m_compareCaption->setVisible(false);
     m_compareEdit->setVisible(false);
+    m_checkFilesBox->setVisible(false);
 }
 
 bool AnalysisPage::isMemoShown() const
@@ -276,6 +289,7 @@ void AnalysisPage::Labelclick(int kind)
     const bool comparison = kind == 3;
     m_compareCaption->setVisible(comparison);
     m_compareEdit->setVisible(comparison);
+    m_checkFilesBox->setVisible(kind == kBrokenLinksKind);
     Q_EMIT kindChanged(kind);
 }
 

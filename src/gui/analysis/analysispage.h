@@ -11,6 +11,7 @@
 
 class NavLabel;
 class ProgramSettings;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -44,6 +45,9 @@ public:
     // Controls other parts use.
     QLineEdit *addressEdit() const { return m_addressEdit; }
     QLineEdit *compareEdit() const { return m_compareEdit; }
+    /// The broken-links audit's option (shown with that kind only): also check the pictures,
+    /// scripts, style sheets and documents the pages reference. Kept in the program settings.
+    QCheckBox *checkFilesBox() const { return m_checkFilesBox; }
     QLabel *captionLabel() const { return m_captionLabel; }
     QLabel *descriptionLabel() const { return m_descriptionLabel; }
     QPushButton *startButton() const { return m_startButton; }
@@ -152,6 +156,7 @@ private:
     QLineEdit *m_addressEdit = nullptr;
     QLabel *m_compareCaption = nullptr;
     QLineEdit *m_compareEdit = nullptr;
+    QCheckBox *m_checkFilesBox = nullptr;
     QLabel *m_captionLabel = nullptr;
     QLabel *m_descriptionLabel = nullptr;
     QPushButton *m_startButton = nullptr;

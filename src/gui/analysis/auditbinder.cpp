@@ -10,6 +10,7 @@
 #include "gui/analysis/analysispage.h"
 #include "gui/app/messagebox.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -84,6 +85,8 @@ void AuditBinder::start(CrawlPurpose purpose, std::unique_ptr<SiteAudit> (*make)
     });
     connect(m_audit.get(), &CrawlListener::finished, this, &AuditBinder::finish);
     m_page->showMemo();
+    if (auto *broken = qobject_cast<BrokenLinksAudit *>(m_audit.get()))
+        broken->setCheckFiles(m_page->checkFilesBox()->isChecked());
     m_audit->begin(scan, address);
     if (!m_coordinator->startCrawl(purpose, address))
         m_audit->detach();

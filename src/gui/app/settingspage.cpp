@@ -3,6 +3,7 @@
 #include "core/app/activitylog.h"
 #include "core/app/datapaths.h"
 #include "core/app/programsettings.h"
+#include "core/spider/httpscan.h"
 #include "gui/app/messagebox.h"
 #include "logform.h"
 #include "proxypasswordstore.h"
@@ -64,6 +65,10 @@ SettingsPage::SettingsPage(ProgramSettings *settings, QWidget *parent)
     auto *crawlerForm = new QFormLayout(crawlerBox);
     crawlerForm->addRow(u"Anzahl der Wiederholungen (Retry Count)"_s, m_retryEdit);
     crawlerForm->addRow(u"TimeOut (ms)"_s, m_timeoutEdit);
+    // The field keeps its old caption and value; what the crawler makes of it is said here.
+    m_timeoutEdit->setToolTip(u"Wie lange ein Server beim Einlesen schweigen darf, in Millisekunden. Werte unter "_s
+        + QString::number(THttpScan::DefaultReceiveTimeOutMs) + u" gelten als "_s
+        + QString::number(THttpScan::DefaultReceiveTimeOutMs / 1000) + u" Sekunden."_s);
     crawlerForm->addRow(u"Tage nach denen Wiederanmeldungen sinnvoll sind"_s, m_daysEdit);
     crawlerForm->addRow(m_ignoreConnectionCheckBox);
     m_uploadConsentCheckBox->setObjectName(u"UploadConsentCheckBox"_s);

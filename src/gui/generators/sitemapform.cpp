@@ -248,12 +248,14 @@ void TSitemapForm::stopClick()
 
 void TSitemapForm::onFinished(int rows)
 {
+    Q_UNUSED(rows)
     setBusyCursor(false);
-    MessageBox::information(this,
-        u"Fehler"_s,
-        u"Es wurden "_s + QString::number(rows) + u" Seiten von der Domain "_s + m_crawl->sourceText()
-            + u" eingelesen!\n\nTauchen nicht alle Seiten Ihrer Domain auf, sind diese wahrscheinlich nicht richtig "
-              u"verlinkt und würden von Suchmaschinen auch nicht gefunden!"_s);
+    // The count of pages read is news, not an error; only a site that could not be read at
+    // all is reported under "Fehler".
+    if (m_crawl->siteRead())
+        MessageBox::information(this, m_crawl->endCaption(), m_crawl->endMessage());
+    else
+        MessageBox::warning(this, m_crawl->endCaption(), m_crawl->endMessage());
 }
 
 void TSitemapForm::saveClick()

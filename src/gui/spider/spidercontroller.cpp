@@ -114,9 +114,9 @@ void SpiderController::applySettings()
     if (!settings)
         return;
     m_scan1->setRetries(settings->retries());
-    // "TimeOut (ms)" is the longest silence of a server, with the crawler's floor of one
-    // second; the crawler's own total time per download (TimeOut, seconds) stays the cap.
-    m_scan1->setReceiveTimeOut(qMax(1000, settings->timeoutMs()));
+    // "TimeOut (ms)" is the longest silence of a server, never below the crawler's default
+    // silence limit; the crawler's own total time per download (TimeOut, seconds) stays the cap.
+    m_scan1->setReceiveTimeOut(THttpScan::receiveTimeOutFromSetting(settings->timeoutMs()));
     for (THttpScan *scan : { m_scan1, m_scan2 }) {
         scan->setProxyType(crawlerProxyType(settings->proxyOption()));
         scan->setProxyAddress(settings->proxyAddress());

@@ -16,6 +16,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -207,6 +211,109 @@ private Q_SLOTS:
         QCOMPARE(audit.brokenLinks(), QStringList { s + u"fehlt.html"_s });
         QCOMPARE(texts(audit.endReport()), QStringList { u"Fertig: 4 Links sind OK. 1 Links sind defekt."_s });
         QCOMPARE(audit.endReport().saveReportType, u"Broken-Links"_s);
+    }
+
+    void brokenLinksAcrossRedirectsAndFiles_data()
+    {
+        QTest::addColumn<bool>("checkFiles");
+        QTest::newRow("with files") << true;
+        QTest::newRow("pages only") << false;
+    }
+    void brokenLinksAcrossRedirectsAndFiles()
+    {
+        // Working chains of 301 and of four 302, a letter-case twin that is missing, a page
+        // that takes three seconds, a missing picture, a base address that sends a link
+        // astray, and a page on another port of the same host.
+        QFETCH(bool, checkFiles);
+        TestHttpServer elsewhere;
+        elsewhere.server().Get(".*", [](const httplib::Request &, httplib::Response &res) {
+            res.status = 404;
+            res.set_content("<html>fehlt</html>", "text/html");
+        });
+        QVERIFY(elsewhere.start());
+        TestHttpServer server;
+        std::mutex mutex;
+        QStringList asked;
+        const auto page = [](const std::string &body) { return "<html><body>" + body + "</body></html>"; };
+        server.server().Get(".*", [&](const httplib::Request &req, httplib::Response &res) {
+            const std::string path = req.path;
+            {
+                std::lock_guard lock(mutex);
+                asked << QString::fromStdString(path);
+            }
+            const auto redirect = [&res](int status, const std::string &to) {
+                res.status = status;
+                res.set_header("Location", to);
+            };
+            if (path == "/") {
+                res.set_content(page("<a href=\"ordner\">Ordner</a> <a href=\"/alt.html\">Alt</a> "
+                                     "<a href=\"/k1.html\">Kette</a> <a href=\"/s10/p1007.html\">klein</a> "
+                                     "<a href=\"/s10/P1007.html\">GROSS</a> <a href=\"/langsam.html\">Langsam</a> "
+                                     "<img src=\"/bilder/fehlt.png\"> <img src=\"/bilder/da.png\"> "
+                                     "<a href=\"/basis.html\">Basis</a> "
+                                     "<a href=\""
+                                    + elsewhere.url(u"/weg.html"_s).toStdString() + "\">Nebenan</a>"),
+                    "text/html");
+            } else if (path == "/ordner") {
+                redirect(301, "/ordner/");
+            } else if (path == "/alt.html") {
+                redirect(301, "/zwischen.html");
+            } else if (path == "/zwischen.html") {
+                redirect(301, "/neu.html");
+            } else if (path.starts_with("/k") && path != "/k5.html") {
+                redirect(302, "/k" + std::to_string(path[2] - '0' + 1) + ".html");
+            } else if (path == "/langsam.html") {
+                std::this_thread::sleep_for(std::chrono::seconds(3));
+                res.set_content(page("endlich"), "text/html");
+            } else if (path == "/bilder/da.png") {
+                res.set_content(std::string("\x89PNG\r\n\x1a\n", 8), "image/png");
+            } else if (path == "/basis.html") {
+                res.set_content("<html><head><base href=\"/anderswo/\"></head><body><a href=\"kaputt.html\">K</a>"
+                                "</body></html>",
+                    "text/html");
+            } else if (path == "/ordner/" || path == "/neu.html" || path == "/k5.html" || path == "/s10/p1007.html") {
+                res.set_content(page("da"), "text/html");
+            } else {
+                res.status = 404;
+                res.set_content(page("nicht gefunden"), "text/html");
+            }
+        });
+        QVERIFY(server.start());
+        THttpScan scan;
+        scan.setProxyType(PROXY_DIRECT);
+        scan.setLinkScan(scanInitialSite);
+        scan.setFileOfResults(QString());
+        BrokenLinksAudit audit;
+        audit.setCheckFiles(checkFiles);
+        QSignalSpy done(&audit, &CrawlListener::finished);
+        const QString s = server.url(u"/"_s);
+        audit.begin(&scan, s, QDate(2026, 12, 13));
+        QVERIFY(scan.Start(s));
+        QVERIFY(done.wait(60000));
+
+        QStringList broken;
+        for (const QString &line : audit.memoLines()) {
+            if (line.startsWith(u"Broken Link"_s))
+                broken << line;
+        }
+        broken.sort();
+        const auto line = [](const QString &url, const QString &source) -> QString {
+            return u"Broken Link ----- Die URL "_s + url + u" wird nicht gefunden! (Quelle: "_s + source + u")"_s;
+        };
+        QStringList expected { line(server.url(u"/anderswo/kaputt.html"_s), server.url(u"/basis.html"_s)),
+            line(server.url(u"/s10/P1007.html"_s), s) };
+        if (checkFiles)
+            expected << line(server.url(u"/bilder/fehlt.png"_s), s);
+        expected.sort();
+        QCOMPARE(broken, expected);
+        QCOMPARE(audit.secondCount(), expected.size());
+        // Every working page was read once: the chains' ends and the slow page among them.
+        QCOMPARE(audit.firstCount(), 7);
+        std::lock_guard lock(mutex);
+        QCOMPARE(asked.count(u"/bilder/da.png"_s), checkFiles ? 1 : 0);
+        QCOMPARE(asked.count(u"/langsam.html"_s), 1);
+        // The crawler is handed back without the audit's option.
+        QVERIFY(!scan.CheckFiles());
     }
 
     void outgoingLinks()

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -171,6 +173,9 @@ private Q_SLOTS:
                 b + u"suche.php?a=1&b=2 |  | weekly | 0.5"_s,
                 b + u"mein ordner/ |  | weekly | 0.5"_s }));
         QCOMPARE(finished.first().first().toInt(), 5);
+        QVERIFY(crawl.siteRead());
+        QCOMPARE(crawl.endCaption(), u"Information"_s);
+        QVERIFY(crawl.endMessage().startsWith(u"Es wurden 5 Seiten von der Domain "_s + source + u" eingelesen!"_s));
 
         QList<SitemapRow> rows = crawl.rows();
         rows[4].checked = false;
@@ -275,6 +280,56 @@ private Q_SLOTS:
         }
         QCOMPARE(total, 100);
         QCOMPARE(bySize.at(1).fileName, u"map1.xml"_s);
+    }
+
+    void unreadableSiteSaysSo_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nfehlt")
+                                 << u"Der Server antwortet mit dem Status 404."_s;
+        QTest::newRow("no page") << QByteArray(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\n"
+            "Text") << u"Unter dieser Adresse wurde keine HTML-Seite gefunden."_s;
+        QTest::newRow("redirect without end")
+            << QByteArray("HTTP/1.1 302 Found\r\nLocation: /\r\nContent-Length: 0\r\n\r\n")
+            << u"Die Adresse leitet zu oft weiter."_s;
+        // Head and a first piece, then a trickle that never falls silent: only the time per
+        // page ends it, and a second try would trickle again.
+        QTest::newRow("trickling") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                                                 "100000\r\n\r\n<html><body>")
+                                   << u"Der Server antwortet nicht oder nicht vollständig innerhalb von 1 Sekunden."_s;
+    }
+    void unreadableSiteSaysSo()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, reason);
+        const bool trickle = answer.endsWith("<body>");
+        RawHttpServer server([answer, trickle](const QByteArray &, QTcpSocket *socket) {
+            socket->write(answer);
+            if (trickle) {
+                auto *timer = new QTimer(socket);
+                QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write(QByteArray(64, 'x')); });
+                timer->start(100);
+            }
+            return false;
+        });
+        QVERIFY(server.start());
+        QTemporaryDir dir;
+        SitemapCrawl crawl(dir.path() + u"/"_s);
+        crawl.scan()->setProxyType(PROXY_DIRECT);
+        crawl.scan()->setTimeOut(1);
+        QSignalSpy finished(&crawl, &SitemapCrawl::finished);
+        const QString source = server.url(QString());
+        QVERIFY(crawl.start(source));
+        QVERIFY(finished.wait(60000));
+        QVERIFY(!crawl.siteRead());
+        QVERIFY(crawl.rows().isEmpty());
+        QCOMPARE(finished.first().first().toInt(), 0);
+        QCOMPARE(crawl.endCaption(), u"Fehler"_s);
+        QCOMPARE(crawl.endMessage(), u"Die Webseite "_s + source + u" konnte nicht eingelesen werden.\n\n"_s + reason);
+        if (trickle)
+            QCOMPARE(server.requests().size(), 1);
     }
 
     void emptyGrid()

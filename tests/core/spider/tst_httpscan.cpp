@@ -275,11 +275,16 @@ private Q_SLOTS:
         QCOMPARE(site.hits("/a.html"), 1);
         QCOMPARE(site.hits("/plain"), 1);
         QCOMPARE(site.hits("/doc.pdf"), 0);
-        QCOMPARE(rec.errors(), QStringList { site.url(u"/missing.html"_s) + u" 404 ERROR"_s });
+        // Paths keep their letter case: "/A.HTML" is another page, missing on this server.
+        QStringList errors = rec.errors();
+        errors.sort();
+        QCOMPARE(errors,
+            (QStringList { site.url(u"/A.HTML"_s) + u" 404 ERROR"_s, site.url(u"/missing.html"_s) + u" 404 ERROR"_s }));
         QCOMPARE(site.hits("/missing.html"), 1);
+        QCOMPARE(site.hits("/A.HTML"), 1);
         QCOMPARE(rec.events.last(), u"working 0"_s);
         QCOMPARE(rec.stats.last().at(3), 3);
-        QCOMPARE(rec.stats.last().at(5), 1);
+        QCOMPARE(rec.stats.last().at(5), 2);
         // Statistics come only when one of them changed.
         for (int i = 1; i < rec.stats.size(); ++i)
             QVERIFY(rec.stats.at(i) != rec.stats.at(i - 1));
@@ -344,35 +349,100 @@ private Q_SLOTS:
         QCOMPARE(rec.pages(), QStringList { site.url(u"/"_s) });
     }
 
-    void redirect302()
+    void redirectsAreFollowed_data()
     {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("withCookie");
+        for (const int status : { 301, 302, 303, 307, 308 }) {
+            QTest::addRow("%d", status) << status << false;
+            QTest::addRow("%d with a cookie", status) << status << true;
+        }
+    }
+    void redirectsAreFollowed()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, withCookie);
         Site site;
-        site.set("/", link(u"/old.html"_s) + link(u"/plain302.html"_s));
-        site.set("/old.html", "", 302);
-        site.setHeader("/old.html", "Location", "/new.html");
-        site.setHeader("/old.html", "Set-Cookie", "session=1; Path=/");
-        site.set("/new.html", "<html>new</html>");
-        site.set("/plain302.html", "", 302);
-        site.setHeader("/plain302.html", "Location", "/target.html");
-        site.set("/target.html", "<html>target</html>");
+        site.set("/", link(u"/alt.html"_s) + link(u"/schon-da.html"_s) + link(u"/auch-alt.html"_s));
+        site.set("/alt.html", "", status);
+        site.setHeader("/alt.html", "Location", "/neu.html");
+        if (withCookie)
+            site.setHeader("/alt.html", "Set-Cookie", "sitzung=a1b2; Path=/");
+        site.set("/neu.html", "<html>neu " + link(u"/tiefer.html"_s) + "</html>");
+        site.set("/tiefer.html", "<html>tiefer</html>");
+        // A redirect to a page the crawl knows already ends there.
+        site.set("/schon-da.html", "<html>da</html>");
+        site.set("/auch-alt.html", "", status);
+        site.setHeader("/auch-alt.html", "Location", "/schon-da.html");
         THttpScan scan;
         prepare(scan);
         Recorder rec(&scan);
         QVERIFY(scan.Start(site.url(u"/"_s)));
         QVERIFY(rec.waitEnd());
-        // With a cookie: a done page for the new location with empty head and body,
-        // and the location is fetched too.
-        QCOMPARE(rec.pages().count(site.url(u"/new.html"_s)), 2);
-        const int firstNew = rec.events.indexOf(u"page "_s + site.url(u"/new.html"_s));
-        QVERIFY(firstNew >= 0);
-        QCOMPARE(site.hits("/new.html"), 1);
-        QCOMPARE(site.requestHeader("/new.html", "Cookie"), std::string("session=1"));
-        // Without a cookie the retry fetches the new location.
-        QCOMPARE(site.hits("/plain302.html"), 1);
-        QCOMPARE(site.hits("/target.html"), 1);
-        QVERIFY(rec.pages().contains(site.url(u"/target.html"_s)));
+        QStringList pages = rec.pages();
+        pages.sort();
+        // The target is a page like any other: read once, and its own links are followed.
+        QCOMPARE(pages,
+            (QStringList { site.url(u"/"_s),
+                site.url(u"/neu.html"_s),
+                site.url(u"/schon-da.html"_s),
+                site.url(u"/tiefer.html"_s) }));
         QVERIFY(rec.errors().isEmpty());
-        QCOMPARE(rec.stats.last().at(4), 1);
+        QCOMPARE(site.hits("/alt.html"), 1);
+        QCOMPARE(site.hits("/neu.html"), 1);
+        QCOMPARE(site.hits("/schon-da.html"), 1);
+        // A redirect is no failure: no retry is used up.
+        QCOMPARE(rec.stats.last().at(4), 0);
+        if (withCookie)
+            QCOMPARE(site.requestHeader("/neu.html", "Cookie"), std::string("sitzung=a1b2"));
+    }
+
+    void redirectChainWithinTheHopLimit()
+    {
+        // Four hops, each on a new address: more than the retries, fewer than the hop limit.
+        Site site;
+        site.set("/", link(u"/k1.html"_s));
+        for (int hop = 1; hop <= 4; ++hop) {
+            const std::string path = "/k" + std::to_string(hop) + ".html";
+            site.set(path, "", 302);
+            site.setHeader(path, "Location", "/k" + std::to_string(hop + 1) + ".html");
+        }
+        site.set("/k5.html", "<html>angekommen</html>");
+        THttpScan scan;
+        prepare(scan);
+        scan.setRetries(1);
+        Recorder rec(&scan);
+        QVERIFY(scan.Start(site.url(u"/"_s)));
+        QVERIFY(rec.waitEnd());
+        QVERIFY(rec.errors().isEmpty());
+        QVERIFY(rec.pages().contains(site.url(u"/k5.html"_s)));
+        QCOMPARE(rec.stats.last().at(4), 0);
+    }
+
+    void brokenChainNamesTheLinkAndItsPage()
+    {
+        // The page holds the link; the chain from it ends in a missing page. The base address
+        // the page names is no link of its own.
+        Site site;
+        site.set("/", link(u"/unterseite.html"_s));
+        site.set("/unterseite.html", "<html><head><base href=\"/anderswo/\"></head>" + link(u"weg.html"_s) + "</html>");
+        site.set("/anderswo/weg.html", "", 301);
+        site.setHeader("/anderswo/weg.html", "Location", "/zwischen.html");
+        site.set("/zwischen.html", "", 307);
+        site.setHeader("/zwischen.html", "Location", "/fehlt.html");
+        THttpScan scan;
+        prepare(scan);
+        QStringList reported;
+        connect(&scan, &THttpScan::OnError, this, [&](const QString &url, quint32 code, const QString &) {
+            reported << url + u' ' + QString::number(code) + u' ' + scan.errorLinkUrl() + u' ' + scan.errorReferrer();
+        });
+        Recorder rec(&scan);
+        QVERIFY(scan.Start(site.url(u"/"_s)));
+        QVERIFY(rec.waitEnd());
+        QCOMPARE(reported,
+            QStringList { site.url(u"/fehlt.html"_s) + u" 404 "_s + site.url(u"/anderswo/weg.html"_s) + u' '
+                + site.url(u"/unterseite.html"_s) });
+        QCOMPARE(site.hits("/anderswo/"), 0);
     }
 
     void redirectLoopEnds()
@@ -386,8 +456,64 @@ private Q_SLOTS:
         Recorder rec(&scan);
         QVERIFY(scan.Start(site.url(u"/"_s)));
         QVERIFY(rec.waitEnd());
-        QCOMPARE(site.hits("/loop.html"), 4);
-        QCOMPARE(rec.errors(), QStringList { site.url(u"/loop.html"_s) + u" 302 "_s });
+        // A page may send the client back to itself (after setting a cookie), so the chain
+        // goes on until the hop limit ends it.
+        QCOMPARE(site.hits("/loop.html"), THttpDwnld::MaxRedirectHops + 1);
+        QCOMPARE(rec.errors(), QStringList { site.url(u"/loop.html"_s) + u" 302 ERROR"_s });
+    }
+
+    void startRedirectMovesTheSite()
+    {
+        // The start address sends the client to another server (as "http://" to
+        // "https://" or to "www." does); that server's pages are the site now, its
+        // links to a third server are not.
+        Site target;
+        target.set("/", link(u"/seite.html"_s) + link(QString::fromStdString("http://127.0.0.1:1/fremd.html")));
+        target.set("/seite.html", "<html>seite</html>");
+        Site start;
+        start.set("/", "", 301);
+        start.setHeader("/", "Location", target.url(u"/"_s).toStdString());
+        THttpScan scan;
+        prepare(scan);
+        Recorder rec(&scan);
+        QVERIFY(scan.Start(start.url(u"/"_s)));
+        QVERIFY(rec.waitEnd());
+        QCOMPARE(rec.pages(), (QStringList { target.url(u"/"_s), target.url(u"/seite.html"_s) }));
+        QVERIFY(rec.errors().isEmpty());
+    }
+
+    void redirectOffTheSiteIsNotFollowed()
+    {
+        Site other;
+        other.set("/", "<html>fremd</html>");
+        Site site;
+        site.set("/", link(u"/raus.html"_s));
+        site.set("/raus.html", "", 302);
+        site.setHeader("/raus.html", "Location", other.url(u"/"_s).toStdString());
+        THttpScan scan;
+        prepare(scan);
+        Recorder rec(&scan);
+        QVERIFY(scan.Start(site.url(u"/"_s)));
+        QVERIFY(rec.waitEnd());
+        QCOMPARE(rec.pages(), QStringList { site.url(u"/"_s) });
+        QVERIFY(rec.errors().isEmpty());
+        QCOMPARE(other.hits("/"), 0);
+    }
+
+    void otherPortIsAnotherSite()
+    {
+        Site other;
+        other.set("/", "<html>anderer Port</html>");
+        Site site;
+        site.set("/", link(other.url(u"/"_s)) + link(u"/hier.html"_s));
+        site.set("/hier.html", "<html>hier</html>");
+        THttpScan scan;
+        prepare(scan);
+        Recorder rec(&scan);
+        QVERIFY(scan.Start(site.url(u"/"_s)));
+        QVERIFY(rec.waitEnd());
+        QCOMPARE(rec.pages(), (QStringList { site.url(u"/"_s), site.url(u"/hier.html"_s) }));
+        QCOMPARE(other.hits("/"), 0);
     }
 
     void stopEndsQuietly_data()
