@@ -1,6 +1,7 @@
 #include "openform.h"
 
 #include "gui/app/gradient.h"
+#include "gui/app/gridlayouts.h"
 #include "gui/app/messagebox.h"
 
 #include <QHBoxLayout>
@@ -140,6 +141,8 @@ void TOpenForm::accept()
 void TOpenForm::showEvent(QShowEvent *event)
 {
     rebuild();
+    if (m_layouts)
+        m_layouts->restore(m_list->header(), u"OpenForm.NextGrid1"_s);
     m_searchEdit->clear();
     m_list->setFocus();
     QDialog::showEvent(event);

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class GridLayouts;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -30,6 +31,9 @@ public:
     /// Selects the first row whose project name contains the text (without regard to case).
     bool search(const QString &text);
 
+    /// Where the list's column layout is kept ("OpenForm.NextGrid1"), restored at every showing.
+    void setGridLayouts(GridLayouts *layouts) { m_layouts = layouts; }
+
     QTreeWidget *list() const { return m_list; }
     QLineEdit *searchEdit() const { return m_searchEdit; }
     QPushButton *actionButton() const { return m_action; }
@@ -43,6 +47,7 @@ protected:
 
 private:
     const ProjectStore &m_store;
+    GridLayouts *m_layouts = nullptr;
     Mode m_mode = Mode::Open;
     QLabel *m_heading = nullptr;
     QTreeWidget *m_list = nullptr;
