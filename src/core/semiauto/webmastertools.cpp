@@ -16,6 +16,7 @@ namespace {
 
 const QString kNeverDate = u"30.12.1899"_s;
 const QString kSection = u"SETTINGS"_s;
+constexpr int kColumnCount = 3; // check box, page address, last submission
 
 QString quoteCell(QString cell)
 {
@@ -166,8 +167,10 @@ QString WebmasterGrid::fill(const QStringList &pages)
     QString message;
     m_rows.clear();
     m_freshLayout = false;
+    m_layout.reset();
     if (m_projectFolder.isEmpty())
         return message;
+    m_layout = savedLayout();
 
     if (QFileInfo::exists(layoutPath())) {
         QFile file(dataPath());
@@ -226,9 +229,23 @@ bool WebmasterGrid::save(QString *error)
             *error = u"Der Ordner "_s + QDir::toNativeSeparators(folder()) + u" konnte nicht angelegt werden."_s;
         return false;
     }
-    IniFile layout(layoutPath());
-    layout.writeInteger(kSection, u"Columns"_s, 3);
-    return writeFileAtomically(dataPath(), writeWebmasterGridFile(m_rows), error) && layout.save(error);
+    if (!writeFileAtomically(dataPath(), writeWebmasterGridFile(m_rows), error))
+        return false;
+    // The layout file is written even before the user arranged anything: its existence is what
+    // tells the next fill() that saved rows are to be read.
+    GridLayoutFile layout(layoutPath());
+    GridLayout columns = m_layout.value_or(GridLayout {});
+    if (columns.columnCount() != kColumnCount)
+        columns.columns = QList<GridColumnLayout>(kColumnCount);
+    layout.write(QString(), columns);
+    return layout.save(error);
+}
+
+std::optional<GridLayout> WebmasterGrid::savedLayout() const
+{
+    if (m_projectFolder.isEmpty())
+        return std::nullopt;
+    return GridLayoutFile(layoutPath()).read(QString(), kColumnCount);
 }
 
 void WebmasterGrid::setChecked(int row, bool on)

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/app/gridlayout.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <optional>
 
 /// One page of the webmaster-tools grid.
 struct WebmasterRow
@@ -35,9 +39,14 @@ public:
     void setProjectFolder(const QString &projectFolder);
     QString folder() const;
     QString dataPath() const; ///< "GoogleSubmissionData.qvm"
-    /// "GoogleSubmissions.qvm": its existence means a grid was saved before. The columns
-    /// themselves are kept with every other grid's in "guisettings.ini".
+    /// "GoogleSubmissions.qvm": the grid's column layout in the sections of "guisettings.ini"
+    /// with an empty layout name; its existence means a grid was saved before.
     QString layoutPath() const;
+    /// The layout saved in layoutPath() for the grid's three columns; nothing when none was
+    /// saved or it no longer fits.
+    std::optional<GridLayout> savedLayout() const;
+    /// The layout the next save() writes (the window hands over what the user arranged).
+    void setLayout(const GridLayout &layout) { m_layout = layout; }
 
     /// Rebuilds the rows for the project's pages: the saved rows when a layout was saved,
     /// without pages no longer in the project, then every new page unticked and undated in
@@ -68,6 +77,7 @@ private:
     QList<WebmasterRow> m_rows;
     bool m_freshLayout = false;
     bool m_saveBlocked = false;
+    std::optional<GridLayout> m_layout;
 };
 
 /// The account of the webmaster tools: "GoogleSubmissionData.gwt" in the project's folder,

@@ -122,6 +122,8 @@ WebmasterLinks WebmasterController::links() const
 
 void WebmasterController::saveGrid()
 {
+    if (m_page && m_filled)
+        m_grid.setLayout(headerLayout(m_page->grid()->horizontalHeader()));
     QString error;
     if (!m_grid.save(&error) && !error.isEmpty())
         qCWarning(lcWebmaster) << "grid not saved:" << error;
@@ -144,7 +146,8 @@ void WebmasterController::preparePage()
     const QString message = m_grid.fill(pages);
     m_filled = !folder.isEmpty();
     m_page->showGrid();
-    m_main->gridLayouts()->restore(m_page->grid()->horizontalHeader(), webmasterGridLayoutName(), { .checkColumn = 0 });
+    if (const std::optional<GridLayout> layout = m_grid.savedLayout())
+        applyHeaderLayout(m_page->grid()->horizontalHeader(), *layout, { .checkColumn = 0, .saveOnClose = false });
     if (!message.isEmpty())
         MessageBox::warning(m_main, programTitle(), message);
 

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void refusesBrokenFiles_data();
     void refusesBrokenFiles();
     void fillFollowsPageList();
+    void layoutKeptInTheProject();
     void brokenFileIsKeptAside();
     void saveNeedsProjectAndFirstAddress();
     void accountNeverWritesPassword();
@@ -132,6 +133,50 @@ void TestWebmasterTools::fillFollowsPageList()
     QCOMPARE(again.rows(), expected);
     QCOMPARE(again.addressesToSubmit(-1), QStringList { u"http://b.de/x,y"_s });
     QCOMPARE(again.addressesToSubmit(1), QStringList { u"http://c.de/a|b"_s });
+}
+
+void TestWebmasterTools::layoutKeptInTheProject()
+{
+    WebmasterGrid grid;
+    grid.setProjectFolder(m_project);
+    grid.fill({ u"http://a.de/"_s });
+    // Filling writes the file (its existence marks saved rows), with nothing arranged yet.
+    QVERIFY(grid.savedLayout());
+    QVERIFY(!grid.savedLayout()->columns.at(1).width);
+    GridLayout layout;
+    layout.columns = QList<GridColumnLayout>(3);
+    layout.columns[0].width = 60;
+    layout.columns[1].width = 480;
+    layout.columns[1].position = 2;
+    layout.columns[2].width = 120;
+    layout.columns[2].position = 1;
+    grid.setLayout(layout);
+    QVERIFY(grid.save());
+
+    // The sections of every other grid, with an empty layout name, in the project's own file.
+    QFile file(grid.layoutPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.contains("[Common]\r\nColumnsCount=3"));
+    QVERIFY(text.contains("[Columns Sizes]\r\nColumn0=60\r\nColumn1=480\r\nColumn2=120"));
+    file.close();
+
+    WebmasterGrid again;
+    again.setProjectFolder(m_project);
+    again.fill({ u"http://a.de/"_s });
+    // fill() wrote the file again; what the user arranged is still in it.
+    const std::optional<GridLayout> back = again.savedLayout();
+    QVERIFY(back);
+    QCOMPARE(back->columns.at(1).width, 480);
+    QCOMPARE(back->columns.at(1).position, 2);
+
+    // Saved for another number of columns: the grid keeps its designed columns.
+    GridLayoutFile stale(grid.layoutPath());
+    GridLayout four;
+    four.columns = QList<GridColumnLayout>(4);
+    stale.write(QString(), four);
+    QVERIFY(stale.save());
+    QVERIFY(!again.savedLayout());
 }
 
 void TestWebmasterTools::brokenFileIsKeptAside()

@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
     void gridFollowsProjectPages();
+    void columnWidthsKeptWithTheProject();
     void submitTwoPagesInSystemBrowser();
     void cancelAsksAndStops();
     void linksAndMobileTest();
@@ -194,6 +196,25 @@ void TestWebmaster::gridFollowsProjectPages()
     QVERIFY(parseWebmasterGridFile(file.readAll(), &onDisk));
     QCOMPARE(onDisk, expected);
     QVERIFY(MessageBox::shownTexts().isEmpty());
+}
+
+void TestWebmaster::columnWidthsKeptWithTheProject()
+{
+    auto w = makeWorld({ u"http://www.a.de/"_s, u"http://www.b.de/"_s });
+    w->controller->preparePage();
+    QTRY_VERIFY(!w->controller->isKeyringBusy());
+    WebmasterPage *page = w->controller->page();
+    QHeaderView *header = page->grid()->horizontalHeader();
+    header->resizeSection(2, 177); // the address column stretches
+    // Every click saves the grid, its column layout with it.
+    QTest::mouseClick(
+        page->grid()->viewport(), Qt::LeftButton, {}, page->grid()->visualRect(page->model()->index(0, 1)).center());
+    header->resizeSection(2, 90);
+
+    w->controller->preparePage();
+    QCOMPARE(page->grid()->horizontalHeader()->sectionSize(2), 177);
+    GridLayoutFile file(w->projectFolder + u"GoogleSubmissions/GoogleSubmissions.qvm"_s);
+    QCOMPARE(file.read(QString(), 3)->columns.at(2).width, 177);
 }
 
 void TestWebmaster::submitTwoPagesInSystemBrowser()
