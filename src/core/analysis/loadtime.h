@@ -19,6 +19,8 @@ struct PageReferences
 {
     QList<QUrl> elements;
     bool frameset = false;
+    /// Why the page was not read (too large, nested too deeply), in German; empty when it was.
+    QString refusal;
 };
 PageReferences ReadPageReferences(const QString &html, const QUrl &pageUrl);
 

@@ -1,5 +1,6 @@
 #include "core/analysis/pageviews.h"
 
+#include "core/analysis/htmlparse.h"
 #include "core/analysis/onsiterules.h"
 #include "core/analysis/reportframe.h"
 #include "core/analysis/reporttext.h"
@@ -35,45 +36,45 @@ struct Walker
     SpiderView view;
     QUrl base;
     bool pageNoFollow = false;
-    bool inBody = false;
+    // The body (or frameset) being read: text counts only inside it.
+    const GumboNode *body = nullptr;
     QStringList links[4];
 
-    void visit(const GumboNode *node)
+    bool enter(const GumboNode *node)
     {
         if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_CDATA) {
-            if (!inBody)
-                return;
+            if (!body)
+                return false;
             static const QRegularExpression space(u"\\s+"_s);
             QString text = QString::fromUtf8(node->v.text.text);
             text.replace(space, u" "_s);
             text = text.trimmed();
             if (!text.isEmpty())
                 view.text << text;
-            return;
+            return false;
         }
-        const GumboVector *children = childrenOf(node);
-        if (!children)
-            return; // comments, white space
-        bool enteredBody = false;
+        if (!childrenOf(node))
+            return false; // comments, white space
         if (node->type == GUMBO_NODE_ELEMENT) {
             const GumboTag tag = node->v.element.tag;
             // A crawler reads neither code nor style sheets as text.
             if (tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_NOSCRIPT
                 || tag == GUMBO_TAG_TEMPLATE)
-                return;
+                return false;
             if (tag == GUMBO_TAG_FRAMESET || tag == GUMBO_TAG_FRAME)
                 view.frameset = true;
-            if ((tag == GUMBO_TAG_BODY || tag == GUMBO_TAG_FRAMESET) && !inBody) {
-                inBody = true;
-                enteredBody = true;
-            }
+            if ((tag == GUMBO_TAG_BODY || tag == GUMBO_TAG_FRAMESET) && !body)
+                body = node;
             if (tag == GUMBO_TAG_A || tag == GUMBO_TAG_AREA)
                 addLink(node);
         }
-        for (unsigned i = 0; i < children->length; ++i)
-            visit(static_cast<const GumboNode *>(children->data[i]));
-        if (enteredBody)
-            inBody = false;
+        return true;
+    }
+
+    void leave(const GumboNode *node)
+    {
+        if (node == body)
+            body = nullptr;
     }
 
     void addLink(const GumboNode *node)
@@ -96,24 +97,19 @@ struct Walker
     }
 };
 
-void findBaseAndRobots(const GumboNode *node, QUrl &base, bool &noFollow)
+void readBaseAndRobots(const GumboNode *node, QUrl &base, bool &noFollow)
 {
-    const GumboVector *children = childrenOf(node);
-    if (node->type == GUMBO_NODE_ELEMENT) {
-        if (node->v.element.tag == GUMBO_TAG_BASE) {
-            const QString href = attribute(node, "href").trimmed();
-            if (!href.isEmpty())
-                base = base.resolved(QUrl(href));
-        } else if (node->v.element.tag == GUMBO_TAG_META
-            && attribute(node, "name").trimmed().compare(u"robots"_s, Qt::CaseInsensitive) == 0
-            && attribute(node, "content").toLower().contains(u"nofollow"_s)) {
-            noFollow = true;
-        }
-    }
-    if (!children)
+    if (node->type != GUMBO_NODE_ELEMENT)
         return;
-    for (unsigned i = 0; i < children->length; ++i)
-        findBaseAndRobots(static_cast<const GumboNode *>(children->data[i]), base, noFollow);
+    if (node->v.element.tag == GUMBO_TAG_BASE) {
+        const QString href = attribute(node, "href").trimmed();
+        if (!href.isEmpty())
+            base = base.resolved(QUrl(href));
+    } else if (node->v.element.tag == GUMBO_TAG_META
+        && attribute(node, "name").trimmed().compare(u"robots"_s, Qt::CaseInsensitive) == 0
+        && attribute(node, "content").toLower().contains(u"nofollow"_s)) {
+        noFollow = true;
+    }
 }
 
 void section(QStringList &l, const QString &title, const QStringList &body)
@@ -142,13 +138,21 @@ QString kilobytes(qint64 bytes)
 
 SpiderView ReadSpiderView(const QString &html, const QUrl &pageUrl)
 {
-    const QByteArray utf8 = html.toUtf8();
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    const ParsedHtml parsed(html);
     Walker walker;
+    if (!parsed.document()) {
+        walker.view.refusal = parsed.refusal();
+        return walker.view;
+    }
     walker.base = pageUrl;
-    findBaseAndRobots(output->document, walker.base, walker.pageNoFollow);
-    walker.visit(output->document);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    walkHtml(parsed.document(), [&walker](const GumboNode *node) {
+        readBaseAndRobots(node, walker.base, walker.pageNoFollow);
+        return true;
+    });
+    walkHtml(
+        parsed.document(),
+        [&walker](const GumboNode *node) { return walker.enter(node); },
+        [&walker](const GumboNode *node) { walker.leave(node); });
     for (QStringList &list : walker.links) {
         list.removeDuplicates();
         list.sort();

@@ -21,6 +21,8 @@ struct SpiderView
     QStringList externalFollowed;
     QStringList externalNotFollowed;
     bool frameset = false;
+    /// Why the page was not read (too large, nested too deeply), in German; empty when it was.
+    QString refusal;
 };
 SpiderView ReadSpiderView(const QString &html, const QUrl &pageUrl);
 
