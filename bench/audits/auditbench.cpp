@@ -93,7 +93,9 @@ int main(int argc, char **argv)
             const long rssAfterCrawl = peakRssKiB();
             QElapsedTimer build;
             build.start();
-            const QList<SitemapFile> files = SitemapWriter::build(crawl.rows(), u"sitemap.xml"_s, url, u"bench"_s);
+            const QList<SitemapFile> files
+                = SitemapWriter::build(crawl.rows(), u"sitemap.xml"_s, SitemapWriter::siteRootOf(url), u"bench"_s)
+                      .files;
             const qint64 buildMs = build.elapsed();
             qint64 bytes = 0;
             for (const SitemapFile &file : files)

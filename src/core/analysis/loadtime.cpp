@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Unreachable = u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s;
+const QString Unreachable = u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichbar!"_s;
 
 QString attribute(const GumboNode *node, const char *name)
 {

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace Lookup {
@@ -338,13 +340,25 @@ namespace {
         return steps;
     }
 
+    // Beyond 2^53 a double no longer holds every whole number, so no figure of a service can
+    // be stated exactly there; "totalhits":1e300 is a broken answer, not a count.
+    constexpr double LargestExactWhole = 9007199254740992.0;
+
+    bool isFigure(double d)
+    {
+        return std::isfinite(d) && d >= -LargestExactWhole && d <= LargestExactWhole;
+    }
+
     QString scalarText(const QJsonValue &value)
     {
         if (value.isString())
             return value.toString();
         if (value.isDouble()) {
             const double d = value.toDouble();
-            if (d == static_cast<double>(static_cast<qint64>(d)))
+            // Range first: converting a double outside qint64 is undefined.
+            if (!isFigure(d))
+                return QString();
+            if (d == std::trunc(d))
                 return QString::number(static_cast<qint64>(d));
             return QString::number(d, 'f');
         }
@@ -413,6 +427,8 @@ std::optional<QString> JsonField(const QByteArray &json, const QString &path)
         return std::nullopt;
     const auto value = walk(*root, *steps, false);
     if (!value || value->isObject() || value->isArray() || value->isNull() || value->isUndefined())
+        return std::nullopt;
+    if (value->isDouble() && !isFigure(value->toDouble()))
         return std::nullopt;
     return scalarText(*value);
 }

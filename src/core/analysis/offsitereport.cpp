@@ -42,7 +42,7 @@ qint64 numberOf(const QString &text)
 
 QString grouped(qint64 value)
 {
-    return QLocale(QLocale::German, QLocale::Germany).toString(value);
+    return ReportNumber(value);
 }
 
 const Band *bandFor(const QList<Band> &bands, qint64 value)

@@ -1,12 +1,14 @@
 #include "core/analysis/onsiterules.h"
 
 #include "core/analysis/htmlparse.h"
+#include "core/analysis/noframescontent.h"
 #include "core/analysis/reporttext.h"
 #include "core/text/codepage.h"
 #include "core/text/entities.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QUrl>
 
 #include <gumbo.h>
@@ -41,7 +43,7 @@ namespace {
     }
 
     // What one node adds to the text; true when its children are read as well.
-    bool readText(const GumboNode *node, QStringList &out)
+    bool readText(const GumboNode *node, QStringList &out, bool inNoframes)
     {
         switch (node->type) {
         case GUMBO_NODE_TEXT:
@@ -54,6 +56,15 @@ namespace {
             // A crawler reads neither code nor style sheets as text.
             if (element.tag == GUMBO_TAG_SCRIPT || element.tag == GUMBO_TAG_STYLE || element.tag == GUMBO_TAG_NOSCRIPT)
                 return false;
+            if (element.tag == GUMBO_TAG_NOFRAMES) {
+                // Read once, as the page behind the frames; a nested one stays raw text.
+                if (!inNoframes) {
+                    NoframesContent(node).forEachNode([&out](const GumboNode *child) {
+                        walkHtml(child, [&out](const GumboNode *inner) { return readText(inner, out, true); });
+                    });
+                }
+                return false;
+            }
             if (const GumboAttribute *alt = gumbo_get_attribute(&element.attributes, "alt"))
                 addEntry(out, QString::fromUtf8(alt->value));
             return true;
@@ -67,14 +78,15 @@ namespace {
 
     void walk(const GumboNode *root, QStringList &out)
     {
-        walkHtml(root, [&out](const GumboNode *node) { return readText(node, out); });
+        walkHtml(root, [&out](const GumboNode *node) { return readText(node, out, false); });
     }
 
     QString nodeText(const GumboNode *root)
     {
         QString text;
         walkHtml(root, [&text](const GumboNode *node) {
-            if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
+            if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE
+                || node->type == GUMBO_NODE_CDATA) {
                 text += QString::fromUtf8(node->v.text.text);
                 return false;
             }
@@ -84,15 +96,18 @@ namespace {
     }
 
     // What one node adds to the meta data; true when its children are read as well.
-    bool readMeta(const GumboNode *node, PageMeta &meta)
+    bool readMeta(const GumboNode *node, PageMeta &meta, bool &titleSeen)
     {
         if (node->type == GUMBO_NODE_DOCUMENT)
             return true;
         if (node->type != GUMBO_NODE_ELEMENT)
             return false;
         const GumboElement &element = node->v.element;
-        if (element.tag == GUMBO_TAG_TITLE) {
-            meta.title = collapseSpaces(nodeText(node)).trimmed();
+        if (element.tag == GUMBO_TAG_TITLE && element.tag_namespace == GUMBO_NAMESPACE_HTML) {
+            // The first title is the page's, as browsers show it.
+            if (!titleSeen)
+                meta.title = collapseSpaces(nodeText(node)).trimmed();
+            titleSeen = true;
             return false;
         }
         if (element.tag == GUMBO_TAG_HTML) {
@@ -126,7 +141,8 @@ namespace {
 
     void collectMeta(const GumboNode *root, PageMeta &meta)
     {
-        walkHtml(root, [&meta](const GumboNode *node) { return readMeta(node, meta); });
+        bool titleSeen = false;
+        walkHtml(root, [&meta, &titleSeen](const GumboNode *node) { return readMeta(node, meta, titleSeen); });
     }
 
     /// Non-overlapping occurrences of `needle` in `haystack`; no word boundary is needed in
@@ -623,6 +639,38 @@ QString DecodePage(const QByteArray &body, const QByteArray &contentType)
     for (const auto &[utf8, latin] : umlauts)
         repaired.replace(utf8, QByteArray(1, latin));
     return fromCp1252(repaired);
+}
+
+QByteArray PageCharset(const QByteArray &body, const QByteArray &contentType)
+{
+    const QByteArray charset = charsetOf(contentType, body).toLower();
+    if (!charset.isEmpty() && charset != "iso-8859-1" && charset != "windows-1252" && charset != "latin1") {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid()) {
+            // decode() is lazy: the text must be taken for the decoder to run.
+            const QString text = decoder.decode(body);
+            if (!decoder.hasError())
+                return charset;
+        }
+    }
+    if (charset.isEmpty()) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(body);
+        if (!utf8.hasError())
+            return "utf-8";
+    }
+    return "windows-1252";
+}
+
+qint64 EncodedSize(const QString &text, const QByteArray &charset)
+{
+    if (charset == "windows-1252")
+        return toCp1252(text).size();
+    QStringEncoder encoder(charset.constData());
+    if (!encoder.isValid())
+        return text.toUtf8().size();
+    const QByteArray bytes = encoder.encode(text);
+    return bytes.size();
 }
 
 } // namespace Onsite

@@ -16,13 +16,14 @@ namespace Onsite {
 int TitleWidth(const QString &title);
 
 /// The page's text as a crawler reads it, one entry per text node or ALT value, in document
-/// order. Script and style contents and comments are no text; entities are decoded once by
-/// the parser; "©" is dropped; runs of white space (line breaks included) become one space;
-/// entries holding "<", ">" or "_uacct" are dropped.
+/// order; the content of <noframes> is read as HTML. Script and style contents and comments are no text; entities are
+/// decoded once by the parser; "©" is dropped; runs of white space (line breaks included) become one space; entries
+/// holding "<", ">" or "_uacct" are dropped.
 QStringList ExtractPageText(const QString &html);
 
-/// The title and the meta data of a page; entities decoded once, white space collapsed. A
-/// later tag of the same kind replaces an earlier one.
+/// The title and the meta data of a page; entities decoded once, white space collapsed. The
+/// first <title> counts, as browsers show it; a later meta tag of the same kind replaces an
+/// earlier one.
 struct PageMeta
 {
     QString language; ///< lang of <html> or the content-language meta data
@@ -126,5 +127,11 @@ QStringList ReadabilitySection(const Readability &r);
 /// own meta tag, else UTF-8 when the bytes are valid UTF-8, else Windows-1252. Umlauts
 /// read wrongly as two characters are repaired only on text decoded as Windows-1252.
 QString DecodePage(const QByteArray &body, const QByteArray &contentType);
+/// The charset DecodePage() reads these bytes in: the declared one where it decodes them
+/// cleanly, else "utf-8" or "windows-1252".
+QByteArray PageCharset(const QByteArray &body, const QByteArray &contentType);
+/// The bytes `text` takes in `charset` (as PageCharset() names it): a text measured against
+/// the page's own bytes is measured in the page's encoding, not in a re-encoding.
+qint64 EncodedSize(const QString &text, const QByteArray &charset);
 
 } // namespace Onsite

@@ -5,6 +5,7 @@
 #include "core/analysis/reporttext.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +59,29 @@ QString comparisonInput(Metric metric, const QString &address)
     }
 }
 
+namespace {
+
+// A count as services write it ("1230", "7 000", "5,432", "1.001"): its digits in the German
+// form the offsite report uses. Anything else is no plain count and stays as it is.
+QString germanCount(const QString &text)
+{
+    static const QRegularExpression count(u"^\\d{1,3}([ .,\u00A0\u202F']?\\d{3})*$"_s);
+    const QString trimmed = text.trimmed();
+    if (!count.match(trimmed).hasMatch())
+        return QString();
+    bool ok = false;
+    const qint64 value = Lookup::DigitsOnly(trimmed).toLongLong(&ok);
+    return ok ? ReportNumber(value) : QString();
+}
+
+QString countOrText(const QString &text)
+{
+    const QString number = germanCount(text);
+    return number.isEmpty() ? ReportText(text) : number;
+}
+
+} // namespace
+
 QString comparisonValue(Metric metric, const LookupResult &result)
 {
     if (!result.available)
@@ -69,17 +93,15 @@ QString comparisonValue(Metric metric, const LookupResult &result)
     case Metric::PageRank:
         return QString::number(Lookup::DigitsOnly(text).toLongLong());
     case Metric::GooglePlusLinks:
+        return countOrText(Lookup::DigitsOnly(text));
     case Metric::DomainAge:
-        return Lookup::DigitsOnly(text);
-    case Metric::BingSiteCount: {
-        QString count = text;
-        count.remove(u',');
-        return count.trimmed().isEmpty() ? u"0"_s : ReportText(count);
-    }
+        return Lookup::DigitsOnly(text); // a year: no grouping
+    case Metric::BingSiteCount:
+        return text.isEmpty() ? u"0"_s : countOrText(text);
     case Metric::YiggMentions:
-        return text.isEmpty() || text == u"serv"_s ? u"0"_s : ReportText(text);
+        return text.isEmpty() || text == u"serv"_s ? u"0"_s : countOrText(text);
     default:
-        return text.isEmpty() ? u"0"_s : ReportText(text);
+        return text.isEmpty() ? u"0"_s : countOrText(text);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/analysis/pageviews.h"
 
 #include "core/analysis/htmlparse.h"
+#include "core/analysis/noframescontent.h"
 #include "core/analysis/onsiterules.h"
 #include "core/analysis/reportframe.h"
 #include "core/analysis/reporttext.h"
@@ -38,6 +39,7 @@ struct Walker
     bool pageNoFollow = false;
     // The body (or frameset) being read: text counts only inside it.
     const GumboNode *body = nullptr;
+    bool inNoframes = false;
     QStringList links[4];
 
     bool enter(const GumboNode *node)
@@ -63,6 +65,10 @@ struct Walker
                 return false;
             if (tag == GUMBO_TAG_FRAMESET || tag == GUMBO_TAG_FRAME)
                 view.frameset = true;
+            if (tag == GUMBO_TAG_NOFRAMES) {
+                readNoframes(node);
+                return false;
+            }
             if ((tag == GUMBO_TAG_BODY || tag == GUMBO_TAG_FRAMESET) && !body)
                 body = node;
             if (tag == GUMBO_TAG_A || tag == GUMBO_TAG_AREA)
@@ -77,12 +83,37 @@ struct Walker
             body = nullptr;
     }
 
+    // What a crawler reads behind the frames: text and links, as if it stood in the body. A
+    // nested <noframes> stays raw text, so a hostile page cannot make the parse recurse.
+    void readNoframes(const GumboNode *node)
+    {
+        if (inNoframes)
+            return;
+        const GumboNode *outerBody = body;
+        body = node;
+        inNoframes = true;
+        NoframesContent(node).forEachNode([this](const GumboNode *child) {
+            walkHtml(
+                child,
+                [this](const GumboNode *inner) { return enter(inner); },
+                [this](const GumboNode *inner) { leave(inner); });
+        });
+        inNoframes = false;
+        body = outerBody;
+    }
+
     void addLink(const GumboNode *node)
     {
         const QString href = attribute(node, "href").trimmed();
         if (href.isEmpty() || href.contains(u'#'))
             return;
-        const QUrl url = base.resolved(QUrl(href));
+        const QUrl reference(href);
+        // "http://h:12a/" and the like lead nowhere; resolved they would become an empty link.
+        if (!reference.isValid())
+            return;
+        const QUrl url = base.resolved(reference);
+        if (!url.isValid())
+            return;
         const QString scheme = url.scheme().toLower();
         // mailto:, tel:, javascript: and the like lead to no page.
         if ((scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
@@ -294,7 +325,7 @@ void PageViewAnalysis::start(View view, const QString &address)
             this,
             [this] {
                 Q_EMIT finished(
-                    false, u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s);
+                    false, u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichbar!"_s);
             },
             Qt::QueuedConnection);
         return;
@@ -309,7 +340,7 @@ void PageViewAnalysis::onReply(const FetchResult &page)
 {
     m_job = nullptr;
     if (!page.ok() || page.body.trimmed().isEmpty()) {
-        QString message = u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s;
+        QString message = u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichbar!"_s;
         // A page that is too large or too slow exists: the reason says what went wrong.
         if (page.answered() && !page.ok() && page.error != FetchResult::Error::HttpError)
             message += u"\n"_s + page.reason;
@@ -322,10 +353,11 @@ void PageViewAnalysis::onReply(const FetchResult &page)
     if (m_view == View::Spider) {
         lines = SpiderViewReport(m_programFolder, m_address, view);
     } else {
-        // The page's own text as the program reads it (no page script runs), in the bytes of
-        // the source's encoding measure: UTF-8.
-        const qint64 textBytes = view.text.join(u"\r\n"_s).toUtf8().size();
-        const qint64 sourceBytes = html.toUtf8().size();
+        // Both sides in the page's own encoding: the source as delivered (as the load-time
+        // report counts it), its text as it would be delivered.
+        const QByteArray charset = Onsite::PageCharset(page.body, page.contentType);
+        const qint64 textBytes = Onsite::EncodedSize(view.text.join(u"\r\n"_s), charset);
+        const qint64 sourceBytes = page.body.size();
         lines = TextCodeReport(m_programFolder, m_address, sourceBytes, textBytes);
     }
     QString error;

@@ -3,6 +3,7 @@
 #include "core/spider/urlutil.h"
 #include "core/text/entities.h"
 
+#include <QLocale>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -27,4 +28,9 @@ QString ReportLink(const QString &address, const QString &text)
     if (href.isEmpty())
         return shown;
     return u"<a href=\""_s + href + u"\" target=\"_blank\">"_s + shown + u"</a>"_s;
+}
+
+QString ReportNumber(qint64 value)
+{
+    return QLocale(QLocale::German, QLocale::Germany).toString(value);
 }

@@ -19,3 +19,6 @@ QString ReportHref(const QString &address);
 /// A complete link: `<a href="…" target="_blank">text</a>` for an http/https address, else
 /// the escaped text alone. `text` defaults to the address itself.
 QString ReportLink(const QString &address, const QString &text = QString());
+
+/// A count in the German number form the reports use: "1.234.567".
+QString ReportNumber(qint64 value);

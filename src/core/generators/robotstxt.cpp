@@ -48,9 +48,14 @@ Record parseRecord(const QString &rawLine)
     return record;
 }
 
+constexpr char16_t ByteOrderMark = 0xFEFF;
+
 QStringList splitLines(const QString &text)
 {
     QString unified = text;
+    // RFC 9309: a byte order mark at the start of the file is no part of its first line.
+    if (unified.startsWith(QChar(ByteOrderMark)))
+        unified.remove(0, 1);
     unified.replace(u"\r\n"_s, u"\n"_s);
     unified.replace(u'\r', u'\n');
     return unified.split(u'\n');
@@ -76,6 +81,64 @@ int hexValue(char c)
 QString percentByte(unsigned char byte)
 {
     return u"%"_s + QString::number(byte, 16).toUpper().rightJustified(2, u'0');
+}
+
+// The host of a "Sitemap:" value, "" when it has none.
+QString sitemapHost(const QString &value)
+{
+    const qsizetype scheme = value.indexOf(u"://"_s);
+    if (scheme < 0)
+        return QString();
+    QString host = value.mid(scheme + 3);
+    for (const QChar end : { u'/', u'?', u'#' }) {
+        if (const qsizetype at = host.indexOf(end); at >= 0)
+            host.truncate(at);
+    }
+    if (const qsizetype at = host.lastIndexOf(u'@'); at >= 0)
+        host = host.mid(at + 1);
+    if (const qsizetype colon = host.lastIndexOf(u':'); colon >= 0 && !host.endsWith(u']'))
+        host.truncate(colon);
+    return host;
+}
+
+// The first fault of a line's characters outside ASCII, each with its own remedy.
+RobotsHint characterHint(const QString &content, const Record &record, int number)
+{
+    if (content.contains(QChar(ByteOrderMark))) {
+        return { number,
+            u"ein Byte-Order-Mark (U+FEFF) steht mitten in der Datei. Er gehört höchstens an ihren Anfang; hier "
+            u"macht er die Zeile für Crawler unlesbar. Löschen Sie ihn (er ist unsichtbar: die Zeile neu tippen)."_s };
+    }
+    qsizetype at = 0;
+    while (at < content.size() && content.at(at).unicode() <= 0x7f)
+        ++at;
+    if (at == content.size())
+        return {};
+    const QChar c = content.at(at);
+    if (record.key == u"sitemap"_s) {
+        const QString host = sitemapHost(record.value);
+        bool inHost = false;
+        for (const QChar h : host)
+            inHost = inHost || h.unicode() > 0x7f;
+        if (inHost) {
+            const QByteArray ace = QUrl::toAce(host);
+            if (!ace.isEmpty()) {
+                return { number,
+                    u"der Rechnername „%1“ enthält Zeichen außerhalb von ASCII. In einer Adresse steht er in "
+                    u"seiner ASCII-Form: schreiben Sie „%2“."_s.arg(host, QString::fromLatin1(ace)) };
+            }
+            return { number, u"der Rechnername „%1“ ist kein gültiger Name einer Webseite."_s.arg(host) };
+        }
+    }
+    QString piece(c);
+    if (c.isHighSurrogate() && at + 1 < content.size())
+        piece += content.at(at + 1);
+    QString encoded;
+    for (const char byte : piece.toUtf8())
+        encoded += percentByte(static_cast<unsigned char>(byte));
+    return { number,
+        u"„%1“ ist kein ASCII-Zeichen. Gespeichert wird in Windows-1252, Crawler lesen UTF-8: "
+        u"schreiben Sie „%2“."_s.arg(piece, encoded) };
 }
 
 } // namespace
@@ -183,18 +246,8 @@ QList<RobotsHint> checkRobotsTxt(const QString &text, qint64 byteSize)
         QString content = lines.at(i);
         if (const qsizetype hash = content.indexOf(u'#'); hash >= 0)
             content.truncate(hash);
-        for (const QChar c : std::as_const(content)) {
-            if (c.unicode() > 0x7f) {
-                QString encoded;
-                for (const char byte : QString(c).toUtf8())
-                    encoded += percentByte(static_cast<unsigned char>(byte));
-                hints.append({ number,
-                    u"„%1“ ist kein ASCII-Zeichen. Gespeichert wird in Windows-1252, Crawler lesen UTF-8: "
-                    u"schreiben Sie „%2“."_s.arg(c)
-                        .arg(encoded) });
-                break;
-            }
-        }
+        if (const RobotsHint hint = characterHint(content, record, number); !hint.text.isEmpty())
+            hints.append(hint);
 
         if (!record.hasColon) {
             hints.append(
@@ -291,7 +344,7 @@ RobotsRules::Verdict RobotsRules::verdict(const QString &userAgent, const QStrin
     }
 
     Verdict result;
-    const QString path = normalise(pathOf(address));
+    const QString path = normalise(pathOf(checkedAddress(address)));
     // The file itself is always open to crawlers.
     if (path == u"/robots.txt"_s)
         return result;
@@ -317,11 +370,20 @@ QList<RobotsRules::Blocked> RobotsRules::blockedAddresses(const QString &userAge
         const QString trimmed = address.trimmed();
         if (trimmed.isEmpty())
             continue;
-        const Verdict result = verdict(userAgent, trimmed);
+        const QString checked = checkedAddress(trimmed);
+        const Verdict result = verdict(userAgent, checked);
         if (!result.allowed)
-            blocked.append({ trimmed, result.rule });
+            blocked.append({ trimmed, checked, result.rule });
     }
     return blocked;
+}
+
+QString RobotsRules::checkedAddress(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(u'/') || trimmed.startsWith(u'?') || trimmed.contains(u"://"_s))
+        return trimmed;
+    return u"http://"_s + trimmed;
 }
 
 QString RobotsRules::pathOf(const QString &address)

@@ -69,8 +69,9 @@ inline constexpr qint64 RobotsTxtSizeLimit = 500 * 1024;
 
 /// Checks the text against the robots exclusion protocol: unknown lines, rules before any
 /// "User-agent:", paths that do not start with "/", a "Sitemap:" that is no absolute address,
-/// characters outside ASCII, and the size limit (`byteSize`, the bytes as saved; -1 takes
-/// the text's UTF-8 size).
+/// characters outside ASCII (a host name wants its "xn--" form, a path percent-encoding), a
+/// byte order mark anywhere but at the start (where it is skipped, RFC 9309), and the size
+/// limit (`byteSize`, the bytes as saved; -1 takes the text's UTF-8 size).
 QList<RobotsHint> checkRobotsTxt(const QString &text, qint64 byteSize = -1);
 
 /// The rules of a robots.txt text as a crawler applies them to one product token.
@@ -93,7 +94,7 @@ public:
     RobotsRules() = default;
     explicit RobotsRules(const QString &text);
 
-    /// The decision for an address (absolute or a path) and a product token: the group of
+    /// The decision for an address (see checkedAddress()) and a product token: the group of
     /// that token (case-insensitive; groups of the same token merged), else the "*" groups;
     /// the matching rule with the longest pattern wins, "Allow" wins a tie; no match allows.
     Verdict verdict(const QString &userAgent, const QString &address) const;
@@ -104,13 +105,18 @@ public:
 
     struct Blocked
     {
-        QString address;
+        QString address; ///< as given, trimmed
+        QString checked; ///< the address the rules were applied to (see checkedAddress())
         Rule rule;
     };
     /// The addresses (blank ones skipped) this product token may not fetch, in their order,
     /// each with the rule that blocks it.
     QList<Blocked> blockedAddresses(const QString &userAgent, const QStringList &addresses) const;
 
+    /// The address a typed line stands for: a path ("/…", "?…") as it is, an absolute address
+    /// as it is, anything else an address without its scheme ("www.example.com/privat/",
+    /// "example.com"), read as "http://" + the text as everywhere else in the program.
+    static QString checkedAddress(const QString &text);
     /// The path and query of an address, "/" when it has none, without the fragment.
     static QString pathOf(const QString &address);
     /// The form paths and patterns are compared in: percent-escapes of unreserved characters

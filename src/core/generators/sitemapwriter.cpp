@@ -1,16 +1,21 @@
 #include "sitemapwriter.h"
 
+#include "core/spider/urlutil.h"
 #include "core/text/entities.h"
-#include "core/text/linefile.h"
+#include "core/text/errortext.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
+#include <QSet>
 #include <QTimeZone>
 #include <QUrl>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -23,20 +28,29 @@ bool isHex(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-// Characters that stand in an address as they are (RFC 3986 unreserved, reserved and "%").
+// Characters that stand after the host as they are (RFC 3986 unreserved, reserved and "%").
+// "[" and "]" are reserved for an IPv6 host alone; the schema's URI type refuses them in a
+// path or query (shop filters such as "?filter[farbe]=rot").
 bool keepsAsIs(QChar c)
 {
     if (c.unicode() <= 0x20 || c.unicode() >= 0x7f)
         return false;
-    return !QStringView(u"\"<>\\^`{|}").contains(c);
+    return !QStringView(u"\"<>\\^`{|}[]").contains(c);
 }
 
 QString percentEncodeRest(const QString &rest)
 {
     QString out;
     out.reserve(rest.size());
+    bool inFragment = false;
     for (qsizetype i = 0; i < rest.size(); ++i) {
         const QChar c = rest.at(i);
+        if (c == u'#') {
+            // Only the first "#" opens the fragment; a further one would make no URI.
+            out += inFragment ? u"%23"_s : u"#"_s;
+            inFragment = true;
+            continue;
+        }
         if (c == u'%') {
             if (i + 2 < rest.size() && isHex(rest.at(i + 1)) && isHex(rest.at(i + 2)))
                 out += c;
@@ -59,15 +73,21 @@ QString percentEncodeRest(const QString &rest)
     return out;
 }
 
-QByteArray head(const QString &creator, const char *root)
+// The comment naming the program; it also tells our own files from others of the same name.
+QByteArray creatorComment(const QString &creator)
 {
-    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Crlf;
-    text += "<" + QByteArray(root) + " xmlns=\"" + SitemapWriter::namespaceUri().toUtf8() + "\">" + Crlf;
     QString comment = creator;
     // "--" may not stand inside an XML comment.
     while (comment.contains(u"--"_s))
         comment.replace(u"--"_s, u"-"_s);
-    text += "<!-- Created by " + comment.toUtf8() + " -->" + Crlf;
+    return "<!-- Created by " + comment.toUtf8() + " -->";
+}
+
+QByteArray head(const QString &creator, const char *root)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Crlf;
+    text += "<" + QByteArray(root) + " xmlns=\"" + SitemapWriter::namespaceUri().toUtf8() + "\">" + Crlf;
+    text += creatorComment(creator) + Crlf;
     return text;
 }
 
@@ -122,6 +142,38 @@ QString encodeAddress(const QString &address)
             host = percentEncodeRest(host);
     }
     return text.left(hostStart).toLower() + host + port + percentEncodeRest(text.mid(hostEnd));
+}
+
+bool isListable(const QString &encodedAddress)
+{
+    if (encodedAddress.size() > MaxAddressLength)
+        return false;
+    return isWebUrl(QUrl(encodedAddress, QUrl::StrictMode));
+}
+
+QString siteRootOf(const QString &address)
+{
+    const QUrl url(address.trimmed());
+    if (!isWebUrl(url))
+        return QString();
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString()
+        + u'/';
+}
+
+QString publishFolderOf(const QString &text)
+{
+    QUrl url(text.trimmed());
+    if (!isWebUrl(url) || url.hasQuery() || url.hasFragment())
+        return QString();
+    QString path = url.path();
+    // "…/index.html" names the page, not its folder.
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash >= 0 && path.mid(slash + 1).contains(u'.'))
+        path.truncate(slash + 1);
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    url.setPath(path);
+    return url.toString();
 }
 
 QString escapeXml(const QString &text)
@@ -205,12 +257,13 @@ QByteArray urlEntry(const SitemapRow &row)
     return text;
 }
 
-QList<SitemapFile> build(const QList<SitemapRow> &rows,
+SitemapBuild build(const QList<SitemapRow> &rows,
     const QString &fileName,
-    const QString &siteBase,
+    const QString &publishFolder,
     const QString &creator,
     const SitemapLimits &limits)
 {
+    SitemapBuild result;
     const QByteArray urlsetHead = head(creator, "urlset");
     const QByteArray urlsetTail = "</urlset>" + Crlf;
     QList<QByteArray> parts;
@@ -219,6 +272,15 @@ QList<SitemapFile> build(const QList<SitemapRow> &rows,
     for (const SitemapRow &row : rows) {
         if (!row.checked)
             continue;
+        const QString loc = encodeAddress(row.url);
+        if (loc.size() > MaxAddressLength) {
+            ++result.tooLong;
+            continue;
+        }
+        if (!isListable(loc)) {
+            ++result.notWebAddress;
+            continue;
+        }
         const QByteArray entry = urlEntry(row);
         const bool full
             = inCurrent >= limits.maxUrls || current.size() + entry.size() + urlsetTail.size() > limits.maxBytes;
@@ -229,41 +291,95 @@ QList<SitemapFile> build(const QList<SitemapRow> &rows,
         }
         current += entry;
         ++inCurrent;
+        ++result.entries;
     }
+    if (result.entries == 0)
+        return result;
     current += urlsetTail;
     parts.append(std::move(current));
 
-    if (parts.size() == 1)
-        return { { fileName, parts.first() } };
+    if (parts.size() == 1) {
+        result.files = { { fileName, parts.first() } };
+        return result;
+    }
 
     const QFileInfo info(fileName);
     const QString base = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? u"xml"_s : info.suffix();
-    QList<SitemapFile> files;
     QByteArray index = head(creator, "sitemapindex");
-    QString site = siteBase;
-    while (site.endsWith(u'/'))
-        site.chop(1);
+    QString folder = publishFolder;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
     for (int i = 0; i < parts.size(); ++i) {
         const QString name = base + QString::number(i + 1) + u'.' + suffix;
-        files.append({ name, parts.at(i) });
+        result.files.append({ name, parts.at(i) });
         index += "   <sitemap>" + Crlf;
-        index += "      <loc>" + escapeXml(encodeAddress(site + u'/' + name)).toUtf8() + "</loc>" + Crlf;
+        index += "      <loc>" + escapeXml(encodeAddress(folder + name)).toUtf8() + "</loc>" + Crlf;
         index += "   </sitemap>" + Crlf;
     }
     index += "</sitemapindex>" + Crlf;
-    files.prepend({ fileName, index });
-    return files;
+    result.files.append({ fileName, index });
+    return result;
 }
 
 bool writeFiles(const QString &folder, const QList<SitemapFile> &files, QString *error)
 {
     const QDir dir(folder);
+    // Every file is complete in its temporary copy before the first one replaces an old file,
+    // so a failure half-way leaves the published set as it was.
+    std::vector<std::unique_ptr<QSaveFile>> pending;
     for (const SitemapFile &file : files) {
-        if (!writeFileAtomically(dir.filePath(file.fileName), file.bytes, error))
+        auto save = std::make_unique<QSaveFile>(dir.filePath(file.fileName));
+        if (!save->open(QIODevice::WriteOnly) || save->write(file.bytes) != file.bytes.size()) {
+            if (error)
+                *error = u"Die Datei \"%1\" kann nicht geschrieben werden (%2)."_s.arg(
+                    file.fileName, fileErrorReason(save->error()));
+            return false; // the temporary copies go with their QSaveFile
+        }
+        pending.push_back(std::move(save));
+    }
+    // Parts first, the index last: an index never names a part that is not there yet.
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (!pending[i]->commit()) {
+            if (error)
+                *error = u"Die Datei \"%1\" kann nicht geschrieben werden (%2)."_s.arg(
+                    files.at(qsizetype(i)).fileName, fileErrorReason(pending[i]->error()));
             return false;
+        }
     }
     return true;
+}
+
+SitemapStaleParts removeStaleParts(
+    const QString &folder, const QString &fileName, const QList<SitemapFile> &written, const QString &creator)
+{
+    SitemapStaleParts result;
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? u"xml"_s : info.suffix();
+    QSet<QString> writtenNames;
+    for (const SitemapFile &file : written)
+        writtenNames.insert(file.fileName.toLower());
+    const QByteArray ownMark = creatorComment(creator);
+    QDir dir(folder);
+    const QStringList candidates
+        = dir.entryList({ base + u"*."_s + suffix }, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : candidates) {
+        const QString middle = name.mid(base.size(), name.size() - base.size() - suffix.size() - 1);
+        bool numbered = !middle.isEmpty();
+        for (const QChar c : middle)
+            numbered = numbered && c.isDigit() && c.unicode() < 0x80;
+        if (!numbered || writtenNames.contains(name.toLower()))
+            continue;
+        QFile file(dir.filePath(name));
+        const bool own = file.open(QIODevice::ReadOnly) && file.read(1024).contains(ownMark);
+        file.close();
+        if (own && file.remove())
+            result.removed << name;
+        else
+            result.remaining << name;
+    }
+    return result;
 }
 
 } // namespace SitemapWriter

@@ -169,6 +169,17 @@ QString refusedText(const QString &detail)
     return u"Die Sicherungsdatei wird nicht eingelesen: %1"_s.arg(detail);
 }
 
+// What the file systems we unpack to take (NAME_MAX, PATH_MAX), less the ".XXXXXX" of the
+// temporary file every write goes through. A longer name would fail only when written, and
+// be reported as whatever step failed first.
+constexpr qsizetype MaxNameBytes = 255 - 7;
+constexpr qsizetype MaxPathBytes = 4096 - 1 - 7;
+
+QString shortened(const QString &text)
+{
+    return text.size() > 60 ? text.left(28) + u"…"_s + text.right(28) : text;
+}
+
 // What one file of a project can plausibly be. A larger entry is no project file but a
 // damaged or hostile archive, refused before anything is unpacked.
 qint64 maxEntryBytes(const QString &relative)
@@ -222,6 +233,16 @@ bool scanEntries(zip_t *za, const ProjectBackup::Limits &limits, QList<Item> *it
         if (!relative) {
             setError(error, refusedText(u"der Eintrag \"%1\" würde außerhalb des Zielordners landen."_s.arg(name)));
             return false;
+        }
+        for (const QString &part : relative->split(u'/')) {
+            if (const qsizetype bytes = part.toUtf8().size(); bytes > MaxNameBytes) {
+                setError(error,
+                    refusedText(u"der Name \"%1\" ist zu lang (%2 Bytes; ein Datei- oder Ordnername darf höchstens "
+                                "%3 Bytes lang sein)."_s.arg(shortened(part))
+                                    .arg(bytes)
+                                    .arg(MaxNameBytes)));
+                return false;
+            }
         }
         if (isSymlinkEntry(za, index)) {
             setError(error, refusedText(u"der Eintrag \"%1\" ist ein symbolischer Verweis."_s.arg(name)));
@@ -548,6 +569,16 @@ bool ProjectBackup::unpack(const QString &archivePath, const QString &targetFold
         return false;
 
     const QString target = withSlash(targetFolder);
+    for (const Item &item : std::as_const(items)) {
+        if (const qsizetype bytes = QFile::encodeName(target + item.relative).size(); bytes > MaxPathBytes) {
+            setError(error,
+                refusedText(u"der Eintrag \"%1\" ergäbe entpackt einen zu langen Pfad (%2 Bytes; erlaubt sind "
+                            "höchstens %3)."_s.arg(shortened(item.relative))
+                                .arg(bytes)
+                                .arg(MaxPathBytes)));
+            return false;
+        }
+    }
     if (!QDir().mkpath(target)) {
         setError(error, u"Der Ordner %1 kann nicht angelegt werden."_s.arg(QDir::toNativeSeparators(target)));
         return false;

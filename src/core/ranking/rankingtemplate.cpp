@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -43,8 +46,9 @@ QString addressSafe(const QString &text)
 
 int RankingTemplate::position(int pageIndex) const
 {
-    const int factor = hasStep && step > 0 ? step : 10;
-    return pageIndex * factor + offset;
+    const qint64 factor = hasStep && step > 0 ? step : 10;
+    const qint64 value = qint64(pageIndex) * factor + offset;
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 QStringList rankingTemplateFiles(const QString &templateFolder)
@@ -63,10 +67,22 @@ RankingTemplate ReadRankingTemplate(const QString &templateFolder, const QString
     tmpl.replaceSlashInUrl = ini.readString(Settings, u"ReplaceSlashInURL"_s, tmpl.replaceSlashInUrl);
     tmpl.replaceAnfuehrungszeichen
         = ini.readString(Settings, u"ReplaceAnfuehrungszeichen"_s, tmpl.replaceAnfuehrungszeichen);
-    tmpl.offset = ini.readInteger(Settings, u"Offset"_s, tmpl.offset);
+    const int offset = ini.readInteger(Settings, u"Offset"_s, tmpl.offset);
+    if (offset >= RankingTemplate::MinOffset && offset <= RankingTemplate::MaxOffset)
+        tmpl.offset = offset;
+    else
+        tmpl.refusedKeys << u"Offset"_s;
     tmpl.startPos = ini.readInteger(Settings, u"StartPos"_s, tmpl.startPos);
-    tmpl.hasStep = ini.hasKey(Settings, u"Step"_s);
-    tmpl.step = ini.readInteger(Settings, u"Step"_s, tmpl.step);
+    if (ini.hasKey(Settings, u"Step"_s)) {
+        const int step = ini.readInteger(Settings, u"Step"_s, tmpl.step);
+        // A step of 0 stays what it was: no factor of its own.
+        if (step >= 0 && step <= RankingTemplate::MaxStep) {
+            tmpl.hasStep = true;
+            tmpl.step = step;
+        } else {
+            tmpl.refusedKeys << u"Step"_s;
+        }
+    }
     return tmpl;
 }
 

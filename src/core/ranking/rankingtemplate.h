@@ -10,6 +10,12 @@
 /// and KTQPOS (the position number of the page).
 struct RankingTemplate
 {
+    /// The sane ranges of "Offset" and "Step"; a template value outside is refused when read
+    /// and the default kept, so no page position can overflow.
+    static constexpr int MinOffset = -1000;
+    static constexpr int MaxOffset = 100000;
+    static constexpr int MaxStep = 1000;
+
     QString basicUrl;
     /// Put in place of each blank of the search term.
     QString replaceSlashInUrl = QStringLiteral("+");
@@ -26,8 +32,10 @@ struct RankingTemplate
     bool hasStep = false;
 
     /// The position number of page index i (0 = first page): i × factor + Offset, the factor
-    /// being the template's Step when it sets a positive one, else 10.
+    /// being the template's Step when it sets a positive one, else 10; held within int.
     int position(int pageIndex) const;
+    /// The keys whose values were refused when the template was read ("Offset", "Step").
+    QStringList refusedKeys;
 };
 
 /// The ranking template files ("*.ran", any case) of the template folder, in the order the

@@ -3,6 +3,7 @@
 #include "core/net/webrules.h"
 #include "core/spider/filetypes.h"
 #include "core/text/codepage.h"
+#include "core/text/entities.h"
 
 #include <QStringDecoder>
 #include <QVarLengthArray>
@@ -411,9 +412,9 @@ void PageScanner::scanBody(const QByteArray &body, const QString &pageUrl)
 
 void PageScanner::processValue(QByteArrayView raw, char marker)
 {
-    QString value = decodeText(raw);
-    if (value.contains(u'&'))
-        value.replace(u"&amp;"_s, u"&"_s);
+    // Blog and shop software write "&#038;" or "&#38;" into every link with a query; read
+    // as it stands, the address would be cut there.
+    QString value = DecodeCharacterReferences(decodeText(raw));
     if (value.contains(u'\''))
         value.remove(u'\'');
 

@@ -9,10 +9,11 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -39,8 +40,16 @@ TRobotsBlockedForm::TRobotsBlockedForm(QWidget *parent)
     m_load = new QPushButton(u"Liste laden …"_s, this);
     m_check = new QPushButton(u"Prüfen"_s, this);
     m_close = new QPushButton(u"Schließen"_s, this);
-    m_result = new QListWidget(this);
+    m_result = new QTreeWidget(this);
     m_result->setObjectName(u"BlockedList"_s);
+    m_result->setColumnCount(2);
+    m_result->setHeaderLabels({ u"Geprüfte Adresse"_s, u"Blockiert durch"_s });
+    m_result->setRootIsDecorated(false);
+    m_result->setTextElideMode(Qt::ElideMiddle);
+    // The rule stays whole; a long address gives way in its middle.
+    m_result->header()->setStretchLastSection(false);
+    m_result->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_result->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_summary = new QLabel(this);
     m_summary->setWordWrap(true);
     for (QPushButton *button : { m_load, m_check, m_close })
@@ -109,15 +118,28 @@ void TRobotsBlockedForm::check()
     m_result->clear();
     for (const RobotsRules::Blocked &entry : blocked) {
         const QString rule = u"Zeile %1: Disallow: %2"_s.arg(entry.rule.line).arg(entry.rule.pattern);
-        auto *item = new QListWidgetItem(entry.address + u"   (" + rule + u")", m_result);
-        item->setToolTip(u"blockiert durch "_s + rule);
-        item->setData(AddressRole, entry.address);
+        auto *item = new QTreeWidgetItem(m_result, { entry.checked, rule });
+        QString tip = entry.checked;
+        if (entry.checked != entry.address)
+            tip += u"\n(eingegeben als „"_s + entry.address + u"“)"_s;
+        item->setToolTip(0, tip);
+        item->setToolTip(1, u"blockiert durch "_s + rule);
+        item->setData(0, AddressRole, entry.address);
     }
-    if (addresses.isEmpty())
+    if (addresses.isEmpty()) {
         m_summary->setText(u"Keine Adressen angegeben."_s);
-    else
-        m_summary->setText(
-            u"%1 von %2 Adressen würden für \"%3\" blockiert."_s.arg(blocked.size()).arg(addresses.size()).arg(agent));
+        return;
+    }
+    QString summary
+        = u"%1 von %2 Adressen würden für \"%3\" blockiert."_s.arg(blocked.size()).arg(addresses.size()).arg(agent);
+    int schemeLess = 0;
+    for (const QString &address : std::as_const(addresses)) {
+        if (RobotsRules::checkedAddress(address) != address)
+            ++schemeLess;
+    }
+    if (schemeLess > 0)
+        summary += u" %1 Adresse(n) ohne http:// oder https:// wurden als http://… geprüft."_s.arg(schemeLess);
+    m_summary->setText(summary);
 }
 
 void TRobotsBlockedForm::loadList()

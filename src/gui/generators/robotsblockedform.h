@@ -7,7 +7,7 @@
 
 class QComboBox;
 class QLabel;
-class QListWidget;
+class QTreeWidget;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -21,7 +21,7 @@ public:
     /// Picks a text file of addresses; "" when the user cancelled. Replaceable for tests.
     using FileChooser = std::function<QString(QWidget *parent)>;
 
-    /// The blocked address of a result item (its text adds the rule).
+    /// The blocked address of a result item as it was given (column 0 shows it as checked).
     static constexpr int AddressRole = Qt::UserRole + 1;
 
     explicit TRobotsBlockedForm(QWidget *parent = nullptr);
@@ -31,7 +31,7 @@ public:
     QPushButton *checkButton() const { return m_check; }
     QPushButton *loadButton() const { return m_load; }
     QPushButton *closeButton() const { return m_close; }
-    QListWidget *resultList() const { return m_result; }
+    QTreeWidget *resultList() const { return m_result; }
     QLabel *summaryLabel() const { return m_summary; }
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
@@ -52,6 +52,6 @@ private:
     QPushButton *m_check = nullptr;
     QPushButton *m_load = nullptr;
     QPushButton *m_close = nullptr;
-    QListWidget *m_result = nullptr;
+    QTreeWidget *m_result = nullptr;
     QLabel *m_summary = nullptr;
 };

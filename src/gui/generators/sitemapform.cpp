@@ -118,6 +118,14 @@ void TSitemapForm::buildUi()
     m_sessionEdit->setEnabled(false);
     depthRow->addWidget(m_sessionEdit, 1);
     source->addLayout(depthRow, 1, 1, 1, 3);
+    source->addWidget(new QLabel(u"Veröffentlicht im Ordner:"_s, this), 2, 0);
+    m_publish = new QLineEdit(this);
+    m_publish->setObjectName(u"PublishFolderEdit"_s);
+    m_publish->setPlaceholderText(u"https://www.example.com/"_s);
+    m_publish->setToolTip(u"Die Adresse des Ordners, in den Sie die Sitemap-Dateien hochladen (in der Regel das "
+                          u"Hauptverzeichnis Ihrer Webseite). Die Sitemap darf nur Seiten aus diesem Ordner und "
+                          u"seinen Unterordnern nennen."_s);
+    source->addWidget(m_publish, 2, 1, 1, 3);
     source->setColumnStretch(1, 1);
     layout->addLayout(source);
 
@@ -224,11 +232,16 @@ void TSitemapForm::einlesenClick()
 {
     if (m_context.connectionGate && !m_context.connectionGate())
         return;
-    const QString source = m_source->currentText().trimmed();
+    // Normalised once, where it is typed: the rows, the start page and the publishing
+    // folder all rest on this one address.
+    const QString source = THttpScan::normalizeStartingUrl(m_source->currentText());
     if (source.isEmpty()) {
         MessageBox::warning(this, programTitle(), u"Bitte geben Sie zuerst die Adresse Ihrer Webseite ein."_s);
         return;
     }
+    if (source != m_source->currentText())
+        m_source->setEditText(source);
+    m_publish->setText(SitemapWriter::siteRootOf(source));
     m_crawl->setSessionPattern(m_session->isChecked(), m_sessionEdit->text());
     setBusyCursor(true);
     if (!m_crawl->start(source)) {
@@ -260,7 +273,35 @@ void TSitemapForm::onFinished(int rows)
 
 void TSitemapForm::saveClick()
 {
+    const QString publish = SitemapWriter::publishFolderOf(m_publish->text());
+    if (publish.isEmpty()) {
+        MessageBox::warning(this,
+            programTitle(),
+            u"Bitte geben Sie unter \"Veröffentlicht im Ordner\" die Adresse des Ordners an, in den Sie die Sitemap "
+            u"hochladen, z. B. https://www.example.com/"_s);
+        return;
+    }
+    bool anyTicked = false;
+    for (const SitemapRow &row : m_crawl->rows())
+        anyTicked = anyTicked || row.checked;
+    if (!anyTicked) {
+        MessageBox::warning(this,
+            programTitle(),
+            u"Es ist keine Seite angehakt. Eine Sitemap muss mindestens eine Adresse nennen: bitte haken Sie die "
+            u"Seiten an, die sie enthalten soll."_s);
+        return;
+    }
     const QString suggested = u"sitemap.xml"_s;
+    // The name decides the part names, so the build waits for it; a build without entries
+    // is known before any file is touched.
+    const SitemapBuild probe = SitemapWriter::build(m_crawl->rows(), suggested, publish, m_context.creator);
+    if (probe.isEmpty()) {
+        MessageBox::warning(this,
+            programTitle(),
+            u"Keine der angehakten Adressen kann in eine Sitemap: "_s + leftOutText(probe)
+                + u" Eine Sitemap muss mindestens eine Adresse nennen."_s);
+        return;
+    }
     QString path;
     if (m_chooser) {
         path = m_chooser(m_context.documentsFolder, suggested);
@@ -275,25 +316,59 @@ void TSitemapForm::saveClick()
         && MessageBox::question(this, programTitle(), u"Datei besteht bereits, wollen Sie diese überschreiben?"_s)
             != QMessageBox::Yes)
         return;
-    const QString site = m_crawl->sourceText();
-    const QList<SitemapFile> files = SitemapWriter::build(m_crawl->rows(), file.fileName(), site, m_context.creator);
+    const SitemapBuild built = SitemapWriter::build(m_crawl->rows(), file.fileName(), publish, m_context.creator);
     QString error;
-    if (!SitemapWriter::writeFiles(file.absolutePath(), files, &error)) {
-        MessageBox::critical(this, u"Fehler"_s, u"Die Sitemap konnte nicht gespeichert werden:\n"_s + error);
+    if (!SitemapWriter::writeFiles(file.absolutePath(), built.files, &error)) {
+        MessageBox::critical(this,
+            u"Fehler"_s,
+            u"Die Sitemap konnte nicht gespeichert werden:\n"_s + error
+                + u"\n\nVorhandene Sitemap-Dateien im Ordner blieben unverändert."_s);
         return;
     }
-    m_address->setText(site + u"/"_s + file.fileName());
+    const SitemapStaleParts stale
+        = SitemapWriter::removeStaleParts(file.absolutePath(), file.fileName(), built.files, m_context.creator);
+    m_address->setText(publish + file.fileName());
     for (QWidget *w : std::initializer_list<QWidget *> { m_address, m_helpButton, m_testButton, m_announceButton })
         w->setEnabled(true);
-    QString text = u"Datei wurde erfolgreich nach "_s + file.absoluteFilePath() + u" gespeichert!"_s;
-    if (files.size() > 1) {
-        text += u"\n\nDie Sitemap war für eine Datei zu groß: sie wurde auf "_s + QString::number(files.size() - 1)
-            + u" nummerierte Dateien im selben Ordner verteilt, die diese Datei als Sitemap-Index nennt. "
-              u"Bitte laden Sie alle Dateien hoch."_s;
-    }
-    MessageBox::information(this, u"Information"_s, text);
+    MessageBox::information(this, u"Information"_s, savedText(file, built, publish, stale));
     if (m_context.log)
         m_context.log(u" Sitemap saved as "_s + file.absoluteFilePath());
+}
+
+QString TSitemapForm::leftOutText(const SitemapBuild &built)
+{
+    QStringList reasons;
+    if (built.tooLong > 0)
+        reasons << u"%1 Adresse(n) länger als %2 Zeichen"_s.arg(built.tooLong).arg(SitemapWriter::MaxAddressLength);
+    if (built.notWebAddress > 0)
+        reasons << u"%1 Adresse(n) ohne vollständiges http:// oder https://"_s.arg(built.notWebAddress);
+    if (reasons.isEmpty())
+        return QString();
+    return u"Ausgelassen: "_s + reasons.join(u", "_s) + u'.';
+}
+
+QString TSitemapForm::savedText(
+    const QFileInfo &file, const SitemapBuild &built, const QString &publish, const SitemapStaleParts &stale)
+{
+    QString text = u"Datei wurde erfolgreich nach "_s + file.absoluteFilePath() + u" gespeichert!"_s;
+    if (built.files.size() > 1) {
+        text += u"\n\nDie Sitemap war für eine Datei zu groß: sie wurde auf "_s
+            + QString::number(built.files.size() - 1)
+            + u" nummerierte Dateien im selben Ordner verteilt, die diese Datei als Sitemap-Index nennt."_s;
+    }
+    text += u"\n\nLaden Sie "_s + (built.files.size() > 1 ? u"jede Datei"_s : u"die Datei"_s)
+        + u" so hoch, dass sie unter dieser Adresse erreichbar ist:"_s;
+    for (const SitemapFile &part : built.files)
+        text += u"\n"_s + part.fileName + u" → "_s + publish + part.fileName;
+    if (const QString leftOut = leftOutText(built); !leftOut.isEmpty())
+        text += u"\n\n"_s + leftOut + u" Die Sitemap nennt "_s + QString::number(built.entries) + u" Adresse(n)."_s;
+    if (!stale.removed.isEmpty())
+        text += u"\n\nNicht mehr benötigte Teile einer früheren Sitemap wurden gelöscht: "_s
+            + stale.removed.join(u", "_s) + u'.';
+    if (!stale.remaining.isEmpty())
+        text += u"\n\nIm Ordner liegen noch Dateien, die der Sitemap-Index nicht mehr nennt: "_s
+            + stale.remaining.join(u", "_s) + u". Laden Sie sie nicht mit hoch."_s;
+    return text;
 }
 
 void TSitemapForm::helpClick()

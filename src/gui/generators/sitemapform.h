@@ -5,6 +5,7 @@
 #include <functional>
 
 class QCheckBox;
+class QFileInfo;
 class QComboBox;
 class QLineEdit;
 class QNetworkAccessManager;
@@ -14,6 +15,8 @@ class QTableView;
 class SitemapCrawl;
 class SitemapRowModel;
 class TSitemapAnnounceDialog;
+struct SitemapBuild;
+struct SitemapStaleParts;
 class THttpScan;
 
 /// What the sitemap window needs from the program, handed in by its binder.
@@ -57,6 +60,8 @@ public:
     QComboBox *sourceComboBox() const { return m_source; }
     QTableView *grid() const { return m_grid; }
     QLineEdit *sitemapAddressEdit() const { return m_address; }
+    /// The address of the folder the sitemap is published in; the site's root after "einlesen".
+    QLineEdit *publishFolderEdit() const { return m_publish; }
 
     /// Resets the window for showing: title, depth 15, proxy, the project's pages.
     void prepareShow();
@@ -77,6 +82,9 @@ private:
     void buildUi();
     void onFinished(int rows);
     void setBusyCursor(bool busy);
+    static QString leftOutText(const SitemapBuild &built);
+    static QString savedText(
+        const QFileInfo &file, const SitemapBuild &built, const QString &publish, const SitemapStaleParts &stale);
 
     SitemapFormContext m_context;
     SitemapCrawl *m_crawl;
@@ -95,5 +103,6 @@ private:
     QPushButton *m_testButton = nullptr;
     QPushButton *m_announceButton = nullptr;
     QLineEdit *m_address = nullptr;
+    QLineEdit *m_publish = nullptr;
     bool m_busyCursor = false;
 };

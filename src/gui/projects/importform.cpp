@@ -229,7 +229,7 @@ void TImportForm::importBackup()
             MessageBox::critical(this, u"Fehler"_s, error);
             return;
         }
-        MessageBox::information(this, programTitle(), u"Die gewählte Sicherungsdatei würde zu Quorbit hinzugefügt!!"_s);
+        MessageBox::information(this, programTitle(), u"Die gewählte Sicherungsdatei wurde zu Quorbit hinzugefügt!!"_s);
         if (!notes.isEmpty())
             MessageBox::warning(this, programTitle(), notes.message());
         break;

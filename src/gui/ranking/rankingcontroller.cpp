@@ -74,6 +74,7 @@ void RankingController::showLastReport()
     m_log->writeLogEntry(u" Ranking Analysis Report created for "_s + m_project->name());
     // The document is loaded when the window is shown; one already open shows it anew.
     m_report->hide();
+    placeReportOver(m_form);
     m_report->setDocumentPath(path);
     m_report->setBackEnabled(false);
     m_report->setBottomBarVisible(false);
@@ -84,8 +85,18 @@ void RankingController::showLastReport()
 void RankingController::showReportAfterRun(const QString &path)
 {
     m_report->hide();
+    // The ranking window is still open and modal: a report owned by the main window would be
+    // stacked beneath it, its buttons out of the mouse's reach while Escape went to the
+    // ranking window. Owned by the ranking window it opens above it and takes the input.
+    placeReportOver(m_ranking->isVisible() ? static_cast<QWidget *>(m_ranking) : m_form);
     m_report->setDocumentPath(path);
     m_report->setBackEnabled(false);
     m_report->setBottomBarVisible(true);
     m_run(m_report);
+}
+
+void RankingController::placeReportOver(QWidget *owner)
+{
+    if (m_report->parentWidget() != owner)
+        m_report->setParent(owner, m_report->windowFlags());
 }

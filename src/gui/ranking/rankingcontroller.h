@@ -37,6 +37,8 @@ public:
 
 private:
     void showReportAfterRun(const QString &path);
+    /// Makes `owner` the report window's parent, so it is stacked above that window.
+    void placeReportOver(QWidget *owner);
 
     TMainForm *m_form;
     CurrentProject *m_project;

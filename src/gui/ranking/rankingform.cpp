@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -199,10 +200,15 @@ QStringList TRankingForm::checkedEngines() const
     return engines;
 }
 
-void TRankingForm::refresh()
+void TRankingForm::refresh(bool keepTicks)
 {
     if (m_check->isRunning())
         return;
+    QSet<QString> unticked;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->item(row, CheckColumn)->checkState() != Qt::Checked)
+            unticked.insert(m_model->item(row, NameColumn)->data(Qt::UserRole).toString());
+    }
     m_model->removeRows(0, m_model->rowCount());
     const QStringList files = rankingTemplateFiles(engineTemplateFolder(m_paths.programFolder));
     for (const QString &file : files) {
@@ -214,7 +220,8 @@ void TRankingForm::refresh()
         auto *country = new QStandardItem;
         country->setIcon(countryFlag(countryGroupOf(file)));
         country->setEditable(false);
-        auto *name = new QStandardItem(engine);
+        // Shown as the log and the report name it ("bing.com"); the file name stays the key.
+        auto *name = new QStandardItem(rankingDisplayName(engine));
         name->setData(engine, Qt::UserRole);
         name->setEditable(false);
         m_model->appendRow({ check, country, name });
@@ -222,6 +229,12 @@ void TRankingForm::refresh()
     if (!m_maxPageEdit->text().trimmed().isEmpty())
         commitMaxPage();
     setChecked(true);
+    if (keepTicks) {
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            if (unticked.contains(m_model->item(row, NameColumn)->data(Qt::UserRole).toString()))
+                m_model->item(row, CheckColumn)->setCheckState(Qt::Unchecked);
+        }
+    }
     siteAddressEdited(m_siteEdit->text());
 }
 
@@ -306,9 +319,9 @@ void TRankingForm::runFinished(bool saved)
     if (!saved)
         return;
     Q_EMIT reportWritten(m_check->reportPath());
-    // Back from the report window, the window comes up afresh as it does on every showing.
+    // Back from the report window the list is read afresh, the user's ticks kept.
     if (isVisible())
-        refresh();
+        refresh(true);
 }
 
 void TRankingForm::reject()

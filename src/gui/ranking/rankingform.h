@@ -41,8 +41,9 @@ public:
     QStringList checkedEngines() const;
 
     /// What happens each time the window comes up: the grid is refilled from the ranking
-    /// templates with every engine ticked, and the three fields are taken over again.
-    void refresh();
+    /// templates with every engine ticked, and the three fields are taken over again. After a
+    /// run (`keepTicks`) the engines the user had unticked stay unticked.
+    void refresh(bool keepTicks = false);
 
     RankingCheck *check() const { return m_check; }
     QLineEdit *searchTermEdit() const { return m_termEdit; }

@@ -132,7 +132,7 @@ void TFillBrowserForm::buildUi()
     m_urlBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_goButton = new QPushButton(u"GO"_s, this);
     m_goButton->setObjectName(u"GoButton"_s);
-    m_goButton->setToolTip(u"Navigate to a Webpage"_s);
+    m_goButton->setToolTip(u"Die eingegebene Webseite aufrufen"_s);
     m_pageRankLabel = new QLabel(this);
     m_pageRankLabel->setObjectName(u"PageRankLabel"_s);
     m_pageRankBar = new QProgressBar(this);
@@ -222,10 +222,14 @@ void TFillBrowserForm::buildUi()
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_browser, &WebBrowser::progressChange, this, &TFillBrowserForm::onProgress);
     connect(m_browser, &WebBrowser::documentComplete, this, &TFillBrowserForm::onDocumentComplete);
-    connect(m_browser, &WebBrowser::navigateComplete, this, [this](const QUrl &url) {
-        if (url.isValid() && url.scheme() != u"about"_s)
-            m_urlBox->setEditText(url.toString());
-        watchFocusProxy();
+    connect(m_browser, &WebBrowser::navigateComplete, this, [this] { watchFocusProxy(); });
+    // The box and the host caption follow the page on screen, not the address asked for
+    // when a load started: a redirect or a followed link changes it later.
+    connect(m_browser, &WebBrowser::locationChanged, this, [this](const QUrl &url) {
+        if (!url.isValid() || url.scheme() == u"about"_s)
+            return;
+        m_urlBox->setEditText(url.toString());
+        updatePageRank();
     });
 
     // Our own menu of contact texts replaces the page's context menu.

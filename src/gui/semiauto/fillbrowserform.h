@@ -71,6 +71,9 @@ public:
     void insertContactText(int entry, const QPoint &pos, std::function<void(bool)> done = {});
 
     WebBrowser *browser() const { return m_browser; }
+    /// The address box and the caption naming the host of the page on screen.
+    QComboBox *addressBox() const { return m_urlBox; }
+    QLabel *hostLabel() const { return m_pageRankLabel; }
     QString startAddress() const { return m_startAddress; }
     QStringList fieldRules() const { return m_fieldRules; }
     QStringList contactTexts() const { return m_contactTexts; }

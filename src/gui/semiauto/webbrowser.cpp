@@ -168,6 +168,7 @@ WebBrowser::WebBrowser(QWidget *parent)
     connect(m_page, &QWebEnginePage::loadProgress, this, &WebBrowser::onLoadProgress);
     connect(m_page, &QWebEnginePage::loadFinished, this, &WebBrowser::onLoadFinished);
     connect(m_page, &QWebEnginePage::urlChanged, this, &WebBrowser::updateBackEnabled);
+    connect(m_page, &QWebEnginePage::urlChanged, this, &WebBrowser::locationChanged);
     connect(m_page, &QWebEnginePage::titleChanged, this, &WebBrowser::titleChanged);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
         // A crashed renderer never finishes its load; end it so waiting callers go on.

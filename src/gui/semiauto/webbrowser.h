@@ -160,6 +160,8 @@ Q_SIGNALS:
     void beforeNavigate(const QUrl &url, bool isMainFrame);
     /// The top page has begun to load `url`.
     void navigateComplete(const QUrl &url);
+    /// The address of the page on screen changed: a new page, a redirect, a link or "Zurück".
+    void locationChanged(const QUrl &url);
     /// The top document has finished loading (`ok` false on failure). Frames do not send it, so
     /// no check against the top page is needed.
     void documentComplete(const QUrl &url, bool ok);

@@ -115,6 +115,16 @@ void TestLookupText::extractors_data()
     QTest::newRow("json: total hits") << u"json"_s << u"query.searchinfo.totalhits"_s << QString()
                                       << QByteArray("{\"query\":{\"searchinfo\":{\"totalhits\":12}}}") << true
                                       << u"12"_s;
+    QTest::newRow("json: huge number is no figure")
+        << u"json"_s << u"query.searchinfo.totalhits"_s << QString()
+        << QByteArray("{\"query\":{\"searchinfo\":{\"totalhits\":1e300}}}") << false << QString();
+    QTest::newRow("json: huge negative number")
+        << u"json"_s << u"a"_s << QString() << QByteArray("{\"a\":-1e19}") << false << QString();
+    QTest::newRow("json: largest exact whole number")
+        << u"json"_s << u"a"_s << QString() << QByteArray("{\"a\":9007199254740992}") << true << u"9007199254740992"_s;
+    QTest::newRow("json: huge number in a filter")
+        << u"json"_s << u"r[n=1].v"_s << QString() << QByteArray("{\"r\":[{\"n\":1e300,\"v\":1},{\"n\":1,\"v\":2}]}")
+        << true << u"2"_s;
     QTest::newRow("json: filter") << u"json"_s << u"events[eventAction=registration].eventDate"_s << QString()
                                   << QByteArray(
                                          "{\"events\":[{\"eventAction\":\"expiration\",\"eventDate\":\"2030-01-01\"},"

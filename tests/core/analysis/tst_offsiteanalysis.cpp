@@ -514,21 +514,22 @@ void TestOffsiteAnalysis::comparisonRun()
     QVERIFY(lines.contains(
         u"<TR height=\"20\"><TH>&nbsp;</TH><TH width=\"35%\"><center>www.Bäckerei-Müller.test"
         "</center></TH><TH height=\"20\" width=\"35%\"><center>konditorei-süß.test</center></TH></TR>"_s));
-    const QStringList expected = { u"1230"_s,
+    // Counts in the German number form of the offsite report; the domain's year as it is.
+    const QStringList expected = { u"1.230"_s,
         u"250"_s,
         u"01.12.2026 08:30:00"_s,
         u"4"_s,
         u"5"_s,
         u"1"_s,
-        u"7 000"_s,
-        u"1234"_s,
-        u"2345"_s,
-        u"5,432"_s,
+        u"7.000"_s,
+        u"1.234"_s,
+        u"2.345"_s,
+        u"5.432"_s,
         u"3"_s,
         u"2"_s,
         u"2001"_s,
         u"2"_s,
-        u"1001"_s,
+        u"1.001"_s,
         u"4"_s,
         u"300"_s,
         u"0"_s };

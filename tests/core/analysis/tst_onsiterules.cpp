@@ -22,6 +22,8 @@ private Q_SLOTS:
     void wordRange();
     void pageText_data();
     void pageText();
+    void firstTitleCounts_data();
+    void firstTitleCounts();
     void densityOrderAndCounts();
     void densityWithoutText();
     void syllables_data();
@@ -185,6 +187,30 @@ void TestOnsiteRules::pageText_data()
                                          << QStringList { u"Vorher"_s, u"Grüße – aus Köln"_s, u"Nachher"_s } << 6;
     QTest::newRow("markup left in text dropped")
         << u"<p>a &lt;b&gt; c</p><p>gut</p>"_s << QStringList { u"gut"_s } << 1;
+    QTest::newRow("noframes read as html")
+        << u"<html><head><title>Rahmen</title></head><frameset><frame src=\"a.html\"><noframes><body>"
+           u"<p>Willkommen <b>bei</b> uns</p><img alt=\"Logo\"></body></noframes></frameset></html>"_s
+        << QStringList { u"Rahmen"_s, u"Willkommen"_s, u"bei"_s, u"uns"_s, u"Logo"_s } << 5;
+}
+
+void TestOnsiteRules::firstTitleCounts_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("two in the head") << u"<head><title>Erster</title><title>Zweiter</title></head>"_s << u"Erster"_s;
+    QTest::newRow("second in the body") << u"<head><title>Kopf</title></head><body><title>Körper</title></body>"_s
+                                        << u"Kopf"_s;
+    QTest::newRow("empty first") << u"<title></title><title>Zweiter</title>"_s << QString();
+    QTest::newRow("svg title is not the page's")
+        << u"<body><svg><title>Grafik</title></svg><title>Seite</title></body>"_s << u"Seite"_s;
+}
+
+void TestOnsiteRules::firstTitleCounts()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, title);
+    QCOMPARE(Onsite::ReadPageMeta(html).title, title);
+    QCOMPARE(Onsite::ParsePage(html).meta.title, title);
 }
 
 void TestOnsiteRules::pageText()

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +42,11 @@ private Q_SLOTS:
     void ratio();
     void runs_data();
     void runs();
+    void noframesReadAsHtml();
+    void invalidAddressesDropped();
+    void referencesInLinks();
+    void textCodeMeasuresDeliveredBytes_data();
+    void textCodeMeasuresDeliveredBytes();
 };
 
 void TestPageViews::spiderView()
@@ -148,7 +154,7 @@ void TestPageViews::runs()
         QCOMPARE(QFile::exists(analysisReportFile(temp)), saved);
         if (!saved) {
             QCOMPARE(finished.constFirst().at(1).toString(),
-                u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichtbar!"_s);
+                u"Die angegebene Internetseite existiert nicht, oder ist momentan nicht erreichbar!"_s);
         } else {
             bool ok = false;
             const QString report = readLineFile(analysisReportFile(temp), &ok).join(u'\n');
@@ -160,3 +166,88 @@ void TestPageViews::runs()
 
 QTEST_GUILESS_MAIN(TestPageViews)
 #include "tst_pageviews.moc"
+
+// Behind the frames is a page of its own: its text and links, not its markup as text.
+void TestPageViews::noframesReadAsHtml()
+{
+    const SpiderView view
+        = ReadSpiderView(u"<html><head><title>Rahmen</title></head><frameset cols=\"20%,80%\"><frame src=\"menu.html\">"
+                         u"<noframes><body><h1>Bäckerei Süd</h1><p>Brot &amp; Brötchen</p>"
+                         u"<a href=\"sortiment.html\">Sortiment</a><noframes><a href=\"innen.html\">x</a></noframes>"
+                         u"</body></noframes></frameset></html>"_s,
+            QUrl(u"http://www.seite.test/"_s));
+    QVERIFY(view.frameset);
+    QCOMPARE(view.internalFollowed, QStringList { u"http://www.seite.test/sortiment.html"_s });
+    QCOMPARE(view.text.mid(0, 3), (QStringList { u"Bäckerei Süd"_s, u"Brot & Brötchen"_s, u"Sortiment"_s }));
+    for (const QString &line : view.text)
+        QVERIFY2(!line.contains(u'<'), qPrintable(line));
+}
+
+// "&#038;" and its kin are read in links as a browser reads them.
+void TestPageViews::referencesInLinks()
+{
+    const SpiderView view = ReadSpiderView(u"<body><a href=\"/?p=1&#038;c=2\">a</a><a href=\"/?p=2&#38;c=2\">b</a>"
+                                           u"<a href=\"/?p=3&#x26;c=2\">c</a></body>"_s,
+        QUrl(u"http://www.seite.test/"_s));
+    QCOMPARE(view.internalFollowed,
+        (QStringList { u"http://www.seite.test/?p=1&c=2"_s,
+            u"http://www.seite.test/?p=2&c=2"_s,
+            u"http://www.seite.test/?p=3&c=2"_s }));
+}
+
+void TestPageViews::textCodeMeasuresDeliveredBytes_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("textBytes");
+    // "Grüße aus Köln" is 14 bytes in Windows-1252 and 17 in UTF-8; the frame's text joins it.
+    const QByteArray page = "<html><body><p>Gr\xfc\xdf"
+                            "e aus K\xf6ln</p><frameset><noframes><p>Sch\xf6n</p></noframes>"
+                            "</frameset></body></html>";
+    QTest::newRow("windows-1252 declared")
+        << QByteArray("text/html; charset=windows-1252") << page << qint64(14 + 2 + 5);
+    QTest::newRow("windows-1252 guessed") << QByteArray("text/html") << page << qint64(14 + 2 + 5);
+    QTest::newRow("utf-8") << QByteArray("text/html; charset=utf-8")
+                           << QByteArray("<html><body><p>Gr\xc3\xbc\xc3\x9f"
+                                         "e aus K\xc3\xb6ln</p></body></html>")
+                           << qint64(17);
+}
+
+void TestPageViews::textCodeMeasuresDeliveredBytes()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, textBytes);
+    QTemporaryDir dir;
+    const QString temp = dir.path() + u"/"_s;
+    ServiceProxy server(
+        [&](const ServiceProxy::Request &) { return ServiceProxy::response(200, "OK", body, contentType); });
+    QVERIFY(server.start());
+    QNetworkAccessManager network;
+    PageViewAnalysis analysis(&network, temp, temp);
+    QSignalSpy finished(&analysis, &PageViewAnalysis::finished);
+    analysis.start(PageViewAnalysis::View::TextCodeRatio,
+        u"http://127.0.0.1:"_s + QString::number(server.proxy().port()) + u"/"_s);
+    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.constFirst().at(0).toBool());
+    const QString report = readLineFile(analysisReportFile(temp)).join(u'\n');
+    // Source, code and text, in the order the report names them.
+    static const QRegularExpression figure(u"(\\d+) Bytes = 0 Kilobytes"_s);
+    QList<qint64> figures;
+    for (auto it = figure.globalMatch(report); it.hasNext();)
+        figures << it.next().captured(1).toLongLong();
+    QCOMPARE(figures, (QList<qint64> { body.size(), body.size() - textBytes, textBytes }));
+    QVERIFY(report.contains(QString::number(textBytes * 100 / body.size()) + u" %</font>"_s));
+}
+
+void TestPageViews::invalidAddressesDropped()
+{
+    const SpiderView view
+        = ReadSpiderView(u"<body><a href=\"http://h.test:12a/\">a</a><a href=\"http://h.test:99999/\">b</a>"
+                         u"<a href=\"http://[::1/\">c</a><a href=\"http://ok.test:8080/x\">d</a></body>"_s,
+            QUrl(u"http://www.seite.test/"_s));
+    QVERIFY(view.internalFollowed.isEmpty());
+    QCOMPARE(view.externalFollowed, QStringList { u"http://ok.test:8080/x"_s });
+    const QString report = SpiderViewReport(u"/prog/"_s, u"http://www.seite.test/"_s, view).join(u'\n');
+    QVERIFY(!report.contains(u"<a href=\"\""_s));
+}

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void normalise();
     void pathOf_data();
     void pathOf();
+    void checkedAddress_data();
+    void checkedAddress();
     void blockedAddresses();
     void shippedPresets();
 };
@@ -245,6 +247,16 @@ void TstRobotsTxt::hints_data()
     QTest::newRow("characters outside ASCII")
         << u"User-agent: *\nDisallow: /bücher/  # Bücher\n"_s << QList<int> { 2 } << u"%C3%BC"_s;
     QTest::newRow("crawl delay") << u"User-agent: *\nCrawl-delay: 10\n"_s << QList<int> { 2 } << u"Crawl-delay"_s;
+    QTest::newRow("host outside ASCII wants its xn-- form")
+        << u"User-agent: *\nDisallow:\nSitemap: https://www.bücher-süd.de/karte-ü.xml\n"_s << QList<int> { 3 }
+        << u"„www.xn--bcher-sd-65ag.de“"_s;
+    QTest::newRow("path outside ASCII in a sitemap line")
+        << u"User-agent: *\nDisallow:\nSitemap: https://www.example.de/karte-ü.xml\n"_s << QList<int> { 3 }
+        << u"%C3%BC"_s;
+    QTest::newRow("byte order mark inside the file")
+        << u"User-agent: *\nDisallow: /a/\n\uFEFFDisallow: /b/\n"_s << QList<int> { 3, 3 } << u"Byte-Order-Mark"_s;
+    QTest::newRow("byte order mark at the start skipped")
+        << u"\uFEFFUser-agent: *\nDisallow: /a/\n"_s << QList<int> {} << QString();
 }
 
 void TstRobotsTxt::hints()
@@ -351,6 +363,15 @@ void TstRobotsTxt::matching_data()
     QTest::newRow("no robots.txt allows") << QString() << u"/privat/"_s << true << 0;
     QTest::newRow("rule outside a group ignored")
         << u"Disallow: /\nUser-agent: x\nDisallow: /x\n"_s << u"/privat/"_s << true << 0;
+
+    // Typed without a scheme, an address is still an address, never a path.
+    const QString all = u"User-agent: *\nDisallow: /\n"_s;
+    QTest::newRow("host alone without scheme") << all << u"example.com"_s << false << 2;
+    QTest::newRow("page without scheme") << u"User-agent: *\nDisallow: /privat/\n"_s
+                                         << u"www.example.com/privat/x.html"_s << false << 2;
+    QTest::newRow("other page without scheme")
+        << u"User-agent: *\nDisallow: /privat/\n"_s << u"www.example.com/offen/x.html"_s << true << 0;
+    QTest::newRow("byte order mark at the start") << u"\uFEFF"_s + all << u"/seite.html"_s << false << 2;
 }
 
 void TstRobotsTxt::matching()
@@ -398,6 +419,24 @@ void TstRobotsTxt::pathOf_data()
     QTest::newRow("path alone") << u"/ordner/seite.html"_s << u"/ordner/seite.html"_s;
 }
 
+void TstRobotsTxt::checkedAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("checked");
+    QTest::newRow("host alone") << u" example.com "_s << u"http://example.com"_s;
+    QTest::newRow("page") << u"www.example.com/privat/x.html"_s << u"http://www.example.com/privat/x.html"_s;
+    QTest::newRow("absolute") << u"https://example.com/a"_s << u"https://example.com/a"_s;
+    QTest::newRow("path") << u"/privat/"_s << u"/privat/"_s;
+    QTest::newRow("query") << u"?id=1"_s << u"?id=1"_s;
+}
+
+void TstRobotsTxt::checkedAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, checked);
+    QCOMPARE(RobotsRules::checkedAddress(text), checked);
+}
+
 void TstRobotsTxt::pathOf()
 {
     QFETCH(QString, address);
@@ -419,6 +458,11 @@ void TstRobotsTxt::blockedAddresses()
     const QList<RobotsRules::Blocked> gpt = rules.blockedAddresses(u"gptbot"_s, addresses);
     QCOMPARE(gpt.size(), 3);
     QCOMPARE(gpt.last().address, u"https://www.bäckerei-süd.de/brötchen.html"_s);
+
+    const QList<RobotsRules::Blocked> typed = rules.blockedAddresses(u"GPTBot"_s, { u"bäckerei-süd.de/kontakt"_s });
+    QCOMPARE(typed.size(), 1);
+    QCOMPARE(typed.first().address, u"bäckerei-süd.de/kontakt"_s);
+    QCOMPARE(typed.first().checked, u"http://bäckerei-süd.de/kontakt"_s);
 }
 
 void TstRobotsTxt::shippedPresets()

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -29,6 +31,42 @@ QStringList parse(const QByteArray &xml, const QString &element, QString *error)
     if (reader.hasError())
         *error = reader.errorString() + u" in line "_s + QString::number(reader.lineNumber());
     return texts;
+}
+
+// What the protocol's schema enforces on one file: an http or https <loc> of at most 2,048
+// characters made of URI characters only, at least one entry, and (in an index) entries that
+// name files present in `folder`, which is published as `publishFolder`. Empty when it holds.
+QStringList schemaFaults(
+    const QByteArray &xml, const QString &folder = QString(), const QString &publishFolder = QString())
+{
+    QStringList faults;
+    QString error;
+    const QStringList locs = parse(xml, u"loc"_s, &error);
+    if (!error.isEmpty())
+        faults << error;
+    const bool index = xml.contains("<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">");
+    if (!index && !xml.contains("<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"))
+        faults << u"no urlset or sitemapindex of the protocol's namespace"_s;
+    if (locs.isEmpty())
+        faults << u"no entry"_s;
+    // RFC 3986 characters; "[" and "]" only around an IPv6 host.
+    static const QRegularExpression uriChars(u"^https?://(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9.-]+)(:[0-9]+)?"
+                                             u"([/?#][A-Za-z0-9._~:/?#@!$&'()*+,;=%-]*)?$"_s);
+    for (const QString &loc : locs) {
+        if (loc.size() > 2048)
+            faults << u"longer than 2048: "_s + loc.left(40);
+        if (!uriChars.match(loc).hasMatch())
+            faults << u"not a URI: "_s + loc;
+        if (!QUrl(loc, QUrl::StrictMode).isValid())
+            faults << u"invalid: "_s + loc;
+        if (index) {
+            if (!loc.startsWith(publishFolder) || loc.mid(publishFolder.size()).contains(u'/'))
+                faults << u"not in the publishing folder: "_s + loc;
+            else if (!QFileInfo::exists(QDir(folder).filePath(loc.mid(publishFolder.size()))))
+                faults << u"names no file: "_s + loc;
+        }
+    }
+    return faults;
 }
 
 } // namespace
@@ -102,6 +140,13 @@ private Q_SLOTS:
                                   << u"https://www.xn--mller-mbel-kcb9d.de:8080/a?x=%C3%A4"_s;
         QTest::newRow("existing escapes kept") << u"http://h.de/a%20b?q=50%"_s << u"http://h.de/a%20b?q=50%25"_s;
         QTest::newRow("ampersand kept for xml") << u"http://h.de/s.php?a=1&b=2"_s << u"http://h.de/s.php?a=1&b=2"_s;
+        QTest::newRow("shop filter brackets") << u"https://shop.de/hosen?filter[farbe]=rot&filter[gr]=M"_s
+                                              << u"https://shop.de/hosen?filter%5Bfarbe%5D=rot&filter%5Bgr%5D=M"_s;
+        QTest::newRow("ipv6 host keeps its brackets")
+            << u"http://[::1]:8080/a[1].html"_s << u"http://[::1]:8080/a%5B1%5D.html"_s;
+        QTest::newRow("second hash") << u"http://h.de/a#b#c"_s << u"http://h.de/a#b%23c"_s;
+        QTest::newRow("pipe caret braces backtick")
+            << u"http://h.de/a|b^c{d}`e"_s << u"http://h.de/a%7Cb%5Ec%7Bd%7D%60e"_s;
     }
     void encodeAddress()
     {
@@ -179,7 +224,8 @@ private Q_SLOTS:
 
         QList<SitemapRow> rows = crawl.rows();
         rows[4].checked = false;
-        const QList<SitemapFile> files = SitemapWriter::build(rows, u"sitemap.xml"_s, source, u"Quorbit Test"_s);
+        const QList<SitemapFile> files
+            = SitemapWriter::build(rows, u"sitemap.xml"_s, source + u'/', u"Quorbit Test"_s).files;
         QCOMPARE(files.size(), 1);
         const QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                                     "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\r\n"
@@ -215,6 +261,7 @@ private Q_SLOTS:
               "   </url>\r\n"
               "</urlset>\r\n";
         QCOMPARE(files.first().bytes, expected);
+        QCOMPARE(schemaFaults(files.first().bytes), QStringList());
         QString error;
         const QStringList locs = parse(files.first().bytes, u"loc"_s, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -236,7 +283,7 @@ private Q_SLOTS:
                                "?sorte=%22mohn%22&amp;x=&apos;1&apos;%3C2%3E</loc>"));
         QString error;
         const QStringList locs = parse(
-            SitemapWriter::build({ row }, u"s.xml"_s, u"http://h.de"_s, u"Q"_s).first().bytes, u"loc"_s, &error);
+            SitemapWriter::build({ row }, u"s.xml"_s, u"http://h.de/"_s, u"Q"_s).files.first().bytes, u"loc"_s, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(QUrl(locs.first()).host(QUrl::FullyDecoded), u"www.bäckerei-groß.de"_s);
     }
@@ -251,17 +298,18 @@ private Q_SLOTS:
             rows.append(row);
         }
         const QList<SitemapFile> files
-            = SitemapWriter::build(rows, u"sitemap.xml"_s, u"https://www.beispiel.de/"_s, u"Quorbit"_s);
+            = SitemapWriter::build(rows, u"sitemap.xml"_s, u"https://www.beispiel.de/"_s, u"Quorbit"_s).files;
         QCOMPARE(files.size(), 3);
-        QCOMPARE(files.at(0).fileName, u"sitemap.xml"_s);
-        QCOMPARE(files.at(1).fileName, u"sitemap1.xml"_s);
-        QCOMPARE(files.at(2).fileName, u"sitemap2.xml"_s);
+        // Parts first, the index last: the order they are saved in.
+        QCOMPARE(files.at(0).fileName, u"sitemap1.xml"_s);
+        QCOMPARE(files.at(1).fileName, u"sitemap2.xml"_s);
+        QCOMPARE(files.at(2).fileName, u"sitemap.xml"_s);
         QString error;
-        QCOMPARE(parse(files.at(0).bytes, u"loc"_s, &error),
+        QCOMPARE(parse(files.at(2).bytes, u"loc"_s, &error),
             (QStringList { u"https://www.beispiel.de/sitemap1.xml"_s, u"https://www.beispiel.de/sitemap2.xml"_s }));
-        QVERIFY(files.at(0).bytes.contains("<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"));
-        const QStringList first = parse(files.at(1).bytes, u"loc"_s, &error);
-        const QStringList second = parse(files.at(2).bytes, u"loc"_s, &error);
+        QVERIFY(files.at(2).bytes.contains("<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"));
+        const QStringList first = parse(files.at(0).bytes, u"loc"_s, &error);
+        const QStringList second = parse(files.at(1).bytes, u"loc"_s, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(first.size(), 50000);
         QCOMPARE(second.size(), 10000);
@@ -271,15 +319,16 @@ private Q_SLOTS:
         SitemapLimits small;
         small.maxBytes = 4096;
         const QList<SitemapFile> bySize
-            = SitemapWriter::build(rows.mid(0, 100), u"map.xml"_s, u"http://h.de"_s, u"Q"_s, small);
+            = SitemapWriter::build(rows.mid(0, 100), u"map.xml"_s, u"http://h.de/"_s, u"Q"_s, small).files;
         QVERIFY(bySize.size() > 2);
         int total = 0;
-        for (qsizetype i = 1; i < bySize.size(); ++i) {
+        for (qsizetype i = 0; i + 1 < bySize.size(); ++i) {
             QVERIFY(bySize.at(i).bytes.size() <= 4096);
             total += int(parse(bySize.at(i).bytes, u"loc"_s, &error).size());
         }
         QCOMPARE(total, 100);
-        QCOMPARE(bySize.at(1).fileName, u"map1.xml"_s);
+        QCOMPARE(bySize.at(0).fileName, u"map1.xml"_s);
+        QCOMPARE(bySize.last().fileName, u"map.xml"_s);
     }
 
     void unreadableSiteSaysSo_data()
@@ -332,18 +381,163 @@ private Q_SLOTS:
             QCOMPARE(server.requests().size(), 1);
     }
 
-    void emptyGrid()
+    // A sitemap without entries is refused by the schema, so nothing is built.
+    void nothingToList_data()
     {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<int>("tooLong");
+        QTest::addColumn<int>("notWeb");
+        QTest::newRow("unticked") << u"http://h.de/"_s << false << 0 << 0;
+        QTest::newRow("too long") << u"http://h.de/"_s + QString(2037, u'a') << true << 1 << 0; // 2,049 characters
+        QTest::newRow("too long once encoded")
+            << u"http://h.de/"_s + QString(700, u'ä') << true << 1 << 0; // 12 + 700 × 6
+        QTest::newRow("no scheme") << u"h.de/seite.html"_s << true << 0 << 1;
+        QTest::newRow("ftp") << u"ftp://h.de/datei.html"_s << true << 0 << 1;
+    }
+    void nothingToList()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, checked);
+        QFETCH(int, tooLong);
+        QFETCH(int, notWeb);
         SitemapRow row;
-        row.url = u"http://h.de/"_s;
-        row.checked = false;
-        const QByteArray bytes
-            = SitemapWriter::build({ row }, u"s.xml"_s, u"http://h.de"_s, u"Quorbit"_s).first().bytes;
-        QCOMPARE(bytes,
-            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                       "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\r\n"
-                       "<!-- Created by Quorbit -->\r\n"
-                       "</urlset>\r\n"));
+        row.url = url;
+        row.checked = checked;
+        const SitemapBuild built = SitemapWriter::build({ row }, u"s.xml"_s, u"http://h.de/"_s, u"Quorbit"_s);
+        QVERIFY(built.isEmpty());
+        QCOMPARE(built.entries, 0);
+        QCOMPARE(built.tooLong, tooLong);
+        QCOMPARE(built.notWebAddress, notWeb);
+    }
+
+    // Of 2,048 and 2,049 characters only the first may stand; the rest of the rows is written.
+    void longAddressesLeftOutAndCounted()
+    {
+        QList<SitemapRow> rows(4);
+        rows[0].url = u"https://h.de/"_s;
+        rows[1].url = u"https://h.de/"_s + QString(2048 - 13, u'x');
+        rows[2].url = u"https://h.de/"_s + QString(2049 - 13, u'y');
+        rows[3].url = u"https://h.de/liste?filter[farbe]=rot"_s;
+        const SitemapBuild built = SitemapWriter::build(rows, u"sitemap.xml"_s, u"https://h.de/"_s, u"Quorbit"_s);
+        QCOMPARE(built.files.size(), 1);
+        QCOMPARE(built.entries, 3);
+        QCOMPARE(built.tooLong, 1);
+        QCOMPARE(built.notWebAddress, 0);
+        QCOMPARE(schemaFaults(built.files.first().bytes), QStringList());
+        QString error;
+        const QStringList locs = parse(built.files.first().bytes, u"loc"_s, &error);
+        QCOMPARE(locs.at(1).size(), 2048);
+        QCOMPARE(locs.at(2), u"https://h.de/liste?filter%5Bfarbe%5D=rot"_s);
+    }
+
+    void publishFolder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("page address") << u"https://www.h.de/shop/index.html?x=1"_s << u"https://www.h.de/"_s
+                                      << QString();
+        QTest::newRow("page in a folder")
+            << u"https://www.h.de/shop/index.html"_s << u"https://www.h.de/"_s << u"https://www.h.de/shop/"_s;
+        QTest::newRow("folder without slash")
+            << u"http://h.de:8080/karten"_s << u"http://h.de:8080/"_s << u"http://h.de:8080/karten/"_s;
+        QTest::newRow("root") << u"http://h.de"_s << u"http://h.de/"_s << u"http://h.de/"_s;
+        QTest::newRow("no scheme") << u"h.de/seite.html"_s << QString() << QString();
+        QTest::newRow("not the web") << u"file:///tmp/"_s << QString() << QString();
+    }
+    void publishFolder()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, root);
+        QFETCH(QString, folder);
+        QCOMPARE(SitemapWriter::siteRootOf(text), root);
+        QCOMPARE(SitemapWriter::publishFolderOf(text), folder);
+    }
+
+    // Index entries name the parts at the publishing folder, never below a page's address.
+    void indexNamesPartsInThePublishingFolder()
+    {
+        QList<SitemapRow> rows(5);
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i].url = u"https://www.h.de/karten/seite-"_s + QString::number(i) + u".html"_s;
+        SitemapLimits two;
+        two.maxUrls = 2;
+        QTemporaryDir dir;
+        for (const QString &folder : { u"https://www.h.de/"_s, u"https://www.h.de/karten/"_s }) {
+            const SitemapBuild built = SitemapWriter::build(rows, u"sitemap.xml"_s, folder, u"Quorbit"_s, two);
+            QCOMPARE(built.files.size(), 4);
+            QString error;
+            QVERIFY2(SitemapWriter::writeFiles(dir.path(), built.files, &error), qPrintable(error));
+            for (const SitemapFile &file : built.files)
+                QCOMPARE(schemaFaults(file.bytes, dir.path(), folder), QStringList());
+            QCOMPARE(parse(built.files.last().bytes, u"loc"_s, &error).first(), folder + u"sitemap1.xml"_s);
+        }
+    }
+
+    // A part that cannot be written leaves every old file as it was, index and parts alike.
+    void failedSaveKeepsOldFiles()
+    {
+        QTemporaryDir dir;
+        QList<SitemapRow> rows(3);
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i].url = u"https://h.de/alt-"_s + QString::number(i) + u".html"_s;
+        SitemapLimits two;
+        two.maxUrls = 2;
+        const SitemapBuild old = SitemapWriter::build(rows, u"sitemap.xml"_s, u"https://h.de/"_s, u"Q"_s, two);
+        QCOMPARE(old.files.size(), 3);
+        QVERIFY(SitemapWriter::writeFiles(dir.path(), old.files));
+
+        rows.resize(5);
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i].url = u"https://h.de/neu-"_s + QString::number(i) + u".html"_s;
+        // The third part's name is taken by a folder, so it cannot be written.
+        QVERIFY(QDir(dir.path()).mkdir(u"sitemap3.xml"_s));
+        const SitemapBuild next = SitemapWriter::build(rows, u"sitemap.xml"_s, u"https://h.de/"_s, u"Q"_s, two);
+        QCOMPARE(next.files.size(), 4);
+        QString error;
+        QVERIFY(!SitemapWriter::writeFiles(dir.path(), next.files, &error));
+        QVERIFY2(error.contains(u"sitemap3.xml"_s), qPrintable(error));
+        for (const SitemapFile &file : old.files) {
+            QFile written(dir.filePath(file.fileName));
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll(), file.bytes);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList { u"sitemap.xml"_s, u"sitemap1.xml"_s, u"sitemap2.xml"_s }));
+    }
+
+    // A smaller save removes our own parts the index no longer names and reports foreign ones.
+    void staleParts()
+    {
+        QTemporaryDir dir;
+        QList<SitemapRow> rows(6);
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i].url = u"https://h.de/s-"_s + QString::number(i) + u".html"_s;
+        SitemapLimits two;
+        two.maxUrls = 2;
+        const SitemapBuild large = SitemapWriter::build(rows, u"sitemap.xml"_s, u"https://h.de/"_s, u"Q"_s, two);
+        QCOMPARE(large.files.size(), 4);
+        QVERIFY(SitemapWriter::writeFiles(dir.path(), large.files));
+        QFile foreign(dir.filePath(u"sitemap7.xml"_s));
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write("<?xml version=\"1.0\"?><urlset/>");
+        foreign.close();
+        QFile other(dir.filePath(u"sitemap-alt.xml"_s));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+
+        const SitemapBuild small
+            = SitemapWriter::build(rows.mid(0, 1), u"sitemap.xml"_s, u"https://h.de/"_s, u"Q"_s, two);
+        QCOMPARE(small.files.size(), 1);
+        QVERIFY(SitemapWriter::writeFiles(dir.path(), small.files));
+        const SitemapStaleParts stale
+            = SitemapWriter::removeStaleParts(dir.path(), u"sitemap.xml"_s, small.files, u"Q"_s);
+        QCOMPARE(stale.removed, (QStringList { u"sitemap1.xml"_s, u"sitemap2.xml"_s, u"sitemap3.xml"_s }));
+        QCOMPARE(stale.remaining, QStringList { u"sitemap7.xml"_s });
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+            (QStringList { u"sitemap-alt.xml"_s, u"sitemap.xml"_s, u"sitemap7.xml"_s }));
+        QCOMPARE(schemaFaults(small.files.first().bytes), QStringList());
     }
 };
 

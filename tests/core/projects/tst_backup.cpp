@@ -112,6 +112,8 @@ private Q_SLOTS:
     void fileAndFolderOfOneNameAreNamedAsSuch_data();
     void fileAndFolderOfOneNameAreNamedAsSuch();
     void clashingRestoreLeavesTheProjectsUntouched();
+    void tooLongNamesAreNamedAsSuch_data();
+    void tooLongNamesAreNamedAsSuch();
     void fileNamedLikeAProjectFolderIsAClash();
     void damagedArchiveIsExplainedInGerman();
     void backupKeepsTheIndexNowKey();
@@ -405,6 +407,45 @@ void TestBackup::fileAndFolderOfOneNameAreNamedAsSuch()
     QVERIFY(!backup.importSingle(archive, nullptr, &error));
     QCOMPARE(error, u"Die Sicherungsdatei wird nicht eingelesen: "_s + expected);
     QVERIFY(!error.contains(u"außerhalb"_s));
+}
+
+void TestBackup::tooLongNamesAreNamedAsSuch_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("expected"); // empty: within the limits, unpacked
+    QTest::newRow("file name") << QByteArray("notiz-") + QByteArray(250, 'x') + ".txt"
+                               << u"der Name \"notiz-xxxxxxxxxxxxxxxxxxxxxx…xxxxxxxxxxxxxxxxxxxxxxxx.txt\" ist zu lang "
+                                  u"(260 Bytes; ein Datei- oder Ordnername darf höchstens 248 Bytes lang sein)."_s;
+    // 7 + 120 × 2 bytes: at the limit in bytes, not in characters.
+    QTest::newRow("umlauts count as two bytes")
+        << QByteArray("ordner-") + QByteArray(240, 'a').replace("aa", "\xc3\xa4") + "/x.txt" << QString();
+    QByteArray deep;
+    for (int i = 0; i < 20; ++i)
+        deep += QByteArray(240, char('a' + i)) + '/';
+    QTest::newRow("path") << deep + "x.txt" << u"ergäbe entpackt einen zu langen Pfad ("_s;
+}
+
+void TestBackup::tooLongNamesAreNamedAsSuch()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, expected);
+    const QList<ZipEntry> entries { { "Project.ini", "[SETTINGS]\r\nTitel=x\r\n" }, { name, "x" } };
+    const QString archive = m_base + u"lang.qvb"_s;
+    QVERIFY(writeZip(archive, entries));
+    const QStringList before = snapshot(m_base, m_temp);
+    const ProjectBackup backup(m_projects, m_temp);
+    QString error;
+    const bool imported = backup.importSingle(archive, nullptr, &error);
+    if (expected.isEmpty()) {
+        QVERIFY2(imported, qPrintable(error));
+        return;
+    }
+    QVERIFY(!imported);
+    QVERIFY2(error.startsWith(u"Die Sicherungsdatei wird nicht eingelesen: "_s), qPrintable(error));
+    QVERIFY2(error.contains(expected), qPrintable(error));
+    QVERIFY(!error.contains(u"außerhalb"_s));
+    QVERIFY(!error.contains(u"umbenannt"_s));
+    QCOMPARE(snapshot(m_base, m_temp), before);
 }
 
 void TestBackup::clashingRestoreLeavesTheProjectsUntouched()

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -64,6 +66,46 @@ private Q_SLOTS:
         const RankingTemplate missing = ReadRankingTemplate(folder, u"fehlt"_s);
         QVERIFY(missing.basicUrl.isEmpty());
         QCOMPARE(RankingQueryAddress(missing, u"x"_s, 0), QString());
+    }
+
+    // Values near the integer limit would overflow the page position: they are refused.
+    void insaneOffsetAndStepRefused_data()
+    {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("hasStep");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("at the limits") << QByteArray("Offset=100000\r\nStep=1000\r\n") << 100000 << true << 1000
+                                       << QStringList();
+        QTest::newRow("lowest offset") << QByteArray("Offset=-1000\r\n") << -1000 << false << 10 << QStringList();
+        QTest::newRow("offset near the limit")
+            << QByteArray("Offset=2147483600\r\n") << 10 << false << 10 << QStringList { u"Offset"_s };
+        QTest::newRow("negative offset near the limit")
+            << QByteArray("Offset=-2147483648\r\n") << 10 << false << 10 << QStringList { u"Offset"_s };
+        QTest::newRow("step near the limit")
+            << QByteArray("Step=2147483647\r\n") << 10 << false << 10 << QStringList { u"Step"_s };
+        QTest::newRow("negative step") << QByteArray("Step=-5\r\n") << 10 << false << 10 << QStringList { u"Step"_s };
+        QTest::newRow("both") << QByteArray("Offset=$7FFFFFFF\r\nStep=1001\r\n") << 10 << false << 10
+                              << QStringList { u"Offset"_s, u"Step"_s };
+    }
+    void insaneOffsetAndStepRefused()
+    {
+        QFETCH(QByteArray, keys);
+        QFETCH(int, offset);
+        QFETCH(bool, hasStep);
+        QFETCH(int, step);
+        QFETCH(QStringList, refused);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + u'/';
+        writeFile(folder + u"grenze_de.ran"_s, "[SETTINGS]\r\nBasicURL=http://127.0.0.1/s?p=KTQPOS\r\n" + keys);
+        const RankingTemplate tmpl = ReadRankingTemplate(folder, u"grenze_de"_s);
+        QCOMPARE(tmpl.offset, offset);
+        QCOMPARE(tmpl.hasStep, hasStep);
+        QCOMPARE(tmpl.step, step);
+        QCOMPARE(tmpl.refusedKeys, refused);
+        // The last page index a user can type still gives a position within range.
+        QVERIFY(tmpl.position(std::numeric_limits<int>::max()) > 0);
     }
 
     void positions_data()

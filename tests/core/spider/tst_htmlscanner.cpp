@@ -198,6 +198,16 @@ void TstHtmlScanner::links_data()
     QTest::newRow("umlaut in UTF-8") << QByteArray("<a href=\"m\xc3\xbcnchen.html\">x</a>")
                                      << QStringList { u"htm|"_s + base + u"münchen.html" };
     QTest::newRow("no markers at all") << QByteArray("just text") << QStringList {};
+    // Every character reference in an attribute value is read as a browser reads it.
+    for (const char *amp : { "&amp;", "&#38;", "&#038;", "&#x26;", "&#X26;" }) {
+        QTest::newRow(qPrintable(u"reference "_s + QString::fromLatin1(amp)))
+            << QByteArray("<a href=\"/blog/?p=12") + amp + "replytocom=3\">x</a>"
+            << QStringList { u"htm|http://www.example.de/blog/?p=12&replytocom=3"_s };
+    }
+    QTest::newRow("named references") << QByteArray("<a href=\"/m&uuml;nchen.html?s=&quot;x&quot;\">x</a>")
+                                      << QStringList { u"htm|http://www.example.de/münchen.html?s=\"x\""_s };
+    QTest::newRow("old name before = stays") << QByteArray("<a href=\"/s.php?a=1&copy=2&ampel=3\">x</a>")
+                                             << QStringList { u"htm|http://www.example.de/s.php?a=1&copy=2&ampel=3"_s };
 }
 
 void TstHtmlScanner::links()
@@ -282,8 +292,8 @@ void TstHtmlScanner::decisions_data()
     QTest::newRow("all/path other path") << int(scanAllLinks) << int(reportCurrentPathLinks) << otherPath << true
                                          << false;
     QTest::newRow("all/path in path") << int(scanAllLinks) << int(reportCurrentPathLinks) << inPath << true << true;
-    QTest::newRow("host without letter case") << int(scanInitialSite) << int(reportCurrentSiteLinks)
-                                              << u"http://WWW.Example.de/dir/b.html"_s << true << true;
+    QTest::newRow("host without letter case")
+        << int(scanInitialSite) << int(reportCurrentSiteLinks) << u"http://WWW.Example.de/dir/b.html"_s << true << true;
     QTest::newRow("another port") << int(scanInitialSite) << int(reportCurrentSiteLinks)
                                   << u"http://www.example.de:8080/dir/b.html"_s << false << false;
     QTest::newRow("default port written") << int(scanInitialSite) << int(reportCurrentSiteLinks)

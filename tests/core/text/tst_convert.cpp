@@ -1,5 +1,6 @@
 #include "core/text/codepage.h"
 #include "core/text/convert.h"
+#include "core/text/entities.h"
 
 #include <QTest>
 
@@ -21,9 +22,37 @@ private Q_SLOTS:
     void transliterateUmlauts();
     void splitText_data();
     void splitText();
+    void characterReferences_data();
+    void characterReferences();
     void replaceInOnePass_data();
     void replaceInOnePass();
 };
+
+void TestConvert::characterReferences_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("decoded");
+    QTest::newRow("decimal") << u"a=1&#38;b=2"_s << u"a=1&b=2"_s;
+    QTest::newRow("decimal, zero padded") << u"a=1&#038;b=2"_s << u"a=1&b=2"_s;
+    QTest::newRow("hexadecimal") << u"a=1&#x26;b=2&#X26;c"_s << u"a=1&b=2&c"_s;
+    QTest::newRow("without semicolon") << u"a&#38b"_s << u"a&b"_s;
+    QTest::newRow("named") << u"&amp;&lt;&gt;&quot;&apos;&auml;&Uuml;&szlig;&euro;&ndash;"_s << u"&<>\"'äÜß€–"_s;
+    QTest::newRow("old name without semicolon") << u"R&amp D &copy 2026"_s << u"R& D © 2026"_s;
+    QTest::newRow("old name before = or a letter stays")
+        << u"?a=1&copy=2&ampel=3&not"_s << u"?a=1&copy=2&ampel=3&not"_s;
+    QTest::newRow("unknown name stays") << u"&foo; & &#; &#x;"_s << u"&foo; & &#; &#x;"_s;
+    QTest::newRow("windows-1252 range") << u"&#128;&#150;"_s << u"€–"_s;
+    QTest::newRow("invalid code points") << u"&#0;&#xD800;&#99999999999999999999;"_s << u"\uFFFD\uFFFD\uFFFD"_s;
+    QTest::newRow("beyond the basic plane") << u"&#x1F600;"_s << u"\U0001F600"_s;
+    QTest::newRow("nothing to decode") << u"http://h.de/a.html"_s << u"http://h.de/a.html"_s;
+}
+
+void TestConvert::characterReferences()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, decoded);
+    QCOMPARE(DecodeCharacterReferences(value), decoded);
+}
 
 void TestConvert::repairUmlautsBytes_data()
 {

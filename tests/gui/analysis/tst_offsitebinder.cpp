@@ -230,7 +230,7 @@ void TestOffsiteBinder::comparisonRunFromStart()
     QVERIFY(ok);
     QVERIFY(lines.contains(u"Seitenvergleichsanalyse zwischen www.a.test und www.b.test"_s));
     QCOMPARE(lines.count(u"Daten nicht verfügbar!"_s), 32);
-    QCOMPARE(lines.count(u"1234"_s), 2);
+    QCOMPARE(lines.count(u"1.234"_s), 2); // German number form, as the offsite report
 }
 
 QTEST_MAIN(TestOffsiteBinder)

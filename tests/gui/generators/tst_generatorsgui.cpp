@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <functional>
@@ -113,6 +115,7 @@ private Q_SLOTS:
     void robotsGenerator();
     void robotsSaving();
     void whatWouldBeBlocked();
+    void blockedShowsCheckedAddressAndWholeRule();
     void robotsNeedsTheConnectionCheck();
 };
 
@@ -174,7 +177,8 @@ void TestGeneratorsGui::metaTagGenerator()
     QCOMPARE(shownTags.first(),
         u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
         u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"_s);
-    QVERIFY(shownTags.contains(u"<meta name=\"description\" content=\"Brot &amp; &quot;Brötchen&quot; aus Köln\" />"_s));
+    QVERIFY(
+        shownTags.contains(u"<meta name=\"description\" content=\"Brot &amp; &quot;Brötchen&quot; aus Köln\" />"_s));
     QVERIFY(shownTags.contains(u"<meta name=\"date\" content=\"2026-03-05\" />"_s));
     QVERIFY(shownTags.contains(u"<meta name=\"language\" content=\"de\" />"_s));
     QVERIFY(shownTags.contains(u"<meta name=\"DC.Language\" content=\"de\" />"_s));
@@ -239,7 +243,14 @@ void TestGeneratorsGui::robotsGenerator()
         for (int i = 0; i < window->hintList()->count(); ++i)
             hints << window->hintList()->item(i)->text();
         QVERIFY(!hints.filter(u"Zeile 15: der Pfad „privat/“ beginnt nicht mit „/“"_s).isEmpty());
-        QVERIFY(!hints.filter(u"Zeile 16: „ä“ ist kein ASCII-Zeichen"_s).isEmpty());
+        // A host name outside ASCII wants its "xn--" form, not percent-encoding.
+        const QString ace = QString::fromLatin1(QUrl::toAce(u"www.bäckerei-süd.de"_s));
+        QVERIFY2(!hints
+                      .filter(u"Zeile 16: der Rechnername „www.bäckerei-süd.de“ enthält Zeichen außerhalb von ASCII. "
+                              u"In einer Adresse steht er in seiner ASCII-Form: schreiben Sie „"_s
+                          + ace + u"“."_s)
+                      .isEmpty(),
+            qPrintable(hints.join(u'\n')));
 
         QTest::mouseClick(window->helpButton(), Qt::LeftButton);
         QVERIFY(MessageBox::shownTexts().last().startsWith(
@@ -329,15 +340,15 @@ void TestGeneratorsGui::whatWouldBeBlocked()
             QCOMPARE(check->addressMemo()->toPlainText().split(u'\n').size(), 4);
             check->agentBox()->setCurrentText(u"*"_s);
             QTest::mouseClick(check->checkButton(), Qt::LeftButton);
-            for (int i = 0; i < check->resultList()->count(); ++i)
-                forStar << check->resultList()->item(i)->data(TRobotsBlockedForm::AddressRole).toString();
+            for (int i = 0; i < check->resultList()->topLevelItemCount(); ++i)
+                forStar << check->resultList()->topLevelItem(i)->data(0, TRobotsBlockedForm::AddressRole).toString();
             QCOMPARE(check->summaryLabel()->text(), u"2 von 4 Adressen würden für \"*\" blockiert."_s);
-            QCOMPARE(check->resultList()->item(1)->text(),
-                u"https://www.bäckerei-süd.de/stats/   (Zeile 9: Disallow: /stats/)"_s);
+            QCOMPARE(check->resultList()->topLevelItem(1)->text(0), u"https://www.bäckerei-süd.de/stats/"_s);
+            QCOMPARE(check->resultList()->topLevelItem(1)->text(1), u"Zeile 9: Disallow: /stats/"_s);
             check->agentBox()->setCurrentText(u"gptbot"_s);
             QTest::mouseClick(check->checkButton(), Qt::LeftButton);
-            for (int i = 0; i < check->resultList()->count(); ++i)
-                forGpt << check->resultList()->item(i)->data(TRobotsBlockedForm::AddressRole).toString();
+            for (int i = 0; i < check->resultList()->topLevelItemCount(); ++i)
+                forGpt << check->resultList()->topLevelItem(i)->data(0, TRobotsBlockedForm::AddressRole).toString();
             QTest::mouseClick(check->closeButton(), Qt::LeftButton);
         });
         QVERIFY(window->blockedButton()->isEnabled());
@@ -348,6 +359,35 @@ void TestGeneratorsGui::whatWouldBeBlocked()
         (QStringList { u"https://www.bäckerei-süd.de/cgi-bin/suche?q=brot+%26+butter"_s,
             u"https://www.bäckerei-süd.de/stats/"_s }));
     QCOMPARE(forGpt.size(), 4);
+}
+
+// Lines without a scheme are checked as addresses, and the list says which address that was;
+// a long address gives way before the rule does.
+void TestGeneratorsGui::blockedShowsCheckedAddressAndWholeRule()
+{
+    TRobotsBlockedForm check;
+    const QString longPage = u"https://www.bäckerei-süd.de/privat/"_s + QString(300, u'x') + u".html"_s;
+    check.prepare(u"User-agent: *\nDisallow: /privat/\n"_s,
+        { u"*"_s },
+        { u"www.bäckerei-süd.de/privat/x.html"_s, u"bäckerei-süd.de"_s, longPage });
+    check.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&check));
+    check.check();
+    QTreeWidget *result = check.resultList();
+    QCOMPARE(result->topLevelItemCount(), 2);
+    QCOMPARE(result->topLevelItem(0)->text(0), u"http://www.bäckerei-süd.de/privat/x.html"_s);
+    QCOMPARE(result->topLevelItem(0)->data(0, TRobotsBlockedForm::AddressRole).toString(),
+        u"www.bäckerei-süd.de/privat/x.html"_s);
+    QCOMPARE(result->topLevelItem(1)->text(1), u"Zeile 2: Disallow: /privat/"_s);
+    QCOMPARE(check.summaryLabel()->text(),
+        u"2 von 3 Adressen würden für \"*\" blockiert. 2 Adresse(n) ohne http:// oder https:// wurden als "
+        u"http://… geprüft."_s);
+    const QRect rule = result->visualItemRect(result->topLevelItem(1));
+    QVERIFY(rule.isValid());
+    QVERIFY(
+        result->header()->sectionViewportPosition(1) + result->header()->sectionSize(1) <= result->viewport()->width());
+    QVERIFY(
+        result->header()->sectionSize(1) >= result->fontMetrics().horizontalAdvance(u"Zeile 2: Disallow: /privat/"_s));
 }
 
 void TestGeneratorsGui::robotsNeedsTheConnectionCheck()

@@ -174,6 +174,74 @@ private Q_SLOTS:
             form.grab().save(shot + u"/sitemapform.png"_s);
     }
 
+    // An address typed without scheme is normalised once: the rows, the start page and the
+    // publishing folder carry it. With no row ticked nothing is saved.
+    void schemeLessStartAndNothingTicked()
+    {
+        TestHttpServer server;
+        server.server().Get("/", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content(
+                "<html><body><a href=\"/\">Start</a> <a href=\"liste.html\">Liste</a></body></html>", "text/html");
+        });
+        server.server().Get("/liste.html", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("<html><body><a href=\"index.html\">Start</a></body></html>", "text/html");
+        });
+        QVERIFY(server.start());
+        const QString site = server.url(QString());
+        QString typed = site;
+        typed.remove(u"http://"_s);
+
+        QTemporaryDir dir;
+        SitemapFormContext context;
+        context.tempFolder = dir.path() + u"/"_s;
+        context.documentsFolder = dir.path() + u"/"_s;
+        context.connectionGate = [] { return true; };
+        context.creator = u"Quorbit Test"_s;
+        MessageBox::setSuppressPlainBoxes(true);
+        MessageBox::clearShown();
+        TSitemapForm form(context);
+        form.prepareShow();
+        form.sourceComboBox()->setEditText(typed);
+        QSignalSpy finished(form.crawl(), &SitemapCrawl::finished);
+        form.einlesenClick();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(form.sourceComboBox()->currentText(), site);
+        QCOMPARE(form.publishFolderEdit()->text(), site + u"/"_s);
+        QStringList urls;
+        for (const SitemapRow &row : form.crawl()->rows())
+            urls << row.url;
+        urls.sort();
+        QCOMPARE(urls, (QStringList { site + u"/"_s, site + u"/liste.html"_s }));
+
+        QAbstractItemModel *model = form.grid()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            model->setData(model->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
+        bool asked = false;
+        form.setSaveFileChooser([&asked](const QString &, const QString &) {
+            asked = true;
+            return QString();
+        });
+        form.saveClick();
+        QVERIFY(!asked);
+        QCOMPARE(MessageBox::shownTexts().last(),
+            u"Es ist keine Seite angehakt. Eine Sitemap muss mindestens eine Adresse nennen: bitte haken Sie die "
+            u"Seiten an, die sie enthalten soll."_s);
+
+        // Published in a folder of the user's choice: the message says where the file goes.
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        form.publishFolderEdit()->setText(site + u"/karten/index.html"_s);
+        form.setSaveFileChooser([&dir](const QString &, const QString &name) { return dir.filePath(name); });
+        form.saveClick();
+        QVERIFY(QFile::exists(dir.filePath(u"sitemap.xml"_s)));
+        QCOMPARE(form.sitemapAddressEdit()->text(), site + u"/karten/sitemap.xml"_s);
+        QVERIFY2(MessageBox::shownTexts().last().contains(u"sitemap.xml → "_s + site + u"/karten/sitemap.xml"_s),
+            qPrintable(MessageBox::shownTexts().last()));
+
+        form.publishFolderEdit()->setText(u"karten"_s);
+        form.saveClick();
+        QVERIFY(MessageBox::shownTexts().last().startsWith(u"Bitte geben Sie unter \"Veröffentlicht im Ordner\""_s));
+    }
+
     // Stop ends a run whose engine has fallen silent and tells what was sent before it.
     void stopEndsTheAnnouncement()
     {

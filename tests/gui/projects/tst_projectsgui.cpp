@@ -411,7 +411,7 @@ void TestProjectsGui::backupRoundTrip()
         u"Fertig! Die Sicherung des Projektes \"Gesichert/Kopie\" wurde gespeichert!"_s);
 
     QTest::mouseClick(form->importButton(), Qt::LeftButton);
-    QCOMPARE(MessageBox::shownTexts().value(1), u"Die gewählte Sicherungsdatei würde zu Quorbit hinzugefügt!!"_s);
+    QCOMPARE(MessageBox::shownTexts().value(1), u"Die gewählte Sicherungsdatei wurde zu Quorbit hinzugefügt!!"_s);
     QCOMPARE(m_controller->store().LoadProject(u"Project_0002"_s)->name, u"Gesichert/Kopie"_s);
 
     // The complete backup replaces the projects once the question is answered with yes.

@@ -151,6 +151,9 @@ void TestRankingGui::ribbonCommandOpensTheWindow()
     QCOMPARE(form->grid()->property("layoutName").toString(), u"RankingForm.SuchmaschinenCheckGrid"_s);
     QCOMPARE(form->gridModel()->headerData(1, Qt::Horizontal).toString(), u"Land"_s);
     QCOMPARE(form->gridModel()->headerData(2, Qt::Horizontal).toString(), u"Suchmaschine"_s);
+    // Display names as the log and the report show them.
+    QCOMPARE(form->gridModel()->item(0, 2)->text(), u"mehr.COM"_s);
+    QCOMPARE(form->gridModel()->item(1, 2)->text(), u"seiten.DE"_s);
     // Every ranking template, ticked; engine templates are not ranking templates.
     QCOMPARE(form->checkedEngines(), (QStringList { u"mehr_COM"_s, u"seiten_DE"_s }));
     QVERIFY(!form->gridModel()->item(0, 1)->icon().isNull());
@@ -248,8 +251,11 @@ void TestRankingGui::runShowsProgressAndReport()
     QVERIFY(text.contains(u"seiten.DE<br><span class=\"X_good\">Seite 2</span>"_s));
     QVERIFY(text.contains(u"/seite/2?q=Br%C3%B6tchen+%26+Brezeln\">Seite anzeigen</a>"_s));
     QVERIFY(!text.contains(u"mehr.COM"_s));
-    // Back from the report: every engine ticked again, the buttons free.
-    QCOMPARE(form->checkedEngines().size(), 2);
+    // Back from the report: the user's ticks kept, the buttons free.
+    QCOMPARE(form->checkedEngines(), QStringList { u"seiten_DE"_s });
+    // Opened over the ranking window, the report is that window's own: stacked above it.
+    QCOMPARE(report->parentWidget(), form);
+    QVERIFY(report->isWindow());
     QVERIFY(form->startButton()->isEnabled());
     QVERIFY(form->closeButton()->isEnabled());
 }
@@ -318,6 +324,7 @@ void TestRankingGui::lastReportCommand()
     last->trigger();
     TMeldeberichForm *report = m_ranking->reportForm();
     QVERIFY(report->isVisible());
+    QCOMPARE(report->parentWidget(), m_form.get());
     QCOMPARE(report->documentPath(), path);
     QVERIFY(!report->bottomBarVisible());
     QVERIFY(!report->backButton()->isEnabled());

@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void fillsOnLoadEveryFormAndScript();
     void pageWithoutFormsUnchanged();
     void redirectToOtherSiteNotFilled();
+    void addressFollowsThePageOnScreen();
     void dropOntoFieldAndNonField();
     void templateModeKeepsOneRulePerField();
     void menuOnNonFieldSays();
@@ -230,6 +233,27 @@ void TestFillBrowser::redirectToOtherSiteNotFilled()
     form->findChild<QPushButton *>(u"FillButton"_s)->click();
     QTRY_COMPARE_WITH_TIMEOUT(filled.size(), 1, 10000);
     QCOMPARE(eval(*form, u"document.getElementById('firma1').value"_s).toString(), u"Groß & Söhne"_s);
+}
+
+// After a redirect and after a followed link the box and the host caption name the page on
+// screen, never the one asked for before it.
+void TestFillBrowser::addressFollowsThePageOnScreen()
+{
+    writeExchange(m_server.url(u"/redirect"_s), {});
+    auto form = openForm();
+    const QString target = u"http://localhost:"_s + QString::number(m_server.port()) + u"/form"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        form->browser()->isComplete() && form->browser()->locationUrl().toString() == target, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->addressBox()->currentText(), target, 5000);
+    QCOMPARE(
+        form->hostLabel()->text(), u"Aktueller PageRank der Seite: localhost:"_s + QString::number(m_server.port()));
+
+    eval(*form, u"location.href = '"_s + m_server.url(u"/noform"_s) + u"'"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        form->browser()->isComplete() && form->browser()->locationUrl().path() == u"/noform"_s, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->addressBox()->currentText(), m_server.url(u"/noform"_s), 5000);
+    QCOMPARE(
+        form->hostLabel()->text(), u"Aktueller PageRank der Seite: 127.0.0.1:"_s + QString::number(m_server.port()));
 }
 
 void TestFillBrowser::dropOntoFieldAndNonField()
