@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLocale>
 #include <QMetaObject>
 #include <QRunnable>
 #include <QThreadPool>
@@ -35,8 +36,25 @@ bool oneOf(const QByteArray &name, std::initializer_list<const char *> names)
 bool isVoid(const QByteArray &name)
 {
     return oneOf(name,
-        { "area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image", "img", "input",
-            "keygen", "link", "meta", "param", "source", "track", "wbr" });
+        { "area",
+            "base",
+            "basefont",
+            "bgsound",
+            "br",
+            "col",
+            "embed",
+            "frame",
+            "hr",
+            "image",
+            "img",
+            "input",
+            "keygen",
+            "link",
+            "meta",
+            "param",
+            "source",
+            "track",
+            "wbr" });
 }
 
 // Elements whose content is text up to their own end tag: nothing in them nests.
@@ -55,9 +73,41 @@ bool isScopeBoundary(const QByteArray &name)
 bool closesParagraph(const QByteArray &name)
 {
     return oneOf(name,
-        { "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl",
-            "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header",
-            "hgroup", "hr", "listing", "main", "menu", "nav", "ol", "p", "pre", "section", "summary", "table", "ul" });
+        { "address",
+            "article",
+            "aside",
+            "blockquote",
+            "center",
+            "details",
+            "dialog",
+            "dir",
+            "div",
+            "dl",
+            "fieldset",
+            "figcaption",
+            "figure",
+            "footer",
+            "form",
+            "h1",
+            "h2",
+            "h3",
+            "h4",
+            "h5",
+            "h6",
+            "header",
+            "hgroup",
+            "hr",
+            "listing",
+            "main",
+            "menu",
+            "nav",
+            "ol",
+            "p",
+            "pre",
+            "section",
+            "summary",
+            "table",
+            "ul" });
 }
 
 // Elements a sibling of the same kind closes ("<li>" ends the open "li").
@@ -84,89 +134,309 @@ int siblingGroup(const QByteArray &name)
 bool leavesForeignContent(const QByteArray &name)
 {
     return oneOf(name,
-        { "b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt", "em", "embed", "font",
-            "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li", "listing", "menu", "meta", "nobr",
-            "ol", "p", "pre", "ruby", "s", "small", "span", "strong", "strike", "sub", "sup", "table", "tt", "u",
-            "ul", "var" });
+        { "b",
+            "big",
+            "blockquote",
+            "body",
+            "br",
+            "center",
+            "code",
+            "dd",
+            "div",
+            "dl",
+            "dt",
+            "em",
+            "embed",
+            "font",
+            "h1",
+            "h2",
+            "h3",
+            "h4",
+            "h5",
+            "h6",
+            "head",
+            "hr",
+            "i",
+            "img",
+            "li",
+            "listing",
+            "menu",
+            "meta",
+            "nobr",
+            "ol",
+            "p",
+            "pre",
+            "ruby",
+            "s",
+            "small",
+            "span",
+            "strong",
+            "strike",
+            "sub",
+            "sup",
+            "table",
+            "tt",
+            "u",
+            "ul",
+            "var" });
 }
 
-// The stack of open elements as a parser would keep it, with the positions of each name,
-// each sibling group and each scope boundary, so that closing costs no scan of the stack.
+// Formatting elements: a parser reopens them after a block that cut them off, and closing
+// one across a block moves the block instead of closing it.
+bool isFormatting(const QByteArray &name)
+{
+    return oneOf(
+        name, { "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u" });
+}
+
+// Open elements that stop a stray end tag of another name from closing anything.
+bool isSpecial(const QByteArray &name)
+{
+    return closesParagraph(name)
+        || oneOf(name,
+            { "applet",
+                "body",
+                "button",
+                "caption",
+                "colgroup",
+                "dd",
+                "dt",
+                "frameset",
+                "head",
+                "html",
+                "li",
+                "marquee",
+                "object",
+                "select",
+                "tbody",
+                "td",
+                "template",
+                "tfoot",
+                "th",
+                "thead",
+                "tr" });
+}
+
+// Start tags before which a parser does not reopen cut-off formatting elements.
+bool keepsFormattingClosed(const QByteArray &name)
+{
+    return closesParagraph(name)
+        || oneOf(name,
+            { "li",
+                "dd",
+                "dt",
+                "html",
+                "head",
+                "body",
+                "frameset",
+                "caption",
+                "colgroup",
+                "col",
+                "tbody",
+                "thead",
+                "tfoot",
+                "tr",
+                "td",
+                "th",
+                "base",
+                "link",
+                "meta" });
+}
+
+// Elements that fence off the formatting elements opened before them.
+bool isFormattingFence(const QByteArray &name)
+{
+    return oneOf(name, { "applet", "marquee", "object", "td", "th", "caption", "template" });
+}
+
+// What the rules below say about one element name, worked out once per name.
+struct NameTraits
+{
+    int group = 0;
+    bool boundary = false;
+    bool special = false;
+    bool fence = false;
+    bool formatting = false;
+    bool isVoid = false;
+    bool closesParagraph = false;
+    bool keepsFormattingClosed = false;
+    bool leavesForeignContent = false;
+};
+
+NameTraits traitsOf(const QByteArray &name)
+{
+    NameTraits t;
+    t.group = siblingGroup(name);
+    t.boundary = isScopeBoundary(name);
+    t.special = isSpecial(name);
+    t.fence = isFormattingFence(name);
+    t.formatting = isFormatting(name);
+    t.isVoid = isVoid(name);
+    t.closesParagraph = closesParagraph(name);
+    t.keepsFormattingClosed = keepsFormattingClosed(name);
+    t.leavesForeignContent = leavesForeignContent(name);
+    return t;
+}
+
+// The stack of open elements and the list of formatting elements as a parser would keep
+// them, with the positions of each name, each sibling group, each scope boundary and each
+// special element, so that closing costs no scan of the stack. Where the parser's rules are
+// involved, this errs towards the deeper tree: the count is an upper estimate.
 class NestingEstimate
 {
 public:
-    explicit NestingEstimate(int limit)
+    NestingEstimate(int limit, qint64 elementLimit)
         : m_limit(limit)
+        , m_elementLimit(elementLimit)
+        , m_paragraph(intern("p"))
     { }
 
-    bool over() const { return int(m_stack.size()) > m_limit; }
+    bool over() const { return m_deepest > m_limit || m_created > m_elementLimit; }
+    int depth() const { return int(m_stack.size()); }
     int deepest() const { return m_deepest; }
+    qint64 created() const { return m_created; }
 
-    void start(const QByteArray &name, bool selfClosing)
+    // Content that is parsed on its own but read as if it stood here.
+    void nestInside(int innerDepth, qint64 innerElements)
     {
+        m_deepest = std::max(m_deepest, depth() + innerDepth);
+        m_created += innerElements;
+    }
+
+    void text()
+    {
+        if (m_foreignBase < 0)
+            reopenFormatting();
+    }
+
+    void start(const QByteArray &nameText, const QByteArray &attributes, bool selfClosing)
+    {
+        const int name = intern(nameText);
+        const NameTraits &t = m_traits[size_t(name)];
+        ++m_created;
         if (m_foreignBase >= 0) {
-            if (!leavesForeignContent(name)) {
-                if (!selfClosing)
+            if (!t.leavesForeignContent) {
+                if (!selfClosing) {
                     push(name);
+                    m_stack.back().fence = false;
+                }
                 return;
             }
             popTo(size_t(m_foreignBase));
             m_foreignBase = -1;
         }
-        if (isVoid(name))
+        if (t.closesParagraph)
+            closeInScope(lastOf(m_positions[size_t(m_paragraph)]));
+        if (t.group)
+            closeInScope(lastOf(m_groups[size_t(t.group)]));
+        if (!t.keepsFormattingClosed)
+            reopenFormatting();
+        if (t.isVoid)
             return;
-        if (closesParagraph(name))
-            closeInScope(lastOf(m_names.value("p")));
-        if (const int group = siblingGroup(name))
-            closeInScope(lastOf(m_groups[size_t(group)]));
-        if (name == "svg" || name == "math") {
+        if (nameText == "svg" || nameText == "math") {
             if (selfClosing)
                 return;
             m_foreignBase = int(m_stack.size());
         }
         push(name);
+        if (t.formatting)
+            addFormatting(name, nameText + ' ' + attributes.simplified());
+        else if (t.fence)
+            m_entries.push_back({ -1, QByteArray(), -1, true, false });
     }
 
-    void end(const QByteArray &name)
+    void end(const QByteArray &nameText)
     {
-        const auto it = m_names.constFind(name);
-        if (it != m_names.constEnd())
-            closeInScope(lastOf(*it));
-        if (m_foreignBase >= 0 && int(m_stack.size()) <= m_foreignBase)
-            m_foreignBase = -1;
+        const int name = intern(nameText);
+        const NameTraits &t = m_traits[size_t(name)];
+        const int position = lastOf(m_positions[size_t(name)]);
+        if (m_foreignBase >= 0) {
+            closeInScope(position);
+            if (int(m_stack.size()) <= m_foreignBase)
+                m_foreignBase = -1;
+            return;
+        }
+        if (t.formatting) {
+            if (position < 0) {
+                forgetFormatting(name);
+                return;
+            }
+            // Across a block the parser moves the block and reopens the element inside it:
+            // the tree gets no shallower, so nothing is closed here.
+            if (position < lastOf(m_specials) || position < lastOf(m_boundaries))
+                return;
+            // Closed by its own end tag, it is off the list too and never reopened.
+            if (const int entry = m_stack[size_t(position)].entry; entry >= 0)
+                forget(entry);
+            popTo(size_t(position));
+        } else if (t.special || name == m_paragraph) {
+            closeInScope(position);
+        } else if (position > lastOf(m_specials)) {
+            // Any other end tag closes nothing across a special element.
+            popTo(size_t(position));
+        }
     }
 
 private:
     struct Open
     {
-        QByteArray name;
-        int group;
-        bool boundary;
+        int name;
+        bool fence;
+        int entry; // its place in the list of formatting elements, or -1
+    };
+    struct Entry
+    {
+        int name;
+        QByteArray key; // name and attributes: identical entries are kept at most three times
+        int open; // its place on the stack, or -1 when it is closed
+        bool fence;
+        bool gone;
     };
 
     static int lastOf(const std::vector<int> &positions) { return positions.empty() ? -1 : positions.back(); }
 
-    void push(const QByteArray &name)
+    int intern(const QByteArray &name)
+    {
+        const auto it = m_ids.constFind(name);
+        if (it != m_ids.constEnd())
+            return *it;
+        const int id = int(m_traits.size());
+        m_ids.insert(name, id);
+        m_traits.push_back(traitsOf(name));
+        m_positions.emplace_back();
+        return id;
+    }
+
+    void push(int name, int entry = -1)
     {
         const int at = int(m_stack.size());
-        const Open open { name, siblingGroup(name), isScopeBoundary(name) };
-        m_stack.push_back(open);
-        m_names[name].push_back(at);
-        m_groups[size_t(open.group)].push_back(at);
-        if (open.boundary)
+        const NameTraits &t = m_traits[size_t(name)];
+        m_stack.push_back({ name, t.fence, entry });
+        m_positions[size_t(name)].push_back(at);
+        m_groups[size_t(t.group)].push_back(at);
+        if (t.boundary)
             m_boundaries.push_back(at);
+        if (t.special)
+            m_specials.push_back(at);
         m_deepest = std::max(m_deepest, int(m_stack.size()));
     }
 
     void popTo(size_t size)
     {
         while (m_stack.size() > size) {
-            const Open &open = m_stack.back();
-            m_names[open.name].pop_back();
-            m_groups[size_t(open.group)].pop_back();
-            if (open.boundary)
+            const Open open = m_stack.back();
+            const NameTraits &t = m_traits[size_t(open.name)];
+            m_positions[size_t(open.name)].pop_back();
+            m_groups[size_t(t.group)].pop_back();
+            if (t.boundary)
                 m_boundaries.pop_back();
+            if (t.special)
+                m_specials.pop_back();
+            if (open.entry >= 0)
+                m_entries[size_t(open.entry)].open = -1;
             m_stack.pop_back();
+            if (open.fence)
+                dropToFence();
         }
     }
 
@@ -179,12 +449,122 @@ private:
         popTo(size_t(position));
     }
 
+    void addFormatting(int name, const QByteArray &key)
+    {
+        // A fourth identical entry after the last fence pushes out the first.
+        int same = 0;
+        int first = -1;
+        for (int i = int(m_entries.size()) - 1; i >= 0 && !m_entries[size_t(i)].fence; --i) {
+            const Entry &e = m_entries[size_t(i)];
+            if (!e.gone && e.name == name && e.key == key) {
+                ++same;
+                first = i;
+            }
+        }
+        if (same >= 3)
+            forget(first);
+        m_stack.back().entry = int(m_entries.size());
+        m_entries.push_back({ name, key, int(m_stack.size()) - 1, false, false });
+        compact();
+    }
+
+    // An end tag for a formatting element that is no longer open only takes it off the list.
+    void forgetFormatting(int name)
+    {
+        for (int i = int(m_entries.size()) - 1; i >= 0 && !m_entries[size_t(i)].fence; --i) {
+            if (!m_entries[size_t(i)].gone && m_entries[size_t(i)].name == name) {
+                forget(i);
+                return;
+            }
+        }
+    }
+
+    void forget(int index)
+    {
+        Entry &e = m_entries[size_t(index)];
+        e.gone = true;
+        if (e.open >= 0)
+            m_stack[size_t(e.open)].entry = -1;
+        e.open = -1;
+        ++m_gone;
+    }
+
+    void dropToFence()
+    {
+        while (!m_entries.empty()) {
+            const Entry e = m_entries.back();
+            m_entries.pop_back();
+            if (e.gone) {
+                --m_gone;
+                continue;
+            }
+            if (e.open >= 0 && size_t(e.open) < m_stack.size())
+                m_stack[size_t(e.open)].entry = -1;
+            if (e.fence)
+                return;
+        }
+    }
+
+    // Text and most start tags reopen the formatting elements a block cut off, each as a new
+    // element on the stack.
+    void reopenFormatting()
+    {
+        int last = int(m_entries.size()) - 1;
+        while (last >= 0 && m_entries[size_t(last)].gone)
+            --last;
+        if (last < 0 || m_entries[size_t(last)].fence || m_entries[size_t(last)].open >= 0)
+            return;
+        int first = last;
+        for (int i = last - 1; i >= 0; --i) {
+            const Entry &e = m_entries[size_t(i)];
+            if (e.gone)
+                continue;
+            if (e.fence || e.open >= 0)
+                break;
+            first = i;
+        }
+        for (int i = first; i <= last && !over(); ++i) {
+            Entry &e = m_entries[size_t(i)];
+            if (e.gone)
+                continue;
+            ++m_created;
+            push(e.name, i);
+            e.open = int(m_stack.size()) - 1;
+        }
+    }
+
+    // Entries pushed out are removed once they outnumber the rest, so walking the list stays cheap.
+    void compact()
+    {
+        if (m_gone < 64 || m_gone * 2 < qsizetype(m_entries.size()))
+            return;
+        std::vector<Entry> kept;
+        kept.reserve(m_entries.size() - size_t(m_gone));
+        for (const Entry &e : m_entries) {
+            if (e.gone)
+                continue;
+            if (e.open >= 0)
+                m_stack[size_t(e.open)].entry = int(kept.size());
+            kept.push_back(e);
+        }
+        m_entries.swap(kept);
+        m_gone = 0;
+    }
+
     int m_limit;
+    qint64 m_elementLimit;
+    QHash<QByteArray, int> m_ids;
+    std::vector<NameTraits> m_traits;
+    std::vector<std::vector<int>> m_positions; // by name
+    int m_paragraph;
     std::vector<Open> m_stack;
-    QHash<QByteArray, std::vector<int>> m_names;
     std::array<std::vector<int>, 8> m_groups;
     std::vector<int> m_boundaries;
+    std::vector<int> m_specials;
+    std::vector<Entry> m_entries;
+    qsizetype m_gone = 0;
     int m_deepest = 0;
+    qint64 m_created = 0;
     int m_foreignBase = -1;
 };
 
@@ -198,16 +578,25 @@ QThreadPool &parsePool()
         p->setStackSize(ParseStackBytes);
         p->setMaxThreadCount(2);
         p->setExpiryTimeout(30000);
+        // A parse still running when the application ends posts to it: wait for it first.
+        qAddPostRoutine([] {
+            parsePool().clear();
+            parsePool().waitForDone();
+        });
         return p;
     }();
     return *pool;
 }
 
-} // namespace
-
-int estimateNesting(const QByteArray &utf8, int limit)
+struct NestingCount
 {
-    NestingEstimate estimate(limit);
+    int depth = 0;
+    qint64 elements = 0;
+};
+
+NestingCount countNesting(const QByteArray &utf8, int limit, qint64 elementLimit, bool readNoframes)
+{
+    NestingEstimate estimate(limit, elementLimit);
     const char *s = utf8.constData();
     const qsizetype n = utf8.size();
     auto skipPast = [&](qsizetype from, const char *marker) {
@@ -217,7 +606,9 @@ int estimateNesting(const QByteArray &utf8, int limit)
     qsizetype i = 0;
     while (i < n && !estimate.over()) {
         if (s[i] != '<') {
-            ++i;
+            const qsizetype next = utf8.indexOf('<', i);
+            i = next < 0 ? n : next;
+            estimate.text();
             continue;
         }
         if (i + 3 < n && s[i + 1] == '!' && s[i + 2] == '-' && s[i + 3] == '-') {
@@ -235,6 +626,7 @@ int estimateNesting(const QByteArray &utf8, int limit)
         while (p < n && isNameChar(s[p]))
             ++p;
         const QByteArray name = utf8.mid(nameStart, p - nameStart).toLower();
+        const qsizetype attributesStart = p;
         // The end of the tag, with quoted attribute values read as a whole.
         char quote = 0;
         qsizetype lastNonSpace = -1;
@@ -253,6 +645,7 @@ int estimateNesting(const QByteArray &utf8, int limit)
             ++p;
         }
         const bool selfClosing = lastNonSpace >= 0 && s[lastNonSpace] == '/';
+        const QByteArray attributes = utf8.mid(attributesStart, (selfClosing ? lastNonSpace : p) - attributesStart);
         i = p + 1;
         if (closing) {
             estimate.end(name);
@@ -265,12 +658,29 @@ int estimateNesting(const QByteArray &utf8, int limit)
             qsizetype at = utf8.indexOf("</", i);
             while (at >= 0 && (at + 2 + name.size() > n || qstrnicmp(s + at + 2, name.constData(), name.size()) != 0))
                 at = utf8.indexOf("</", at + 2);
-            i = at < 0 ? n : at;
+            const qsizetype end = at < 0 ? n : at;
+            // The analyses read what stands behind the frames as markup of its own.
+            // A <noframes> inside that stays raw text there too, so this reads one level only.
+            if (name == "noframes" && readNoframes) {
+                const NestingCount inner = countNesting(utf8.mid(i, end - i),
+                    std::max(limit - estimate.depth(), 0),
+                    std::max(elementLimit - estimate.created(), qint64(0)),
+                    false);
+                estimate.nestInside(inner.depth, inner.elements);
+            }
+            i = end;
             continue;
         }
-        estimate.start(name, selfClosing);
+        estimate.start(name, attributes, selfClosing);
     }
-    return estimate.deepest();
+    return { estimate.deepest(), estimate.created() };
+}
+
+} // namespace
+
+int estimateNesting(const QByteArray &utf8, int limit)
+{
+    return countNesting(utf8, limit, MaxParsedElements, true).depth;
 }
 
 QString pageParseRefusal(const QByteArray &utf8)
@@ -280,9 +690,14 @@ QString pageParseRefusal(const QByteArray &utf8)
             QString::number(double(utf8.size()) / double(1 << 20), 'f', 1).replace(u'.', u','),
             QString::number(MaxParsedPageBytes >> 20));
     }
-    if (estimateNesting(utf8) > MaxParsedNesting) {
+    const NestingCount count = countNesting(utf8, MaxParsedNesting, MaxParsedElements, true);
+    if (count.depth > MaxParsedNesting) {
         return u"Die Seite ist zu tief verschachtelt (mehr als %1 Ebenen), um sie zu untersuchen."_s.arg(
             MaxParsedNesting);
+    }
+    if (count.elements > MaxParsedElements) {
+        return u"Die Seite enthält zu viele Elemente (mehr als %1), um sie zu untersuchen."_s.arg(
+            QLocale(QLocale::German).toString(MaxParsedElements));
     }
     return QString();
 }
@@ -367,4 +782,9 @@ void runParseJob(
             },
             Qt::QueuedConnection);
     });
+}
+
+void waitForParseJobs()
+{
+    parsePool().waitForDone();
 }

@@ -16,17 +16,22 @@ struct GumboInternalOutput;
 // with the square of the depth, and freeing its tree recurses), the tree is walked without
 // recursion, and the work runs on a worker thread with a large stack, never on the window's.
 
-/// The largest page (UTF-8 bytes) that is parsed: what the fetch layer lets through, in any
-/// encoding. Far above real pages.
-inline constexpr qsizetype MaxParsedPageBytes = qsizetype(16) << 20;
+/// The largest page (UTF-8 bytes) that is parsed: the 10 MB the fetch layer lets through, in
+/// any encoding (at most three UTF-8 bytes a character). Far above real pages.
+inline constexpr qsizetype MaxParsedPageBytes = qsizetype(32) << 20;
 /// The deepest nesting of elements that is parsed. Browsers build no deeper than 512 levels.
 inline constexpr int MaxParsedNesting = 1000;
+
+/// The most elements a parsed page may make (the parser reopens cut-off formatting elements,
+/// so a page can make far more elements than it has tags). Far above real pages.
+inline constexpr qint64 MaxParsedElements = 1'000'000;
 
 /// An upper estimate of how deeply the markup nests its elements, as an HTML parser would
 /// build them; stops counting once `limit` is passed (the result is then above `limit`).
 int estimateNesting(const QByteArray &utf8, int limit = MaxParsedNesting);
 
-/// The German reason why the page is not parsed (too large, nested too deeply), or empty.
+/// The German reason why the page is not parsed (too large, nested too deeply, too many
+/// elements), or empty.
 QString pageParseRefusal(const QByteArray &utf8);
 
 /// One parsed page; frees the tree when it goes. A refused page has no document.
@@ -58,11 +63,15 @@ void walkHtml(const GumboInternalNode *root,
 
 /// Starts `work` on a worker thread with a large stack and hands its result to `done` on the
 /// application's thread (queued), unless `context` is gone by then. `context` lives there.
-void runParseJob(QObject *context, std::function<std::shared_ptr<void>()> work, std::function<void(std::shared_ptr<void>)> done);
+void runParseJob(
+    QObject *context, std::function<std::shared_ptr<void>()> work, std::function<void(std::shared_ptr<void>)> done);
+
+/// Blocks until every parse started so far has run; their results are then posted, not yet
+/// delivered.
+void waitForParseJobs();
 
 /// Typed form of runParseJob().
-template<typename T>
-void parseOffThread(QObject *context, std::function<T()> work, std::function<void(T)> done)
+template <typename T> void parseOffThread(QObject *context, std::function<T()> work, std::function<void(T)> done)
 {
     runParseJob(
         context,

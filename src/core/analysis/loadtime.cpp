@@ -63,8 +63,7 @@ PageReferences ReadPageReferences(const QString &html, const QUrl &pageUrl)
     }
     QUrl base = pageUrl;
     QStringList refs;
-    walkHtml(parsed.document(),
-        [&](const GumboNode *node) { return collect(node, base, refs, result.frameset); });
+    walkHtml(parsed.document(), [&](const GumboNode *node) { return collect(node, base, refs, result.frameset); });
     QStringList seen;
     for (const QString &ref : std::as_const(refs)) {
         if (ref.contains(u'?') || ref.contains(u'&'))
@@ -204,6 +203,8 @@ LoadTimeAnalysis::~LoadTimeAnalysis()
 
 void LoadTimeAnalysis::cancel()
 {
+    // A parse still running beside the window is not stopped, but its result is dropped.
+    ++m_generation;
     m_running = false;
     if (m_job)
         m_job->cancel();
@@ -253,8 +254,26 @@ void LoadTimeAnalysis::onPage(const FetchResult &page)
         return;
     }
     m_sourceBytes = page.body.size();
-    const QUrl pageUrl = page.finalUrl;
-    const PageReferences refs = ReadPageReferences(Onsite::DecodePage(page.body, page.contentType), pageUrl);
+    // The page is read beside the window: a hostile page must not make the window wait.
+    const quint64 generation = m_generation;
+    parseOffThread<PageReferences>(
+        this,
+        [body = page.body, contentType = page.contentType, url = page.finalUrl] {
+            return ReadPageReferences(Onsite::DecodePage(body, contentType), url);
+        },
+        [this, generation, pageUrl = page.finalUrl](PageReferences refs) {
+            if (generation == m_generation && m_running)
+                onReferences(refs, pageUrl);
+        });
+}
+
+void LoadTimeAnalysis::onReferences(const PageReferences &refs, const QUrl &pageUrl)
+{
+    if (!refs.refusal.isEmpty()) {
+        m_running = false;
+        Q_EMIT finished(false, refs.refusal);
+        return;
+    }
     m_frameset = refs.frameset;
     for (const QUrl &url : refs.elements) {
         LoadedElement e;

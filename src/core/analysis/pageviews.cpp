@@ -309,6 +309,9 @@ PageViewAnalysis::~PageViewAnalysis()
 
 void PageViewAnalysis::cancel()
 {
+    // A parse still running beside the window is not stopped, but its result is dropped.
+    ++m_generation;
+    m_parsing = false;
     if (m_job)
         m_job->cancel();
     m_job = nullptr;
@@ -347,19 +350,42 @@ void PageViewAnalysis::onReply(const FetchResult &page)
         Q_EMIT finished(false, message);
         return;
     }
-    const QString html = Onsite::DecodePage(page.body, page.contentType);
-    const SpiderView view = ReadSpiderView(html, page.finalUrl);
-    QStringList lines;
-    if (m_view == View::Spider) {
-        lines = SpiderViewReport(m_programFolder, m_address, view);
-    } else {
-        // Both sides in the page's own encoding: the source as delivered (as the load-time
-        // report counts it), its text as it would be delivered.
-        const QByteArray charset = Onsite::PageCharset(page.body, page.contentType);
-        const qint64 textBytes = Onsite::EncodedSize(view.text.join(u"\r\n"_s), charset);
-        const qint64 sourceBytes = page.body.size();
-        lines = TextCodeReport(m_programFolder, m_address, sourceBytes, textBytes);
+    // The page is read beside the window: a hostile page must not make the window wait.
+    struct Reading
+    {
+        SpiderView view;
+        qint64 textBytes = 0;
+    };
+    const quint64 generation = m_generation;
+    m_parsing = true;
+    parseOffThread<Reading>(
+        this,
+        [body = page.body, contentType = page.contentType, url = page.finalUrl] {
+            Reading reading;
+            reading.view = ReadSpiderView(Onsite::DecodePage(body, contentType), url);
+            // Both sides in the page's own encoding: the source as delivered (as the load-time
+            // report counts it), its text as it would be delivered.
+            reading.textBytes
+                = Onsite::EncodedSize(reading.view.text.join(u"\r\n"_s), Onsite::PageCharset(body, contentType));
+            return reading;
+        },
+        [this, generation, sourceBytes = qint64(page.body.size())](Reading reading) {
+            if (generation != m_generation)
+                return;
+            m_parsing = false;
+            writeReport(reading.view, sourceBytes, reading.textBytes);
+        });
+}
+
+void PageViewAnalysis::writeReport(const SpiderView &view, qint64 sourceBytes, qint64 textBytes)
+{
+    if (!view.refusal.isEmpty()) {
+        Q_EMIT finished(false, view.refusal);
+        return;
     }
+    const QStringList lines = m_view == View::Spider
+        ? SpiderViewReport(m_programFolder, m_address, view)
+        : TextCodeReport(m_programFolder, m_address, sourceBytes, textBytes);
     QString error;
     if (!SaveReport(analysisReportFile(m_tempFolder), lines, &error)) {
         Q_EMIT finished(false, u"Der Analysebericht konnte nicht gespeichert werden:\n"_s + error);

@@ -21,6 +21,15 @@ QByteArray repeated(const QByteArray &piece, int times)
     return out;
 }
 
+// `piece` with "N" replaced by its number, `times` times.
+QByteArray numbered(const QByteArray &piece, int times)
+{
+    QByteArray out;
+    for (int i = 0; i < times; ++i)
+        out += QByteArray(piece).replace("N", QByteArray::number(i));
+    return out;
+}
+
 QByteArray page(const QByteArray &body)
 {
     return "<!DOCTYPE html><html><head><title>Seite</title></head><body>" + body + "</body></html>";
@@ -42,7 +51,8 @@ private Q_SLOTS:
         QTest::newRow("ordinary page") << page("<div><p>Text <b>fett</b></p><ul><li>a<li>b</ul></div>") << false;
         QTest::newRow("unclosed paragraphs") << page(repeated("<p>Absatz", 5000)) << false;
         QTest::newRow("unclosed list items") << page("<ul>" + repeated("<li>Punkt", 5000) + "</ul>") << false;
-        QTest::newRow("table rows and cells") << page("<table>" + repeated("<tr><td>a<td>b", 5000) + "</table>") << false;
+        QTest::newRow("table rows and cells")
+            << page("<table>" + repeated("<tr><td>a<td>b", 5000) + "</table>") << false;
         QTest::newRow("inline drawing") << page("<svg>" + repeated("<path d=\"M0 0\"/>", 5000) + "</svg>") << false;
         QTest::newRow("tags in comments and scripts")
             << page("<!--" + repeated("<div>", 5000) + "--><script>" + repeated("<div>", 5000) + "</script>") << false;
@@ -53,8 +63,22 @@ private Q_SLOTS:
         QTest::newRow("stray end tags between") << page(repeated("<div></span>", 5000)) << true;
         QTest::newRow("end tags beyond a table") << page(repeated("<div><table><tr><td></div>", 2000)) << true;
         QTest::newRow("division breaks out of a drawing") << page("<svg>" + repeated("<div/>", 5000)) << true;
-        QTest::newRow("quoted greater-than in attributes")
-            << page(repeated("<div title=\"a>b\">", 5000)) << true;
+        QTest::newRow("nested behind the frames")
+            << page("<noframes>" + repeated("<div>", 5000) + "</noframes>") << true;
+        QTest::newRow("frames text within the bound")
+            << page(repeated("<div>", 600) + "<noframes>" + repeated("<div>", 300) + "</noframes>") << false;
+        QTest::newRow("frames text beyond the bound with the page around it")
+            << page(repeated("<div>", 600) + "<noframes>" + repeated("<div>", 600) + "</noframes>") << true;
+        QTest::newRow("frames text inside frames text stays text")
+            << page("<noframes><noframes>" + repeated("<div>", 5000) + "</noframes>") << false;
+        QTest::newRow("paragraphs cutting off bold text") << page(repeated("<p><b>fett</p>", 5000)) << false;
+        QTest::newRow("links around blocks") << page(repeated("<a href=\"x\"><div>Block</div></a>", 5000)) << false;
+        QTest::newRow("bold closed across a division") << page(repeated("<b><div></b>", 2000)) << true;
+        QTest::newRow("span closed across a division") << page(repeated("<span><div></span>", 2000)) << true;
+        QTest::newRow("formatting closed across table cells")
+            << page(repeated("<font><table><td>x</font>", 1000)) << true;
+        QTest::newRow("distinct bold texts cut off by paragraphs") << page(numbered("<p><b id=N>x</p>", 1500)) << true;
+        QTest::newRow("quoted greater-than in attributes") << page(repeated("<div title=\"a>b\">", 5000)) << true;
     }
     void estimateNesting()
     {
@@ -68,8 +92,15 @@ private Q_SLOTS:
     {
         const QString deep = pageParseRefusal(page(repeated("<div>", 50000)));
         QCOMPARE(deep, u"Die Seite ist zu tief verschachtelt (mehr als 1000 Ebenen), um sie zu untersuchen."_s);
+        // The count stops at the bound, so a far deeper page costs no more to refuse.
+        QCOMPARE(pageParseRefusal(page(repeated("<div>", 200000))), deep);
+        // Reopened formatting elements: few tags, a great many elements.
+        const QByteArray cell = "<table><tr><td>" + numbered("<p><b id=N>x</p>", 990) + "</td></tr></table>";
+        QCOMPARE(pageParseRefusal(page(repeated(cell, 3))),
+            u"Die Seite enthält zu viele Elemente (mehr als 1.000.000), um sie zu untersuchen."_s);
+        QVERIFY(pageParseRefusal(page(cell)).isEmpty());
         const QString large = pageParseRefusal(QByteArray(MaxParsedPageBytes + 1, 'a'));
-        QVERIFY2(large.startsWith(u"Die Seite ist mit 16,0 MB zu groß"_s), qPrintable(large));
+        QVERIFY2(large.startsWith(u"Die Seite ist mit 32,0 MB zu groß"_s), qPrintable(large));
         ParsedHtml refused(QString::fromLatin1(page(repeated("<div>", 50000))));
         QVERIFY(!refused.document());
         QCOMPARE(refused.refusal(), deep);
