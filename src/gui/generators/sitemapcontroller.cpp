@@ -2,11 +2,11 @@
 
 #include "core/app/activitylog.h"
 #include "core/app/programinfo.h"
-#include "core/app/workspace.h"
 #include "core/engines/enginetemplate.h"
 #include "core/projects/currentproject.h"
 #include "core/submission/recordset.h"
 #include "core/text/inifile.h"
+#include "core/workspace/workspace.h"
 #include "gui/app/commandid.h"
 #include "gui/app/connectioncheckdialog.h"
 #include "gui/app/mainform.h"
@@ -49,6 +49,7 @@ SitemapController *SitemapController::install(Workspace *workspace, TMainForm *f
     context.proxySource = workspace->httpScan1();
     context.creator = programTitle() + u' ' + productLabel();
     context.network = workspace->networkManager();
+    context.gridLayouts = form->gridLayouts();
     context.templateFolder = engineTemplateFolder(paths.programFolder);
     context.indexNowKey = [project = workspace->currentProject()] {
         return project->isOpen() ? project->contact().value(ContactField::IndexNowKey) : QString();

@@ -4,12 +4,12 @@
 #include "core/app/activitylog.h"
 #include "core/app/programinfo.h"
 #include "core/app/recentprojects.h"
-#include "core/app/workspace.h"
 #include "core/projects/contactdata.h"
 #include "core/projects/contactreader.h"
 #include "core/projects/currentproject.h"
 #include "core/projects/indexnowkey.h"
 #include "core/submission/recordset.h"
+#include "core/workspace/workspace.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
 #include "importform.h"
@@ -54,6 +54,7 @@ void ProjectController::install(TMainForm *form)
     form->setPageContent(TMainForm::PageKontaktdaten, m_contactPage);
     m_newForm = new TNewForm(form);
     m_openForm = new TOpenForm(m_store, form);
+    m_openForm->setGridLayouts(form->gridLayouts());
     m_importForm = new TImportForm(m_paths, form);
     m_importForm->setBeforeCompleteRestore([this] {
         closeProject();

@@ -10,7 +10,7 @@
 #include "gui/analysis/analysispage.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "gui/submission/meldeberichtform.h"
+#include "gui/widgets/meldeberichtform.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -36,6 +36,7 @@ RankingController::RankingController(TMainForm *form, CurrentProject *project, A
         return withTrailingSlash(settings->defaultFolder()) + MakeReportFileName(u"Ranking-Bericht"_s, fields)
             + u".pdf"_s;
     });
+    m_ranking->setGridLayouts(form->gridLayouts());
     connect(m_ranking, &TRankingForm::reportWritten, this, &RankingController::showReportAfterRun);
 
     if (QAction *open = form->command(CommandId::RankingAnalysis)) {
