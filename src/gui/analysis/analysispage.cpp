@@ -189,6 +189,10 @@ void AnalysisPage::buildUi()
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     m_memo = new QPlainTextEdit(m_resultStack);
     m_memo->setReadOnly(true);
+    // Named for screen readers: neither pane has a caption of its own.
+    m_browser->setAccessibleName(u"Analysebericht"_s);
+    m_browser->view()->setAccessibleName(u"Analysebericht"_s);
+    m_memo->setAccessibleName(u"Ergebnis der Analyse"_s);
     m_resultStack->addWidget(m_browser);
     m_resultStack->addWidget(m_memo);
     m_hiddenBrowser = new WebBrowser(this);

@@ -179,5 +179,5 @@ private:
 
     int m_kind = 0;
     bool m_welcomePending = true;
-    bool m_pdfEnabled = true;
+    bool m_pdfEnabled = false; // until a run has written a report
 };

@@ -90,8 +90,10 @@ void OffsiteBinder::beginRun(int maximum)
 void OffsiteBinder::endRun(bool saved, const QString &file, const QString &error)
 {
     QApplication::restoreOverrideCursor();
-    m_page->progressBar()->setValue(0);
-    m_page->progressBar()->setEnabled(false);
+    // Done is shown as done: a full bar beside the finished report, an empty one after a failure.
+    QProgressBar *bar = m_page->progressBar();
+    bar->setValue(saved ? bar->maximum() : 0);
+    bar->setEnabled(saved);
     m_page->setRunActive(u"offsite"_s, false);
     if (saved) {
         m_page->ShowAnalysisResult();

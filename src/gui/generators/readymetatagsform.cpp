@@ -70,6 +70,7 @@ TReadyMetaTagsForm::TReadyMetaTagsForm(QWidget *parent)
     hint->setWordWrap(true);
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(u"MetaTagsMemo"_s);
+    m_memo->setAccessibleName(u"Erzeugte Metatags"_s);
     m_memo->setReadOnly(true);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -177,6 +177,16 @@ void TSitemapForm::buildUi()
     bottom->addWidget(info, 2);
     layout->addLayout(bottom);
 
+    // The window manager may give a dialog no close box; the window closes from its own button.
+    auto *closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    m_closeButton = new QPushButton(u"Schließen"_s, this);
+    m_closeButton->setObjectName(u"CloseButton"_s);
+    m_closeButton->setAutoDefault(false);
+    closeRow->addWidget(m_closeButton);
+    layout->addLayout(closeRow);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+
     connect(m_startButton, &QPushButton::clicked, this, &TSitemapForm::einlesenClick);
     connect(m_stopButton, &QPushButton::clicked, this, &TSitemapForm::stopClick);
     connect(m_depth, &QSpinBox::valueChanged, this, [this](int value) { m_crawl->scan()->setDepthSearchLevel(value); });

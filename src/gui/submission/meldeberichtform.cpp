@@ -44,6 +44,8 @@ TMeldeberichForm::TMeldeberichForm(QWidget *parent)
     QWebEngineSettings *settings = m_browser->page()->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    m_browser->setAccessibleName(u"Bericht"_s);
+    m_browser->view()->setAccessibleName(u"Bericht"_s);
     layout->addWidget(m_browser, 1);
 
     m_bottomBar = new QWidget(this);

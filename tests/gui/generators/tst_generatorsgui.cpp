@@ -123,6 +123,14 @@ void TestGeneratorsGui::metaTagGenerator()
 {
     Fixture f;
     TMetaTagForm *window = f.generators->metaTagForm();
+    // The two text fields have their captions above them: their names come from the captions.
+    QStringList named;
+    for (const QLabel *caption : window->findChildren<QLabel *>()) {
+        if (caption->buddy()
+            && (caption->text().startsWith(u"Beschreibung"_s) || caption->text().startsWith(u"Suchwörter"_s)))
+            named << caption->buddy()->accessibleName();
+    }
+    QCOMPARE(named, (QStringList { u"Beschreibung der Webseite"_s, u"Suchwörter"_s }));
     TReadyMetaTagsForm *result = f.generators->readyMetaTagsForm();
     const QString settingsFile = f.paths.program(u"metatags.met"_s);
     QStringList shownTags;

@@ -144,7 +144,7 @@ private Q_SLOTS:
         form.setAnnouncePreparer([&](TSitemapAnnounceDialog *dialog) {
             QCOMPARE(dialog->robotsLine(), u"Sitemap: "_s + source + u"/sitemap.xml"_s);
             QCOMPARE(dialog->engineList()->count(), 1);
-            QCOMPARE(dialog->engineList()->item(0)->text(), u"IndexNow_COM"_s);
+            QCOMPARE(dialog->engineList()->item(0)->text(), u"IndexNow.COM"_s);
             QVERIFY(dialog->sendButton()->isEnabled());
             dialog->setSaveFileChooser([&dir](const QString &, const QString &name) { return dir.filePath(name); });
             dialog->saveKeyFile();
@@ -154,8 +154,8 @@ private Q_SLOTS:
             dialog->sendAddresses();
             QVERIFY(done.wait(20000));
             QCOMPARE(MessageBox::shownTexts().mid(before),
-                (QStringList { u"2 Adresse(n) mit dem Schlüssel des Projekts an IndexNow_COM senden?"_s,
-                    u"IndexNow_COM: 2 von 2 Adresse(n) angenommen."_s }));
+                (QStringList { u"2 Adresse(n) mit dem Schlüssel des Projekts an IndexNow.COM senden?"_s,
+                    u"IndexNow.COM: 2 von 2 Adresse(n) angenommen."_s }));
             if (!shot.isEmpty())
                 dialog->grab().save(shot + u"/sitemapannounce.png"_s);
             QTimer::singleShot(0, dialog, &QDialog::accept);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(keyFile.readAll(), key.toLatin1());
         indexNowUrls.sort();
         QCOMPARE(indexNowUrls, (QStringList { source + u"/ "_s + key, source + u"/gr%C3%B6%C3%9Fe.html "_s + key }));
-        QCOMPARE(logged.last(), u" Sitemap announced via IndexNow to IndexNow_COM"_s);
+        QCOMPARE(logged.last(), u" Sitemap announced via IndexNow to IndexNow.COM"_s);
 
         if (!shot.isEmpty())
             form.grab().save(shot + u"/sitemapform.png"_s);
@@ -240,6 +240,12 @@ private Q_SLOTS:
         form.publishFolderEdit()->setText(u"karten"_s);
         form.saveClick();
         QVERIFY(MessageBox::shownTexts().last().startsWith(u"Bitte geben Sie unter \"Veröffentlicht im Ordner\""_s));
+
+        // The window closes from its own button, whatever the window manager draws.
+        form.show();
+        QVERIFY(form.closeButton()->isVisible());
+        form.closeButton()->click();
+        QVERIFY(!form.isVisible());
     }
 
     // Stop ends a run whose engine has fallen silent and tells what was sent before it.
@@ -271,7 +277,45 @@ private Q_SLOTS:
         QVERIFY(!dialog.stopButton()->isEnabled());
         QVERIFY(dialog.sendButton()->isEnabled());
         QCOMPARE(MessageBox::shownTexts().constLast(),
-            u"Die Anmeldung wurde abgebrochen.\nIndexNow_COM: 0 von 1 Adresse(n) angenommen."_s);
+            u"Die Anmeldung wurde abgebrochen.\nIndexNow.COM: 0 von 1 Adresse(n) angenommen."_s);
+    }
+
+    // Display names; only the shared endpoint is ticked; with seven engines all seven are in view.
+    void engineListShowsEveryEngine()
+    {
+        SitemapAnnounceInput input;
+        input.sitemapAddress = u"https://www.example.de/sitemap.xml"_s;
+        input.addresses = { u"https://www.example.de/"_s };
+        input.indexNowKey = u"5f0c2a9d8e7b6a5f4e3d2c1b0a998877"_s;
+        EngineTemplate tpl;
+        tpl.basicUrl = u"http://127.0.0.1:1/indexnow?url=KTQURL&key=KTQINDEXNOWKEY"_s;
+        for (const QString &name : { u"Bing_IndexNow_COM"_s,
+                 u"IndexNow_COM"_s,
+                 u"Naver_IndexNow"_s,
+                 u"Seznam_IndexNow"_s,
+                 u"Yandex_IndexNow_COM"_s,
+                 u"Yep_IndexNow_COM"_s,
+                 u"Eigene_Suche_DE"_s })
+            input.engines.append({ name, tpl });
+        TSitemapAnnounceDialog dialog(input);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QListWidget *list = dialog.engineList();
+        QCOMPARE(list->count(), 7);
+        QStringList shown;
+        QStringList ticked;
+        for (int i = 0; i < list->count(); ++i) {
+            shown << list->item(i)->text();
+            if (list->item(i)->checkState() == Qt::Checked)
+                ticked << list->item(i)->text();
+            const QRect rect = list->visualItemRect(list->item(i));
+            QVERIFY2(list->viewport()->rect().contains(rect), qPrintable(list->item(i)->text()));
+        }
+        QCOMPARE(shown.first(), u"Bing.IndexNow.COM"_s);
+        QCOMPARE(shown.last(), u"Eigene.Suche.DE"_s);
+        QCOMPARE(ticked, QStringList { u"IndexNow.COM"_s });
+        if (const QString shot = qEnvironmentVariable("QUORBIT_SHOT_DIR"); !shot.isEmpty())
+            dialog.grab().save(shot + u"/sitemapannounce-seven.png"_s);
     }
 
     // Without a key nothing can be sent, and the window says where the key is made.
