@@ -5,6 +5,7 @@
 #include "core/app/workspace.h"
 #include "core/platform/terminationsignals.h"
 #include "core/projects/currentproject.h"
+#include "core/semiauto/exchangefiles.h"
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/analysis/auditbinder.h"
@@ -67,6 +68,10 @@ int main(int argc, char *argv[])
         MessageBox::warning(
             nullptr, programTitle(), u"Die Programmdaten konnten nicht vollständig eingerichtet werden:\n"_s + error);
     }
+
+    // Exchange files of the form-filling browser hold the project password; a crash while the
+    // browser was open leaves them behind, and no browser of this run has read them yet.
+    ExchangeFiles(paths.tempFolder).removeAll();
 
     auto *splash = new TSplashForm(paths.programFolder);
     splash->showCentred();

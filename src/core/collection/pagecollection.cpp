@@ -2,6 +2,7 @@
 
 #include "core/app/programinfo.h"
 #include "core/spider/punycode.h"
+#include "core/spider/urlutil.h"
 
 using namespace Qt::StringLiterals;
 
@@ -133,7 +134,21 @@ PageCollection::AddResult PageCollection::addToProject()
         message(CrawlCoordinator::Icon::Error, programTitle(), missingSchemeMessage());
         result = AddResult::MissingScheme;
     } else {
-        m_projectPages.add(m_collected);
+        // Every road into the project (typed field, address list, crawl) ends here, so this is
+        // where an address that would act as markup in a report is stopped.
+        QStringList accepted;
+        QStringList refused;
+        for (const QString &line : std::as_const(m_collected)) {
+            if (line.trimmed().isEmpty())
+                continue;
+            (isProjectAddress(line) ? accepted : refused).append(line);
+        }
+        if (!accepted.isEmpty())
+            m_projectPages.add(accepted);
+        if (!refused.isEmpty()) {
+            message(CrawlCoordinator::Icon::Error, programTitle(), refusedAddressesMessage(refused));
+            result = AddResult::RefusedLines;
+        }
     }
     setCollectedList({});
     return result;

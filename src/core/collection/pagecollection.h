@@ -24,6 +24,9 @@ public:
         MissingScheme, ///< a line without "http://" or "https://": nothing added, list emptied
         RefusedHost, ///< DomainEncode refused the host: nothing added, list kept
         NoProject, ///< no project is open: nothing added, list kept
+        /// Lines that are no http/https address with a host were refused and named to the
+        /// user; the other lines were added. List emptied.
+        RefusedLines,
     };
     /// Where add-to-project puts the pages: the open project's records.
     struct ProjectPages

@@ -111,7 +111,7 @@ bool createEngineRecordFiles(const QString &templateFolder, const QString &proje
         const QString path = projectFolder + engineNameFromFileName(file) + u".ser"_s;
         if (QFileInfo::exists(path))
             continue;
-        ok = writeLineFile(path, {}) && ok;
+        ok = writeLineFile(path, {}, nullptr, FileAccess::OwnerOnly) && ok;
     }
     return ok;
 }

@@ -1,6 +1,7 @@
 #include "metatags.h"
 
 #include "core/app/programinfo.h"
+#include "core/text/entities.h"
 #include "core/text/linefile.h"
 
 using namespace Qt::StringLiterals;
@@ -38,11 +39,13 @@ bool choiceWritten(const MetaTagOption &option)
     return !option.text.isEmpty() && !isDefaultValue(option.value);
 }
 
-QString attributeValue(const QString &value)
+// What the user typed is text: "&", "<", ">" and '"' become entities in the title and in
+// every value, so "Müller & Söhne" or "1 < 2" keep the XHTML well-formed and "</title>"
+// ends nothing. An apostrophe is safe in content and in double-quoted values and stays as
+// typed. A value typed as an entity ("&euro;") is therefore shown as typed.
+QString markupText(const QString &value)
 {
-    QString escaped = value;
-    escaped.replace(u'"', u"&quot;"_s);
-    return escaped;
+    return EscapeMarkup(value, u"'");
 }
 
 } // namespace
@@ -238,7 +241,7 @@ QStringList generateMetaTags(const MetaTagRequest &request)
     const QString close = request.xhtml ? u" />"_s : u">"_s;
     QStringList lines;
     const auto meta = [&lines, &close](const QString &name, const QString &value) {
-        lines << u"<meta name=\""_s + name + u"\" content=\""_s + attributeValue(value) + u"\""_s + close;
+        lines << u"<meta name=\""_s + name + u"\" content=\""_s + markupText(value) + u"\""_s + close;
     };
     const auto metaIfGiven = [&meta](const QString &name, const QString &value) {
         if (!value.trimmed().isEmpty())
@@ -262,7 +265,7 @@ QStringList generateMetaTags(const MetaTagRequest &request)
     }
 
     lines << u"<head>"_s;
-    lines << u"<title>"_s + a.title + u"</title>"_s;
+    lines << u"<title>"_s + markupText(a.title) + u"</title>"_s;
 
     meta(u"description"_s, a.description);
     meta(u"keywords"_s, a.keywords);
@@ -300,7 +303,7 @@ QStringList generateMetaTags(const MetaTagRequest &request)
     }
 
     lines << u"<meta http-equiv=\"content-Type\" content=\"text/html; charset=iso-8859-1\""_s + close;
-    lines << u"<meta name=\"generator\" content=\""_s + programTitle() + u"\""_s + close;
+    lines << u"<meta name=\"generator\" content=\""_s + markupText(programTitle()) + u"\""_s + close;
 
     if (request.headAndDoctype)
         lines << u"</head>"_s;

@@ -91,6 +91,7 @@ void clampMetaTagChoices(MetaTagSettings &settings, const QList<MetaTagOption> (
 /// after trimming, or an empty text when all three are given.
 QString metaTagMandatoryMessage(const MetaTagSettings &answers);
 
-/// The head lines with the meta tags, one line each. A double quote in a value becomes
-/// "&quot;" so the attribute stays whole.
+/// The head lines with the meta tags, one line each. The title and every value are text:
+/// "&", "<", ">" and '"' are written as entities in HTML and XHTML alike, so a typed entity
+/// ("&euro;") shows as typed.
 QStringList generateMetaTags(const MetaTagRequest &request);

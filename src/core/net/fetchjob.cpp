@@ -154,12 +154,17 @@ void FetchJob::send(const QUrl &url)
         break;
     }
     m_reply->setReadBufferSize(ReadBufferBytes);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &FetchJob::onHead);
-    connect(m_reply, &QNetworkReply::readyRead, this, &FetchJob::onData);
-    connect(m_reply, &QNetworkReply::finished, this, &FetchJob::onFinished);
-    connect(m_reply, &QNetworkReply::uploadProgress, this, [this] { m_silence.start(); });
+    connect(m_reply.data(), &QNetworkReply::metaDataChanged, this, &FetchJob::onHead);
+    connect(m_reply.data(), &QNetworkReply::readyRead, this, &FetchJob::onData);
+    connect(m_reply.data(), &QNetworkReply::finished, this, &FetchJob::onFinished);
+    // The manager went away and took the reply with it: the fetch cannot go on.
+    connect(m_reply.data(), &QObject::destroyed, this, [this] {
+        if (!m_done)
+            finish(FetchResult::Error::Network);
+    });
+    connect(m_reply.data(), &QNetworkReply::uploadProgress, this, [this] { m_silence.start(); });
     if (m_policy.connectMs > 0) {
-        connect(m_reply, &QNetworkReply::requestSent, this, [this] { m_silence.start(m_policy.silenceMs); });
+        connect(m_reply.data(), &QNetworkReply::requestSent, this, [this] { m_silence.start(m_policy.silenceMs); });
         m_silence.start(m_policy.connectMs);
     } else {
         m_silence.start(m_policy.silenceMs);

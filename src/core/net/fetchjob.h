@@ -2,6 +2,7 @@
 
 #include "core/net/fetchpolicy.h"
 
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -11,7 +12,6 @@
 #include <functional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 /// One fetch under a policy, on the caller's access manager (its proxy, cookies and
 /// authentication stay as the caller set them). Redirects are followed by hand under the
@@ -69,7 +69,8 @@ private:
     FetchRequest m_request;
     FetchPolicy m_policy;
     FetchResult m_result;
-    QNetworkReply *m_reply = nullptr;
+    // Guarded: a manager that goes first takes its replies with it.
+    QPointer<QNetworkReply> m_reply;
     QUrl m_current;
     QSet<QString> m_visited;
     QTimer m_silence;

@@ -1,7 +1,9 @@
 #include "backup.h"
 
+#include "core/spider/urlutil.h"
 #include "core/submission/submissionrecords.h"
 #include "core/text/errortext.h"
+#include "core/text/linefile.h"
 #include "projectstore.h"
 
 #include <QDateTime>
@@ -13,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -61,6 +64,14 @@ void setError(QString *error, const QString &text)
 // The relative path an entry unpacks to, or nothing when the name could place it anywhere
 // but below the target folder. Backslashes count as separators: archives written on
 // Windows may use them.
+// What an export leaves out, by the path below the projects folder in lower case (a folder
+// with a final "/"): the templates travel with the program, not with the projects.
+bool exportLeavesOut(const QString &lowerPath)
+{
+    return lowerPath.startsWith(u"hatemplates/"_s) || lowerPath.startsWith(u"templates/"_s)
+        || lowerPath == u"general.ser"_s || lowerPath == u"cleanup.bat"_s;
+}
+
 std::optional<QString> safeRelativePath(const QString &entryName, bool *isDir)
 {
     QString name = entryName;
@@ -304,7 +315,10 @@ QString findClash(const QString &from, const QString &to, bool top)
         = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
         const QString existing = childIgnoringCase(to, entry.fileName());
-        if (existing.isEmpty() || (top && isOldProjectFolder(existing)))
+        // Old project folders go aside before the move; a file of that name does not.
+        if (existing.isEmpty()
+            || (top && isOldProjectFolder(existing) && QFileInfo(withSlash(to) + existing).isDir()
+                && !QFileInfo(withSlash(to) + existing).isSymLink()))
             continue;
         const QFileInfo target(withSlash(to) + existing);
         const bool targetIsDir = target.isDir() && !target.isSymLink();
@@ -318,6 +332,84 @@ QString findClash(const QString &from, const QString &to, bool top)
         }
     }
     return QString();
+}
+
+// Takes out of the staging folder what an export leaves out (the engine and form templates
+// and the program's own files at the top of the projects folder). Returns the files left
+// out, relative to staging.
+QStringList dropWhatExportLeavesOut(const QString &staging)
+{
+    QStringList skipped;
+    const QFileInfoList entries
+        = QDir(staging).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        const bool isFolder = entry.isDir() && !entry.isSymLink();
+        if (!exportLeavesOut(entry.fileName().toLower() + (isFolder ? u"/"_s : QString())))
+            continue;
+        if (isFolder) {
+            QDirIterator files(
+                entry.filePath(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (files.hasNext())
+                skipped.append(files.next().mid(staging.size()));
+            QDir(entry.filePath()).removeRecursively();
+        } else {
+            skipped.append(entry.fileName());
+            QFile::remove(entry.filePath());
+        }
+    }
+    skipped.sort(Qt::CaseInsensitive);
+    return skipped;
+}
+
+// Moves every file of `to` that a file of `from` will replace into `aside` (same relative
+// path), as the old project folders are; `moved` gets the relative paths, for undoing.
+bool setAsideReplacedFiles(
+    const QString &from, const QString &to, const QString &aside, const QString &relative, QStringList *moved)
+{
+    const QFileInfoList entries
+        = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        const QString existing = childIgnoringCase(to, entry.fileName());
+        if (existing.isEmpty())
+            continue;
+        const QString target = withSlash(to) + existing;
+        const QString path = relative + existing;
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!setAsideReplacedFiles(entry.filePath(), target, aside, path + u'/', moved))
+                return false;
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(aside + path).path()) || !QFile::rename(target, aside + path))
+            return false;
+        moved->append(path);
+    }
+    return true;
+}
+
+// Record files in an archive are outside input like an address list: a line whose address
+// would not be taken in by hand is dropped, so it never reaches a report or a request.
+QStringList dropRefusedRecordLines(const QString &folder)
+{
+    QStringList refused;
+    QDirIterator files(folder, { u"*.ser"_s }, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        bool ok = false;
+        const QStringList lines = readRecordFileLines(path, &ok);
+        if (!ok)
+            continue;
+        QStringList kept;
+        for (const QString &line : lines) {
+            const QString address = recordLineAddress(line);
+            if (line.trimmed().isEmpty() || isProjectAddress(address))
+                kept.append(line);
+            else if (!refused.contains(address))
+                refused.append(address);
+        }
+        if (kept.size() != lines.size() && !writeLineFile(path, kept, nullptr, FileAccess::OwnerOnly))
+            qCWarning(lcProjects) << "cannot write" << path;
+    }
+    return refused;
 }
 
 ZipPtr openForReading(const QString &archivePath, QString *error)
@@ -345,6 +437,31 @@ QString ProjectBackup::proposedFileName(const QString &chooserText, const QDate 
     return chooserText + u"_sicherung_"_s + date.toString(u"dd.MM.yyyy"_s) + u".qvb"_s;
 }
 
+QString ProjectBackup::Notes::message() const
+{
+    QString text;
+    constexpr qsizetype shown = 20;
+    auto list = [&text](const QStringList &items) {
+        for (qsizetype i = 0; i < items.size() && i < shown; ++i)
+            text += u"\n"_s + items.at(i).left(200);
+        if (items.size() > shown)
+            text += u"\n… und %1 weitere"_s.arg(items.size() - shown);
+    };
+    if (!skippedEntries.isEmpty()) {
+        text += u"Folgende Dateien der Sicherung gehören nicht zu den Projekten (Vorlagen oder Programmdateien) und "
+                "wurden nicht übernommen:"_s;
+        list(skippedEntries);
+    }
+    if (!refusedAddresses.isEmpty()) {
+        if (!text.isEmpty())
+            text += u"\n\n"_s;
+        text += u"Folgende Adressen der Sicherung sind keine gültigen Webadressen (http:// oder https:// mit Domain) "
+                "und wurden nicht übernommen:"_s;
+        list(refusedAddresses);
+    }
+    return text;
+}
+
 QString ProjectBackup::stagingFolder() const
 {
     // Beside "Projects/" so that the final moves stay on one file system.
@@ -365,6 +482,20 @@ bool ProjectBackup::exportBackup(const QString &projectFolder, const QString &ar
         setError(error, u"Der Ordner %1 existiert nicht."_s.arg(QDir::toNativeSeparators(base)));
         return false;
     }
+
+    // A backup holds every project's password and records: readable by its owner only. libzip
+    // gives its new file the mode of the file it replaces, so an empty owner-only file is put
+    // in place first; the mode is set again once the archive is complete.
+    const bool createdHere = !QFileInfo::exists(archivePath);
+    if (createdHere) {
+        QFile placeholder(archivePath);
+        if (placeholder.open(QIODevice::WriteOnly))
+            placeholder.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    const auto removePlaceholder = qScopeGuard([&] {
+        if (createdHere && QFileInfo(archivePath).size() == 0)
+            QFile::remove(archivePath);
+    });
 
     int code = 0;
     ZipPtr za(zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
@@ -394,10 +525,7 @@ bool ProjectBackup::exportBackup(const QString &projectFolder, const QString &ar
         const QString path = it.next();
         if (QFileInfo(path).absoluteFilePath() == archiveAbsolute)
             continue;
-        // The templates travel with the program, not with the projects.
-        const QString fromProjects = path.mid(m_projects.size()).toLower();
-        if (fromProjects.startsWith(u"hatemplates/"_s) || fromProjects.startsWith(u"templates/"_s)
-            || fromProjects == u"general.ser"_s || fromProjects == u"cleanup.bat"_s)
+        if (exportLeavesOut(path.mid(m_projects.size()).toLower()))
             continue;
         const QByteArray entryName = path.mid(base.size()).toUtf8();
         zip_error_t err;
@@ -426,6 +554,8 @@ bool ProjectBackup::exportBackup(const QString &projectFolder, const QString &ar
     if (zip_close(za.get()) != 0)
         return failArchive();
     (void)za.release();
+    if (!QFile::setPermissions(archivePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        qCWarning(lcProjects) << "cannot restrict" << archivePath;
     return true;
 }
 
@@ -496,7 +626,8 @@ bool ProjectBackup::unpack(const QString &archivePath, const QString &targetFold
             return false;
         };
         QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly)) {
+        // Restored projects hold the password and the record files like saved ones: owner only.
+        if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             return writeFailed(out);
         }
         qint64 entryBytes = 0;
@@ -566,7 +697,7 @@ QString ProjectBackup::setAsideFolder() const
     return projects + u".old/"_s;
 }
 
-bool ProjectBackup::restoreComplete(const QString &archivePath, QString *error) const
+bool ProjectBackup::restoreComplete(const QString &archivePath, QString *error, Notes *notes) const
 {
     const QString staging = stagingFolder();
     QDir(staging).removeRecursively();
@@ -574,6 +705,11 @@ bool ProjectBackup::restoreComplete(const QString &archivePath, QString *error) 
         QDir(staging).removeRecursively();
         return false;
     }
+    // Only what an export writes is taken: an engine template (which decides where contact
+    // data go) or a program file in an archive is not the user's to restore.
+    Notes found;
+    found.skippedEntries = dropWhatExportLeavesOut(staging);
+    found.refusedAddresses = dropRefusedRecordLines(staging);
     // Everything that can go wrong is checked before any old project is touched.
     const QString clash = findClash(staging, m_projects, true);
     if (!clash.isEmpty()) {
@@ -611,6 +747,20 @@ bool ProjectBackup::restoreComplete(const QString &archivePath, QString *error) 
         }
         moved.append(name);
     }
+    // Files beside the project folders that the archive replaces go aside like the folders.
+    QStringList movedFiles;
+    if (!setAsideReplacedFiles(staging, m_projects, aside, QString(), &movedFiles)) {
+        for (const QString &back : std::as_const(movedFiles))
+            QFile::rename(aside + back, m_projects + back);
+        for (const QString &back : std::as_const(moved))
+            QDir().rename(aside + back, m_projects + back);
+        QDir(aside).removeRecursively();
+        QDir(staging).removeRecursively();
+        setError(error,
+            u"Die Sicherung wird nicht eingespielt: eine Datei im Projektordner kann nicht ersetzt werden (sie ist "
+            "vielleicht geöffnet oder schreibgeschützt). Ihre Projekte bleiben unverändert."_s);
+        return false;
+    }
     QString failed;
     if (!mergeMove(staging, m_projects, &failed)) {
         setError(error,
@@ -622,10 +772,12 @@ bool ProjectBackup::restoreComplete(const QString &archivePath, QString *error) 
     if (!QDir(aside).removeRecursively())
         qCWarning(lcProjects) << "cannot delete" << aside;
     QDir(staging).removeRecursively();
+    if (notes)
+        *notes = found;
     return true;
 }
 
-bool ProjectBackup::importSingle(const QString &archivePath, QString *newFolder, QString *error) const
+bool ProjectBackup::importSingle(const QString &archivePath, QString *newFolder, QString *error, Notes *notes) const
 {
     const ProjectStore store(m_projects);
     const QString folder = store.NewProjectFolderName();
@@ -634,6 +786,9 @@ bool ProjectBackup::importSingle(const QString &archivePath, QString *newFolder,
         QDir(path).removeRecursively();
         return false;
     }
+    const QStringList refused = dropRefusedRecordLines(path);
+    if (notes)
+        notes->refusedAddresses = refused;
     if (newFolder)
         *newFolder = folder;
     return true;

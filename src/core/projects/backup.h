@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 /// Backup archives (".qvb", standard ZIP) of one project or of the whole projects folder.
 ///
@@ -18,6 +19,20 @@ class ProjectBackup final
 {
 public:
     enum class Kind { Invalid, Single, Complete };
+
+    /// What a restore or an import left out, for the user to read after it succeeded.
+    struct Notes
+    {
+        /// Files of a complete archive that an export never writes (the engine and form
+        /// templates, "General.ser", "cleanup.bat"), as named in the archive.
+        QStringList skippedEntries;
+        /// Addresses of record files that are no http/https address with a host.
+        QStringList refusedAddresses;
+
+        bool isEmpty() const { return skippedEntries.isEmpty() && refusedAddresses.isEmpty(); }
+        /// The German text naming what was left out; empty when nothing was.
+        QString message() const;
+    };
 
     struct Limits
     {
@@ -50,13 +65,18 @@ public:
     Kind inspect(const QString &archivePath, QString *error = nullptr) const;
 
     /// Replaces every "Project_NNNN" folder (0001..1000) by the archive's content, all or
-    /// nothing: the archive is unpacked into a staging folder and checked against the projects
-    /// folder (a file where the other has a folder) before any old project is touched; the old
-    /// project folders are then moved aside and only deleted once the new ones are in place.
-    bool restoreComplete(const QString &archivePath, QString *error = nullptr) const;
+    /// nothing. Only what an export writes is taken: the engine and form templates and the
+    /// program's own files are left out and named in notes. The archive is unpacked into a
+    /// staging folder and checked against the projects folder (a file where the other has a
+    /// folder) before any old project is touched; the old project folders, and every other file
+    /// the archive replaces, are then moved aside and only deleted once the new ones are in place.
+    bool restoreComplete(const QString &archivePath, QString *error = nullptr, Notes *notes = nullptr) const;
 
     /// Adds the archive as a new project folder (next free "Project_NNNN"); newFolder gets its name.
-    bool importSingle(const QString &archivePath, QString *newFolder = nullptr, QString *error = nullptr) const;
+    bool importSingle(const QString &archivePath,
+        QString *newFolder = nullptr,
+        QString *error = nullptr,
+        Notes *notes = nullptr) const;
 
     /// Unpacks every entry below targetFolder after checking the whole archive.
     bool unpack(const QString &archivePath, const QString &targetFolder, QString *error = nullptr) const;

@@ -5,6 +5,8 @@
 
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 QString generateIndexNowKey()
 {
     std::array<quint32, 4> words {};
@@ -24,4 +26,13 @@ bool isValidIndexNowKey(const QString &key)
             return false;
     }
     return true;
+}
+
+QString indexNowKeyProblem(const QString &key)
+{
+    if (key.isEmpty() || isValidIndexNowKey(key))
+        return QString();
+    return u"Der IndexNow-Schlüssel ist ungültig: Er muss 8 bis 128 Zeichen lang sein und darf nur die "
+           "Buchstaben a-z und A-Z (ohne Umlaute), die Ziffern 0-9 und den Bindestrich \"-\" enthalten. "
+           "Mit diesem Schlüssel werden keine IndexNow-Anmeldungen gesendet."_s;
 }

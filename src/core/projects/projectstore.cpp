@@ -135,7 +135,8 @@ bool ProjectStore::SaveProject(const QString &folder, const Project &project, QS
     // After every key older readers know, so they simply pass over it.
     put(u"IndexNowKey"_s, c.value(ContactField::IndexNowKey));
     QString saveError;
-    if (!ini.save(&saveError)) {
+    // Project.ini holds the account password in the form the format requires.
+    if (!ini.save(&saveError, FileAccess::OwnerOnly)) {
         qCWarning(lcProjects) << "cannot write" << ini.path() << saveError;
         if (error)
             *error = saveError;

@@ -1,5 +1,7 @@
 #include "formtemplate.h"
 
+#include "core/text/convert.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QHash>
@@ -40,19 +42,6 @@ constexpr Placeholder kPlaceholders[] = {
     { u"KTQLAND", ContactField::Country, true },
     { u"KTQFIRMA", ContactField::Company, true },
 };
-
-const QRegularExpression &placeholderPattern()
-{
-    // Longest first, so no placeholder can be taken for the start of a longer one.
-    static const QRegularExpression pattern = [] {
-        QStringList names;
-        for (const Placeholder &p : kPlaceholders)
-            names.append(QString::fromUtf16(p.text));
-        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-        return QRegularExpression(names.join(u'|'));
-    }();
-    return pattern;
-}
 
 QString placeholderValue(const QString &name, const PlaceholderValues &values)
 {
@@ -183,17 +172,12 @@ FormTemplate parseFormTemplate(const QStringList &lines)
 
 QString replacePlaceholders(const QString &text, const PlaceholderValues &values)
 {
-    QString out;
-    qsizetype last = 0;
-    auto it = placeholderPattern().globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(last, m.capturedStart() - last);
-        out += placeholderValue(m.captured(), values);
-        last = m.capturedEnd();
+    QList<Substitution> substitutions;
+    for (const Placeholder &p : kPlaceholders) {
+        const QString name = QString::fromUtf16(p.text);
+        substitutions.append({ name, placeholderValue(name, values) });
     }
-    out += QStringView(text).mid(last);
-    return out;
+    return ReplaceInOnePass(text, substitutions);
 }
 
 QString templateStartAddress(const QString &urlLine, const QString &pageAddress)

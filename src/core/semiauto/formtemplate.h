@@ -98,6 +98,8 @@ QStringList fillFieldRules(const QStringList &rules, const PlaceholderValues &va
 /// The 18 texts offered for dragging, in the fixed order of "ip_fillbrowser.dragdrop"
 /// (empty ones kept).
 QStringList dragDropTexts(const PlaceholderValues &values);
+/// Position in dragDropTexts() of the account password: shown masked, inserted as it is.
+inline constexpr int DragDropPassword = 9;
 /// Positions in dragDropTexts() of the two long texts whose "~" stand for line breaks.
 inline constexpr int DragDropExtendedShort = 16;
 inline constexpr int DragDropExtendedLong = 17;

@@ -102,7 +102,7 @@ QDate readDate(const QString &projectFolder, const QString &address, const QStri
 bool writeDate(
     const QString &projectFolder, const QString &address, const QString &engine, const QDate &date, QString *error)
 {
-    return writeLineFile(filePath(projectFolder, address, engine), { formatDate(date) }, error);
+    return writeLineFile(filePath(projectFolder, address, engine), { formatDate(date) }, error, FileAccess::OwnerOnly);
 }
 
 QString formatDate(const QDate &date)

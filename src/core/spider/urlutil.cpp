@@ -290,3 +290,28 @@ bool isWebUrl(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     return scheme == u"http"_s || scheme == u"https"_s;
 }
+
+bool isProjectAddress(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    for (const QChar c : trimmed) {
+        const char16_t u = c.unicode();
+        if (u <= 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || c.isSpace())
+            return false;
+        if (QStringView(u"<>\"`{}|\\^").contains(c))
+            return false;
+    }
+    return isWebUrl(QUrl(trimmed, QUrl::TolerantMode));
+}
+
+QString refusedAddressesMessage(const QStringList &lines)
+{
+    QString text = u"Folgende Zeilen sind keine gültigen Webadressen (http:// oder https:// mit Domain) und wurden "
+                   "nicht übernommen:\n"_s;
+    constexpr qsizetype shown = 20;
+    for (qsizetype i = 0; i < lines.size() && i < shown; ++i)
+        text += u"\n"_s + lines.at(i).trimmed().left(200);
+    if (lines.size() > shown)
+        text += u"\n… und %1 weitere"_s.arg(lines.size() - shown);
+    return text;
+}

@@ -35,3 +35,12 @@ QString combineUrl(const QString &base, const QString &reference);
 /// A valid http or https address (any letter case) with a host: what may be fetched from the
 /// web or linked from a report, never a local file or a script.
 bool isWebUrl(const QUrl &url);
+
+/// An address a project may take in from a list, a backup or a typed field: after trimming an
+/// http or https address with a host, and nothing in it that ends an address in a report
+/// or a record line (blanks, control characters, < > " ` { } | \\ ^). Umlauts stay
+/// allowed: German sites use them in host and path.
+bool isProjectAddress(const QString &text);
+
+/// The German message that names the lines refused by isProjectAddress(), one a line.
+QString refusedAddressesMessage(const QStringList &lines);

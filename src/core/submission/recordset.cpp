@@ -290,7 +290,7 @@ void RecordSet::recordSubmitted(const QList<Submitted> &submitted)
             line = RecordLine { today, address, false }.toLine();
             changed = true;
         }
-        if (changed && !writeLineFile(it.key(), lines))
+        if (changed && !writeLineFile(it.key(), lines, nullptr, FileAccess::OwnerOnly))
             qCWarning(lcRecords) << "cannot write" << it.key();
     }
 
@@ -334,7 +334,7 @@ void RecordSet::AddPagesToRecords(const QStringList &addresses)
             changed = true;
             Q_EMIT statusMessage(u"Add: "_s + path + u" | "_s + address);
         }
-        if (changed && !writeLineFile(path, lines))
+        if (changed && !writeLineFile(path, lines, nullptr, FileAccess::OwnerOnly))
             qCWarning(lcRecords) << "cannot write" << path;
     }
     LoadSubmissionRecords();
@@ -372,7 +372,7 @@ void RecordSet::removePages(const QStringList &addresses)
             if (doomed.contains(address.trimmed()))
                 Q_EMIT logEntry(u"  Project deleted: "_s + address.trimmed());
         }
-        if (kept.size() != lines.size() && !writeLineFile(path, kept))
+        if (kept.size() != lines.size() && !writeLineFile(path, kept, nullptr, FileAccess::OwnerOnly))
             qCWarning(lcRecords) << "cannot write" << path;
     }
     QList<Row> rows;

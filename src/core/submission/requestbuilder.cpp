@@ -1,6 +1,7 @@
 #include "requestbuilder.h"
 
 #include "core/text/codepage.h"
+#include "core/text/convert.h"
 
 #include <QList>
 #include <QPair>
@@ -149,10 +150,10 @@ SubmissionRequest buildSubmissionRequest(const EngineTemplate &tpl,
     const bool utf8 = tpl.usesUtf8();
     auto value = [utf8](const QString &text) { return percentEncodeValue(text, utf8); };
     const QString password = passwordForm == PasswordForm::Masked ? MaskedPassword.toString() : value(contact.password);
-    // The order matters: a value may itself hold a later placeholder (a company called
-    // "KTQURL"), and engines rely on it being replaced again by the later step. The key
-    // comes first, so no contact value can pull it into another field.
-    const QList<QPair<QString, QString>> steps = {
+    // All placeholders are replaced in one pass over the template: a value is never searched
+    // again, so a page title reading "KTQPASSWORT" or a key reading "KTQTELEFON1" reaches the
+    // engine as that text and can never pull the password or another field into the request.
+    const QList<Substitution> substitutions = {
         { IndexNowKeyPlaceholder.toString(), value(contact.indexNowKey) },
         { u"KTQMAIL"_s, value(contact.email) },
         { u"KTQNAME"_s, value(contact.lastName) },
@@ -172,9 +173,7 @@ SubmissionRequest buildSubmissionRequest(const EngineTemplate &tpl,
         { u"KTQURL"_s, rewritePageAddress(tpl, pageAddress) },
     };
     SubmissionRequest request;
-    request.address = transmittableTemplate(tpl.basicUrl, utf8);
-    for (const auto &[placeholder, text] : steps)
-        request.address.replace(placeholder, text, Qt::CaseSensitive);
+    request.address = ReplaceInOnePass(transmittableTemplate(tpl.basicUrl, utf8), substitutions);
     if (tpl.isPost()) {
         request.post = true;
         request.referer = tpl.referer;

@@ -68,14 +68,12 @@ struct SubmissionRequest
     bool operator==(const SubmissionRequest &) const = default;
 };
 
-/// Fills a template's "BasicURL": the placeholders are replaced one after the other
-/// ("KTQINDEXNOWKEY", "KTQMAIL" … "KTQURL"), each step working on the result of the previous
-/// one. Each value is percent-encoded in the template's encoding (Windows-1252 unless the
-/// template says "Encoding=UTF-8"); the template's own text stays as it is, except that
-/// characters an address cannot carry raw (blanks, non-ASCII) are percent-encoded too, so
-/// the request is plain ASCII. Title, short description and keywords are cut to 80
-/// characters, the long description to 160. A POST template's request is a POST with the
-/// template's Referer.
+/// Fills a template's "BasicURL": every placeholder ("KTQINDEXNOWKEY", "KTQMAIL" … "KTQURL") is
+/// replaced in one pass, so a value that reads like a placeholder is sent as that text. Each value is percent-encoded
+/// in the template's encoding (Windows-1252 unless the template says "Encoding=UTF-8"); the template's own text stays
+/// as it is, except that characters an address cannot carry raw (blanks, non-ASCII) are percent-encoded too, so the
+/// request is plain ASCII. Title, short description and keywords are cut to 80 characters, the long description to 160.
+/// A POST template's request is a POST with the template's Referer.
 SubmissionRequest buildSubmissionRequest(const EngineTemplate &tpl,
     const SubmissionContact &contact,
     const QString &pageAddress,

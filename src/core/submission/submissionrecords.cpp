@@ -112,7 +112,7 @@ bool writeRecordFile(const QString &path, const QList<RecordLine> &lines, QStrin
     text.reserve(lines.size());
     for (const RecordLine &line : lines)
         text.append(line.toLine());
-    return writeLineFile(path, text, error);
+    return writeLineFile(path, text, error, FileAccess::OwnerOnly);
 }
 
 void sortRecordLines(QList<RecordLine> &lines)

@@ -1,5 +1,7 @@
 #include "submissionreport.h"
 
+#include "core/analysis/reportframe.h"
+#include "core/analysis/reporttext.h"
 #include "core/submission/submissionrecords.h"
 #include "core/text/convert.h"
 #include "core/text/linefile.h"
@@ -30,18 +32,35 @@ QStringList submissionReportBody(const QString &projectFolder, const QStringList
         const QString recordFile = folder + engine + u".ser"_s;
         if (!QFileInfo::exists(recordFile))
             continue;
-        lines << u"<table width=\"100%\" ID=CUSTOM><tr><th><big> "_s << u"Suchmaschine: "_s + engineDisplayName(engine)
+        lines << u"<table width=\"100%\" ID=CUSTOM><tr><th><big> "_s
+              << u"Suchmaschine: "_s + ReportText(engineDisplayName(engine))
               << u"</big><br></th></tr><tr><td width=\"15%\" colspan=\"1\" align=\"left\" valign=\"top\">"_s << u" "_s
               << u"<span class=\"X_good\">Datum&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;Seite</span><br>"_s;
         for (const QString &recordLine : readRecordFileLines(recordFile)) {
             if (recordLine.trimmed().isEmpty())
                 continue;
+            // Record files come from backups and address lists as well: what they hold is
+            // shown as text, never as markup.
             const QString line = submissionReportLine(recordLine);
             if (!line.isEmpty())
-                lines << line + u"<br>"_s;
+                lines << ReportText(line) + u"<br>"_s;
         }
         lines << u"</td></tr></table><br>"_s;
     }
+    return lines;
+}
+
+QStringList submissionReport(const QString &programFolder,
+    const QString &projectName,
+    const QString &projectFolder,
+    const QStringList &tickedEngines,
+    const QDate &today)
+{
+    QStringList lines;
+    WriteReportHead(lines, programFolder, u"Projekt: "_s + ReportText(projectName), true, today);
+    lines << submissionReportBody(projectFolder, tickedEngines);
+    lines << u"<br><br><br>"_s;
+    WriteReportFooter(lines);
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,14 @@ QString submissionReportLine(const QString &recordLine);
 /// The report body: one table per ticked engine (in list order) whose record file exists in
 /// the project folder.
 QStringList submissionReportBody(const QString &projectFolder, const QStringList &tickedEngines);
+
+/// The whole report "MeldeBericht.html" as lines: head with the project name, the body, the
+/// footer. Project name, engine names and record lines are shown as text, whatever they hold.
+QStringList submissionReport(const QString &programFolder,
+    const QString &projectName,
+    const QString &projectFolder,
+    const QStringList &tickedEngines,
+    const QDate &today = QDate::currentDate());
 
 /// The report file: program folder + "reports/MeldeBericht.html".
 QString submissionReportPath(const QString &programFolder);

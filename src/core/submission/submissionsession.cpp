@@ -1,6 +1,7 @@
 #include "submissionsession.h"
 
 #include "core/analysis/reportframe.h"
+#include "core/analysis/reporttext.h"
 #include "core/app/activitylog.h"
 #include "core/app/programsettings.h"
 #include "core/engines/enginecatalog.h"
@@ -288,7 +289,8 @@ void SubmissionSession::begin()
 
     m_report.clear();
     m_jobLines.clear();
-    WriteReportHead(m_report, m_context.paths.programFolder, u"Projekt: "_s + m_context.project->name(), false);
+    WriteReportHead(
+        m_report, m_context.paths.programFolder, u"Projekt: "_s + ReportText(m_context.project->name()), false);
     m_report << resultPagesIntro();
 
     QString missing;

@@ -153,3 +153,33 @@ QStringList SplitText(const QString &text, const QString &separator)
         return { text };
     return text.split(separator, Qt::KeepEmptyParts);
 }
+
+QString ReplaceInOnePass(const QString &text, const QList<Substitution> &substitutions)
+{
+    QList<Substitution> byLength = substitutions;
+    byLength.removeIf([](const Substitution &s) { return s.first.isEmpty(); });
+    std::stable_sort(byLength.begin(), byLength.end(), [](const Substitution &a, const Substitution &b) {
+        return a.first.size() > b.first.size();
+    });
+    QString out;
+    out.reserve(text.size());
+    const QStringView view(text);
+    qsizetype at = 0;
+    while (at < view.size()) {
+        const Substitution *found = nullptr;
+        for (const Substitution &s : std::as_const(byLength)) {
+            if (view.mid(at).startsWith(s.first)) {
+                found = &s;
+                break;
+            }
+        }
+        if (found) {
+            out += found->second;
+            at += found->first.size();
+        } else {
+            out += view.at(at);
+            ++at;
+        }
+    }
+    return out;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -26,3 +28,11 @@ QString TransliterateUmlauts(const QString &text);
 /// The parts between occurrences of separator, the last part included; a text without
 /// the separator (or an empty separator) gives one part.
 QStringList SplitText(const QString &text, const QString &separator);
+
+/// A placeholder and the text that stands in for it.
+using Substitution = QPair<QString, QString>;
+
+/// Replaces every placeholder in one pass over the text, case-sensitively. Where several
+/// placeholders start at the same place the longest wins. Text put in is never searched again,
+/// so a value that reads like a placeholder (a page titled "KTQPASSWORT") stays as it is.
+QString ReplaceInOnePass(const QString &text, const QList<Substitution> &substitutions);

@@ -201,12 +201,12 @@ QByteArray IniFile::toBytes() const
     return out;
 }
 
-bool IniFile::save(QString *error) const
+bool IniFile::save(QString *error, FileAccess access) const
 {
-    return saveAs(m_path, error);
+    return saveAs(m_path, error, access);
 }
 
-bool IniFile::saveAs(const QString &path, QString *error) const
+bool IniFile::saveAs(const QString &path, QString *error, FileAccess access) const
 {
-    return writeFileAtomically(path, toBytes(), error);
+    return writeFileAtomically(path, toBytes(), error, access);
 }

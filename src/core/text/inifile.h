@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/linefile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,8 +39,8 @@ public:
     void eraseSection(const QString &section);
 
     /// Writes the whole file through a temporary file (CR LF line ends).
-    bool save(QString *error = nullptr) const;
-    bool saveAs(const QString &path, QString *error = nullptr) const;
+    bool save(QString *error = nullptr, FileAccess access = FileAccess::Shared) const;
+    bool saveAs(const QString &path, QString *error = nullptr, FileAccess access = FileAccess::Shared) const;
     /// The file's text as it would be written.
     QByteArray toBytes() const;
     /// Parses INI text (Windows-1252 bytes).

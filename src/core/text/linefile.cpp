@@ -45,10 +45,14 @@ QStringList readLineFile(const QString &path, bool *ok)
     return splitCp1252Lines(file.readAll());
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error, FileAccess access)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // The temporary file becomes the file: restricting it now covers the rename too.
+    const bool restricted = !opened || access != FileAccess::OwnerOnly
+        || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!opened || !restricted || file.write(bytes) != bytes.size() || !file.commit()) {
         // The reason reaches messages: said in German; Qt's own text goes to the log.
         qCWarning(lcLineFile) << "cannot write" << path << file.errorString();
         if (error)
@@ -59,12 +63,12 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     return true;
 }
 
-bool writeLineFile(const QString &path, const QStringList &lines, QString *error)
+bool writeLineFile(const QString &path, const QStringList &lines, QString *error, FileAccess access)
 {
     QByteArray bytes;
     for (const QString &line : lines) {
         bytes += toCp1252(line);
         bytes += "\r\n";
     }
-    return writeFileAtomically(path, bytes, error);
+    return writeFileAtomically(path, bytes, error, access);
 }

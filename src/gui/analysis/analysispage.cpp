@@ -28,7 +28,6 @@
 #include <QToolBox>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
-#include <QWebEngineSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -182,11 +181,9 @@ void AnalysisPage::buildUi()
     m_resultStack = new QStackedWidget(this);
     m_browser = new WebBrowser(m_resultStack);
     m_browser->setSilent(true);
-    // The pane shows local report files, which carry titles and texts copied from foreign
-    // pages as they are: no script of theirs may run with access to this computer's files.
-    QWebEngineSettings *settings = m_browser->page()->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // The pane shows local report files with texts copied from foreign pages: a report view
+    // runs nothing of theirs and cannot be sent elsewhere by them.
+    m_browser->setReportView(true);
     m_memo = new QPlainTextEdit(m_resultStack);
     m_memo->setReadOnly(true);
     // Named for screen readers: neither pane has a caption of its own.

@@ -22,17 +22,28 @@ Q_LOGGING_CATEGORY(lcPdf, "quorbit.analysis.pdf")
 // must still not freeze the window for ever.
 constexpr int kTimeoutMs = 120000;
 
-/// A page that never opens dialogs: the export runs silently.
+/// A page that never opens dialogs and renders the one report it was given: no frame, no
+/// refresh, no link can put anything else into the PDF.
 class SilentPage final : public QWebEnginePage
 {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    SilentPage(QWebEngineProfile *profile, const QUrl &report)
+        : QWebEnginePage(profile)
+        , m_report(report)
+    { }
 
 protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        return isMainFrame && url == m_report;
+    }
     void javaScriptAlert(const QUrl &, const QString &) override { }
     bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
     bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override { return false; }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override { }
+
+private:
+    QUrl m_report;
 };
 } // namespace
 
@@ -58,9 +69,14 @@ bool ConvertHtmlToPdf(const QString &input, const QString &output)
     auto state = std::make_shared<State>();
 
     QWebEngineProfile profile;
-    auto page = std::make_unique<SilentPage>(&profile);
-    // Reports carry texts taken from foreign pages unescaped; nothing in them needs to run.
+    const QUrl report = QUrl::fromLocalFile(in.absoluteFilePath());
+    auto page = std::make_unique<SilentPage>(&profile, report);
+    // Reports carry texts taken from foreign pages; nothing in them needs to run, and a
+    // "file:" frame or object must not bring another local file into the PDF.
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    page->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     page->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
 
     QEventLoop loop;
@@ -76,7 +92,7 @@ bool ConvertHtmlToPdf(const QString &input, const QString &output)
             state->loop->quit();
     });
     timer.start(kTimeoutMs);
-    page->load(QUrl::fromLocalFile(in.absoluteFilePath()));
+    page->load(report);
     if (!state->loaded)
         loop.exec();
     if (!state->loaded || !state->loadOk) {

@@ -137,6 +137,12 @@ ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, Act
             connect(m_generateKeyButton, &QPushButton::clicked, this, &ContactPage::generateIndexNowKey);
             keyRow->addWidget(m_generateKeyButton);
             leftColumn->addLayout(keyRow);
+            m_keyProblemLabel = new QLabel(content);
+            m_keyProblemLabel->setObjectName(u"IndexNowKeyProblemLabel"_s);
+            m_keyProblemLabel->setWordWrap(true);
+            m_keyProblemLabel->setStyleSheet(u"color: #AD0000;"_s);
+            m_keyProblemLabel->setVisible(false);
+            leftColumn->addWidget(m_keyProblemLabel);
             continue;
         }
         leftColumn->addWidget(editor);
@@ -212,6 +218,13 @@ QWidget *ContactPage::makeEditor(ContactField field)
 
 void ContactPage::editorChanged(ContactField field)
 {
+    if (field == ContactField::IndexNowKey && m_keyProblemLabel) {
+        // Said while typing, so the user learns it where the key is entered, not only when
+        // an engine is refused later.
+        const QString problem = indexNowKeyProblem(editorText(field).trimmed());
+        m_keyProblemLabel->setText(problem);
+        m_keyProblemLabel->setVisible(!problem.isEmpty());
+    }
     if (!m_showing)
         m_project->setContactFromEdit(field, editorText(field));
 }

@@ -11,6 +11,7 @@ class CurrentProject;
 class ProjectStore;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -54,6 +55,8 @@ public:
     QPushButton *importButton() const { return m_importButton; }
     QPushButton *convertButton() const { return m_convertButton; }
     QPushButton *generateKeyButton() const { return m_generateKeyButton; }
+    /// The German note under the IndexNow key while the typed key is not one the protocol allows.
+    QLabel *keyProblemLabel() const { return m_keyProblemLabel; }
     QComboBox *fromPageCombo() const { return m_fromPageCombo; }
     QPushButton *readFromPageButton() const { return m_readButton; }
     QStringList importFolders() const { return m_importFolders; }
@@ -75,6 +78,7 @@ private:
     QPushButton *m_importButton = nullptr;
     QPushButton *m_convertButton = nullptr;
     QPushButton *m_generateKeyButton = nullptr;
+    QLabel *m_keyProblemLabel = nullptr;
     QComboBox *m_fromPageCombo = nullptr;
     QPushButton *m_readButton = nullptr;
     QStringList m_importFolders;

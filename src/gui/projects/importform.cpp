@@ -202,9 +202,10 @@ void TImportForm::importBackup()
         if (m_beforeCompleteRestore)
             m_beforeCompleteRestore();
         bool ok = false;
+        ProjectBackup::Notes notes;
         {
             WaitCursor wait;
-            ok = backup.restoreComplete(path, &error);
+            ok = backup.restoreComplete(path, &error, &notes);
         }
         if (!ok) {
             MessageBox::critical(this, u"Fehler"_s, error);
@@ -213,19 +214,24 @@ void TImportForm::importBackup()
         MessageBox::information(this,
             programTitle(),
             u"Alte Projekte wurden gelöscht und die Projekte der Vollsicherung wurden wieder hergestellt!!"_s);
+        if (!notes.isEmpty())
+            MessageBox::warning(this, programTitle(), notes.message());
         break;
     }
     case ProjectBackup::Kind::Single: {
         bool ok = false;
+        ProjectBackup::Notes notes;
         {
             WaitCursor wait;
-            ok = backup.importSingle(path, nullptr, &error);
+            ok = backup.importSingle(path, nullptr, &error, &notes);
         }
         if (!ok) {
             MessageBox::critical(this, u"Fehler"_s, error);
             return;
         }
         MessageBox::information(this, programTitle(), u"Die gewählte Sicherungsdatei wurde zu Quorbit hinzugefügt!!"_s);
+        if (!notes.isEmpty())
+            MessageBox::warning(this, programTitle(), notes.message());
         break;
     }
     }

@@ -8,6 +8,7 @@
 #include "core/projects/contactdata.h"
 #include "core/projects/contactreader.h"
 #include "core/projects/currentproject.h"
+#include "core/projects/indexnowkey.h"
 #include "core/submission/recordset.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
@@ -208,7 +209,13 @@ void ProjectController::saveProjectCommand()
     }
     if (!SaveProject())
         return;
-    MessageBox::information(m_form, programTitle(), u"Projekt wurde gespeichert!"_s);
+    // The key is kept as typed (nothing the user entered is lost), but it is said plainly
+    // that no IndexNow engine will receive it.
+    const QString keyProblem = indexNowKeyProblem(m_project->contact().value(ContactField::IndexNowKey));
+    if (!keyProblem.isEmpty())
+        MessageBox::warning(m_form, programTitle(), u"Projekt wurde gespeichert.\n\n"_s + keyProblem);
+    else
+        MessageBox::information(m_form, programTitle(), u"Projekt wurde gespeichert!"_s);
     if (!m_project->name().isEmpty())
         log(u" Project "_s + m_project->name() + u" saved"_s);
 }

@@ -2,6 +2,7 @@
 
 #include "core/semiauto/exchangefiles.h"
 #include "core/semiauto/formtemplate.h"
+#include "core/submission/requestbuilder.h"
 #include "core/text/linefile.h"
 #include "gui/app/gradient.h"
 #include "gui/app/messagebox.h"
@@ -46,7 +47,9 @@ protected:
         if (items.isEmpty())
             return nullptr;
         auto *mime = new QMimeData;
-        mime->setData(TFillBrowserForm::contactTextMimeType(), items.constFirst()->text().toUtf8());
+        // The item may show the password masked; the drag carries the value itself.
+        mime->setData(TFillBrowserForm::contactTextMimeType(),
+            items.constFirst()->data(TFillBrowserForm::ContactTextRole).toString().toUtf8());
         return mime;
     }
 };
@@ -293,20 +296,30 @@ void TFillBrowserForm::readExchangeFiles()
 
     if (m_options.offerContactTexts) {
         m_contactTexts.clear();
+        m_shownTexts.clear();
         m_textList->clear();
         const QStringList texts = readLineFile(files.dragDropPath(), &ok);
         if (!ok)
             missing.append(files.dragDropPath());
-        for (const QString &text : texts) {
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString &text = texts.at(i);
             if (text.trimmed().isEmpty())
                 continue;
+            // The password is shown as the job list shows it: someone looking over the
+            // user's shoulder or at a screen share must not read it.
+            const QString shown = i == DragDropPassword ? MaskedPassword.toString() : text;
             m_contactTexts.append(text);
-            auto *item = new QListWidgetItem(text, m_textList);
-            item->setToolTip(text);
+            m_shownTexts.append(shown);
+            auto *item = new QListWidgetItem(shown, m_textList);
+            item->setData(ContactTextRole, text);
+            item->setToolTip(shown);
         }
         rebuildMenu();
     }
 
+    // What was read is held here; the files hold the password and need not wait on disk
+    // until the browser closes.
+    files.removeAll();
     for (const QString &path : std::as_const(missing))
         MessageBox::critical(this, u"Fehler"_s, u"File not found: "_s + QDir::toNativeSeparators(path));
 }
@@ -314,8 +327,8 @@ void TFillBrowserForm::readExchangeFiles()
 void TFillBrowserForm::rebuildMenu()
 {
     m_menu->clear();
-    for (qsizetype i = 0; i < m_contactTexts.size(); ++i) {
-        QString label = m_contactTexts.at(i);
+    for (qsizetype i = 0; i < m_shownTexts.size(); ++i) {
+        QString label = m_shownTexts.at(i);
         if (label.size() > 80)
             label = label.left(77) + u"..."_s;
         // "&" in a contact text is a character, not a shortcut mark.

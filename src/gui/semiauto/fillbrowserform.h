@@ -41,6 +41,9 @@ public:
 
     /// The MIME type of a contact text being dragged; other drags reach the page unchanged.
     static QString contactTextMimeType();
+    /// The item role of the contact text list that holds the text a drag inserts (the item
+    /// itself may show it masked).
+    static constexpr int ContactTextRole = Qt::UserRole + 1;
 
     /// The exchange files are read from the temporary folder of `paths`; defaultStartPage is
     /// shown when they name no address.
@@ -74,6 +77,10 @@ public:
     QString startAddress() const { return m_startAddress; }
     QStringList fieldRules() const { return m_fieldRules; }
     QStringList contactTexts() const { return m_contactTexts; }
+    /// The contact texts as the panel and the menu show them (the password masked).
+    QStringList shownContactTexts() const { return m_shownTexts; }
+    QListWidget *contactTextList() const { return m_textList; }
+    QMenu *contactMenu() const { return m_menu; }
     /// The rules recorded by drops in template mode, in their order.
     QStringList templateRules() const { return m_templateRules; }
     void setTemplateRules(const QStringList &rules) { m_templateRules = rules; }
@@ -127,6 +134,7 @@ private:
     QLabel *m_instructions = nullptr;
     QLabel *m_arrow = nullptr;
     QListWidget *m_textList = nullptr;
+    QStringList m_shownTexts;
     QProgressBar *m_progress = nullptr;
     QMenu *m_menu = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "webbrowser.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -11,6 +12,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
@@ -122,8 +124,12 @@ protected:
     {
         qCDebug(lcBrowser) << "console:" << source << line << msg;
     }
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
+        if (m_owner->isReportView() && !m_owner->acceptReportNavigation(url, int(type), isMainFrame)) {
+            Q_EMIT m_owner->navigationRefused(url);
+            return false;
+        }
         Q_EMIT m_owner->beforeNavigate(url, isMainFrame);
         return true;
     }
@@ -171,7 +177,13 @@ WebBrowser::WebBrowser(QWidget *parent)
     });
     // Links that want a new window ("target=_blank") open here, as one pane is all we have.
     connect(m_page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
-        navigate(request.requestedUrl());
+        const QUrl url = request.requestedUrl();
+        // In a report view only a link the user may follow opens, as it would in place.
+        if (m_reportView && !isReportLink(url)) {
+            Q_EMIT navigationRefused(url);
+            return;
+        }
+        navigate(url);
     });
 }
 
@@ -187,6 +199,59 @@ WebBrowser::~WebBrowser()
 QWebEnginePage *WebBrowser::page() const
 {
     return m_page;
+}
+
+void WebBrowser::setReportView(bool on)
+{
+    m_reportView = on;
+    QWebEngineSettings *settings = m_page->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !on);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, !on);
+    // A report is a local file: with this on, a "file:" frame or object in it would show
+    // any file of this computer.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, !on);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, !on);
+}
+
+bool WebBrowser::isReportLink(const QUrl &url) const
+{
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == u"http"_s || scheme == u"https"_s) && url.isValid() && !url.host().isEmpty())
+        return true;
+    // The results page links to the engines' answers, saved beside it.
+    const QUrl current = m_page->url();
+    if (!url.isLocalFile() || !current.isLocalFile())
+        return false;
+    const QFileInfo target(url.toLocalFile());
+    const QString suffix = target.suffix().toLower();
+    return target.absolutePath() == QFileInfo(current.toLocalFile()).absolutePath()
+        && (suffix == u"html"_s || suffix == u"htm"_s);
+}
+
+bool WebBrowser::acceptReportNavigation(const QUrl &url, int type, bool isMainFrame)
+{
+    if (!isMainFrame)
+        return false;
+    if (m_programNavigation) {
+        m_programNavigation = false;
+        return true;
+    }
+    switch (static_cast<QWebEnginePage::NavigationType>(type)) {
+    case QWebEnginePage::NavigationTypeBackForward:
+    case QWebEnginePage::NavigationTypeReload:
+        return true;
+    case QWebEnginePage::NavigationTypeLinkClicked:
+        if (!isReportLink(url))
+            return false;
+        m_followingClick = !url.isLocalFile();
+        return true;
+    case QWebEnginePage::NavigationTypeRedirect:
+        // A server's redirect of the link the user clicked; a page's own refresh comes
+        // without a click and stays refused.
+        return m_followingClick && !url.isLocalFile() && isReportLink(url);
+    default:
+        return false;
+    }
 }
 
 void WebBrowser::setSilent(bool silent)
@@ -209,6 +274,8 @@ QString WebBrowser::userAgent() const
 
 void WebBrowser::navigate(const QUrl &url)
 {
+    m_programNavigation = true;
+    m_followingClick = false;
     setState(Loading);
     m_page->load(url);
 }
@@ -227,6 +294,7 @@ void WebBrowser::stop()
 
 void WebBrowser::reload()
 {
+    m_programNavigation = true;
     setState(Loading);
     m_page->triggerAction(QWebEnginePage::Reload);
 }
@@ -235,6 +303,7 @@ void WebBrowser::goBack()
 {
     if (!canGoBack())
         return;
+    m_programNavigation = true;
     setState(Loading);
     m_page->triggerAction(QWebEnginePage::Back);
 }
@@ -488,6 +557,10 @@ void WebBrowser::onLoadProgress(int progress)
 
 void WebBrowser::onLoadFinished(bool ok)
 {
+    // What the program or the user asked for has arrived; whatever the document asks for
+    // next is its own doing.
+    m_programNavigation = false;
+    m_followingClick = false;
     setState(Complete);
     updateBackEnabled();
     Q_EMIT progressChange(-1, 100);

@@ -80,6 +80,15 @@ public:
     void setSilent(bool silent);
     bool isSilent() const { return m_silent; }
 
+    /// Report view: the pane shows the program's own report files, which carry text from
+    /// foreign pages. No script, no plug-in, no access from the report to other local files
+    /// or to the web, and no frames. The pane moves only where the program sends it, back and
+    /// forth in its history, and on the user's click on an http/https link (or on a link to
+    /// another page in the report's own folder, such as a saved engine answer); a meta refresh
+    /// or anything else the document asks for is refused (navigationRefused()).
+    void setReportView(bool on);
+    bool isReportView() const { return m_reportView; }
+
     /// The User-Agent header and navigator.userAgent of this browser only. Line breaks are
     /// dropped (a header value must not carry them). Empty restores the engine's default.
     void setUserAgent(const QString &agent);
@@ -164,6 +173,8 @@ Q_SIGNALS:
     void backEnabledChanged(bool enabled);
     void readyStateChanged(WebBrowser::ReadyState state);
     void titleChanged(const QString &title);
+    /// A report view refused to go to `url` (a frame, a refresh, a link to a local file).
+    void navigationRefused(const QUrl &url);
 
 private:
     friend class BrowserPage;
@@ -172,6 +183,8 @@ private:
     void onLoadStarted();
     void onLoadProgress(int progress);
     void onLoadFinished(bool ok);
+    bool acceptReportNavigation(const QUrl &url, int type, bool isMainFrame);
+    bool isReportLink(const QUrl &url) const;
 
     QWebEngineProfile *m_profile = nullptr;
     BrowserPage *m_page = nullptr;
@@ -179,4 +192,9 @@ private:
     ReadyState m_state = Uninitialized;
     bool m_silent = false;
     bool m_backEnabled = false;
+    bool m_reportView = false;
+    /// The next main-frame navigation is one the program asked for (navigate, back, reload).
+    bool m_programNavigation = false;
+    /// A user's click on a web link is being followed: its server redirects may follow.
+    bool m_followingClick = false;
 };

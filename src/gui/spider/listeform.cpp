@@ -2,6 +2,7 @@
 
 #include "core/app/programinfo.h"
 #include "core/collection/pagecollection.h"
+#include "core/spider/urlutil.h"
 #include "core/text/codepage.h"
 #include "core/text/errortext.h"
 #include "gui/app/gradient.h"
@@ -127,11 +128,18 @@ void TListeForm::takeOver()
             return;
         }
     }
-    m_addresses.clear();
+    QStringList accepted;
+    QStringList refused;
     for (const QString &line : lines) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty())
-            m_addresses << trimmed;
+            (isProjectAddress(trimmed) ? accepted : refused) << trimmed;
     }
+    if (!refused.isEmpty()) {
+        // The list stays open with every line as typed, so the user can mend the named ones.
+        MessageBox::critical(this, u"Fehler"_s, refusedAddressesMessage(refused));
+        return;
+    }
+    m_addresses = accepted;
     accept();
 }

@@ -13,7 +13,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
-#include <QWebEngineSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -40,10 +39,8 @@ TMeldeberichForm::TMeldeberichForm(QWidget *parent)
     m_browser = new WebBrowser(this);
     m_browser->setSilent(true);
     // The results page links to the engines' own answers, saved as local files: whatever
-    // script an engine sent must not run with access to this computer's files.
-    QWebEngineSettings *settings = m_browser->page()->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // an engine sent is shown as a report, never with access to this computer's files.
+    m_browser->setReportView(true);
     m_browser->setAccessibleName(u"Bericht"_s);
     m_browser->view()->setAccessibleName(u"Bericht"_s);
     layout->addWidget(m_browser, 1);

@@ -336,12 +336,9 @@ void SubmissionController::showSubmissionReport()
         MessageBox::critical(m_main, u"Fehler"_s, u"Bitte öffnen Sie zuerst ein Projekt!"_s);
         return;
     }
-    QStringList lines;
-    WriteReportHead(lines, m_main->paths().programFolder, u"Projekt: "_s + m_project->name(), true);
     writeLog(u" Generated Submission Report for "_s + m_project->name());
-    lines << submissionReportBody(m_session->projectFolderPath(), m_engines->checkedEngines());
-    lines << u"<br><br><br>"_s;
-    WriteReportFooter(lines);
+    const QStringList lines = submissionReport(
+        m_main->paths().programFolder, m_project->name(), m_session->projectFolderPath(), m_engines->checkedEngines());
     const QString path = submissionReportPath(m_main->paths().programFolder);
     SaveReport(path, lines);
     m_reportForm->setBackEnabled(true);

@@ -2,6 +2,7 @@
 #include "core/collection/crawlcoordinator.h"
 #include "core/collection/pagecollection.h"
 #include "core/spider/httpscan.h"
+#include "core/spider/urlutil.h"
 #include "core/submission/recordset.h"
 #include "core/text/codepage.h"
 #include "core/text/linefile.h"
@@ -306,6 +307,14 @@ private Q_SLOTS:
             << QStringList { u"http://a.de/x.html"_s, u"  "_s, u" http://a.de/x.html "_s, u"HTTP://B.DE/y.php"_s }
             << int(PageCollection::AddResult::Added) << QStringList { u"http://a.de/x.html"_s, u"HTTP://B.DE/y.php"_s }
             << QStringList() << QString() << u"start"_s;
+        {
+            const QString framed = u"http://example.org/a.html<iframe src=file:///etc/passwd>"_s;
+            const QString local = u"file:///etc/passwd#http://a.de"_s;
+            QTest::newRow("markup and a local file refused and named, the rest taken")
+                << QStringList { u"http://a.de/x.html"_s, framed, local }
+                << int(PageCollection::AddResult::RefusedLines) << QStringList { u"http://a.de/x.html"_s }
+                << QStringList() << refusedAddressesMessage({ framed, local }) << u"start"_s;
+        }
         QTest::newRow("empty list") << QStringList() << int(PageCollection::AddResult::Nothing) << QStringList()
                                     << QStringList() << QString() << u"start"_s;
     }

@@ -1,9 +1,11 @@
 #include "core/generators/metatags.h"
 #include "core/text/linefile.h"
+#include "htmlelements.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
@@ -47,23 +49,23 @@ QStringList bakeryLines(bool xhtml, bool head, bool dublin)
         lines << u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\" />"_s;
     else if (head)
         lines << u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"_s;
-    lines << u"<head>"_s << u"<title>Bäckerei Süd & Söhne</title>"_s
-          << u"<meta name=\"description\" content=\"Brot & &quot;Brötchen&quot; aus Köln\""_s + e
+    lines << u"<head>"_s << u"<title>Bäckerei Süd &amp; Söhne</title>"_s
+          << u"<meta name=\"description\" content=\"Brot &amp; &quot;Brötchen&quot; aus Köln\""_s + e
           << u"<meta name=\"keywords\" content=\"brot, brötchen, köln\""_s + e
-          << u"<meta name=\"title\" content=\"Bäckerei Süd & Söhne\""_s + e
+          << u"<meta name=\"title\" content=\"Bäckerei Süd &amp; Söhne\""_s + e
           << u"<meta name=\"author\" content=\"Jürgen Groß\""_s + e
           << u"<meta name=\"copyright\" content=\"Jürgen Groß, 2026\""_s + e
           << u"<meta name=\"date\" content=\"2026-03-05\""_s + e
-          << u"<meta name=\"abstract\" content=\"Brot & &quot;Brötchen&quot; aus Köln\""_s + e
+          << u"<meta name=\"abstract\" content=\"Brot &amp; &quot;Brötchen&quot; aus Köln\""_s + e
           << u"<meta name=\"page-topic\" content=\"Essen und Trinken\""_s + e
           << u"<meta name=\"audience\" content=\"Alle\""_s + e << u"<meta name=\"revisit\" content=\"7 days\""_s + e
           << u"<meta name=\"robots\" content=\"index, follow\""_s + e
           << u"<meta name=\"language\" content=\"de\""_s + e;
     if (dublin) {
-        lines << u"<meta name=\"DC.Title\" content=\"Bäckerei Süd & Söhne\""_s + e
+        lines << u"<meta name=\"DC.Title\" content=\"Bäckerei Süd &amp; Söhne\""_s + e
               << u"<meta name=\"DC.Creator\" content=\"Jürgen Groß\""_s + e
               << u"<meta name=\"DC.Subject\" content=\"Essen und Trinken\""_s + e
-              << u"<meta name=\"DC.Description\" content=\"Brot & &quot;Brötchen&quot; aus Köln\""_s + e
+              << u"<meta name=\"DC.Description\" content=\"Brot &amp; &quot;Brötchen&quot; aus Köln\""_s + e
               << u"<meta name=\"DC.Date\" content=\"2026-03-05\""_s + e
               << u"<meta name=\"DC.Type\" content=\"Text\""_s + e
               << u"<meta name=\"DC.Format\" content=\"text/html\""_s + e
@@ -93,6 +95,8 @@ private Q_SLOTS:
     void matrix_data();
     void matrix();
     void xhtmlWithHeadWritesContentTypeTwice();
+    void typedTextStaysText_data();
+    void typedTextStaysText();
     void defaultSuppressesTopicAndSubject_data();
     void defaultSuppressesTopicAndSubject();
     void emptyChoiceAndExpiry();
@@ -140,6 +144,64 @@ void TstMetaTags::xhtmlWithHeadWritesContentTypeTwice()
         if (line.startsWith(u"<meta"_s))
             QVERIFY2(line.endsWith(u" />"_s), qPrintable(line));
     }
+}
+
+void TstMetaTags::typedTextStaysText_data()
+{
+    QTest::addColumn<bool>("xhtml");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("author");
+    const QString script = u"Müller & Söhne</title><script>alert(1)</script>"_s;
+    const QString compare = u"1 < 2 > 0, \"zitiert\" & mehr"_s;
+    const QString breakout = u"\"><meta http-equiv=\"refresh\" content=\"0;url=http://127.0.0.1/\">"_s;
+    for (const bool xhtml : { true, false }) {
+        const char *form = xhtml ? "XHTML" : "HTML";
+        QTest::addRow("%s: closing title tag", form) << xhtml << script << compare << u"Jürgen Groß"_s;
+        QTest::addRow("%s: attribute break", form) << xhtml << u"Bäckerei"_s << breakout << breakout;
+        QTest::addRow("%s: typed entity shown as typed", form)
+            << xhtml << u"Preise in &euro;"_s << u"Straße &amp; Platz"_s << u"A &lt;B&gt;"_s;
+    }
+}
+
+// The XHTML output parses as XML; an HTML parser finds the same elements as for plain values
+// and every value exactly as it was typed.
+void TstMetaTags::typedTextStaysText()
+{
+    QFETCH(bool, xhtml);
+    QFETCH(QString, title);
+    QFETCH(QString, description);
+    QFETCH(QString, author);
+    MetaTagRequest request = bakeryRequest(xhtml, true, true);
+    request.answers.title = title;
+    request.answers.description = description;
+    request.answers.author = author;
+    const QString output = generateMetaTags(request).join(u'\n');
+
+    if (xhtml) {
+        QXmlStreamReader xml(output + u"\n</html>"_s);
+        while (!xml.atEnd())
+            xml.readNext();
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString() + u'\n' + output));
+    }
+
+    const QString plain = generateMetaTags(bakeryRequest(xhtml, true, true)).join(u'\n');
+    QCOMPARE(parsedTags(output), parsedTags(plain));
+    QMap<QString, QString> contents;
+    QString shownTitle;
+    for (const ParsedElement &element : parseHtmlElements(output)) {
+        if (element.tag == u"title"_s)
+            shownTitle = element.text;
+        if (element.tag == u"meta"_s && element.attributes.contains(u"name"_s))
+            contents.insert(element.attributes.value(u"name"_s), element.attributes.value(u"content"_s));
+    }
+    QCOMPARE(shownTitle, title);
+    QCOMPARE(contents.value(u"title"_s), title);
+    QCOMPARE(contents.value(u"DC.Title"_s), title);
+    QCOMPARE(contents.value(u"description"_s), description);
+    QCOMPARE(contents.value(u"abstract"_s), description);
+    QCOMPARE(contents.value(u"author"_s), author);
+    QCOMPARE(contents.value(u"DC.Creator"_s), author);
 }
 
 void TstMetaTags::defaultSuppressesTopicAndSubject_data()

@@ -316,15 +316,37 @@ private Q_SLOTS:
         QNetworkAccessManager manager;
         bool finished = false;
         QObject context;
+        const qsizetype before = m_server.requests().size();
         QPointer<FetchJob> job = FetchJob::start(
             &manager, FetchRequest::get(m_server.qurl(u"/stall"_s)), smallPolicy(), &context, [&](const FetchResult &) {
                 finished = true;
             });
-        QTRY_VERIFY(m_server.requests().constLast().contains("/stall"));
+        QTRY_COMPARE(m_server.requests().size(), before + 1);
         job->cancel();
         QVERIFY(!job->isRunning());
         QTRY_VERIFY(job.isNull());
         QVERIFY(!finished);
+    }
+
+    void managerGoneEndsTheFetch()
+    {
+        auto manager = std::make_unique<QNetworkAccessManager>();
+        const qsizetype before = m_server.requests().size();
+        FetchResult result;
+        bool done = false;
+        QObject context;
+        FetchJob::start(manager.get(),
+            FetchRequest::get(m_server.qurl(u"/stall"_s)),
+            smallPolicy(),
+            &context,
+            [&](const FetchResult &r) {
+                result = r;
+                done = true;
+            });
+        QTRY_COMPARE(m_server.requests().size(), before + 1);
+        manager.reset();
+        QVERIFY(done);
+        QCOMPARE(fetchErrorName(result.error), "network");
     }
 
     void blockingFormHonoursTheCancelFlag()

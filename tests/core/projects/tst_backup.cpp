@@ -1,5 +1,7 @@
 #include "core/projects/backup.h"
 #include "core/projects/projectstore.h"
+#include "core/submission/submissionrecords.h"
+#include "core/text/linefile.h"
 #include "folderlock.h"
 
 #include "testfiles.h"
@@ -112,8 +114,12 @@ private Q_SLOTS:
     void clashingRestoreLeavesTheProjectsUntouched();
     void tooLongNamesAreNamedAsSuch_data();
     void tooLongNamesAreNamedAsSuch();
+    void fileNamedLikeAProjectFolderIsAClash();
     void damagedArchiveIsExplainedInGerman();
     void backupKeepsTheIndexNowKey();
+    void restoreTakesOnlyWhatAnExportWrites();
+    void projectFilesAndBackupsAreOwnerOnly();
+    void importDropsRecordLinesThatAreNoWebAddress();
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
@@ -224,13 +230,15 @@ void TestBackup::importSingleTwice()
     for (const QString &f : { u"Project_0001"_s, u"Project_0002"_s, u"Project_0004"_s, u"Project_0012DEL"_s })
         writeFile(m_projects + f + u"/Project.ini"_s, "[SETTINGS]\r\nTitel=" + f.toLatin1() + "\r\n");
     const QString archive = m_base + u"single.qvb"_s;
-    QVERIFY(writeZip(archive, { { "Project.ini", "[SETTINGS]\r\nTitel=Gesichert\r\n" }, { "Google.ser", "g" } }));
+    QVERIFY(writeZip(archive,
+        { { "Project.ini", "[SETTINGS]\r\nTitel=Gesichert\r\n" },
+            { "Google.ser", "00.00.00 | http://g.test/ | TRUE\r\n" } }));
     const ProjectBackup backup(m_projects, m_temp);
     QString folder;
     QString error;
     QVERIFY2(backup.importSingle(archive, &folder, &error), qPrintable(error));
     QCOMPARE(folder, u"Project_0005"_s);
-    QCOMPARE(readFile(m_projects + u"Project_0005/Google.ser"_s), QByteArray("g"));
+    QCOMPARE(readFile(m_projects + u"Project_0005/Google.ser"_s), QByteArray("00.00.00 | http://g.test/ | TRUE\r\n"));
     QVERIFY(backup.importSingle(archive, &folder));
     QCOMPARE(folder, u"Project_0006"_s);
     const ProjectStore store(m_projects);
@@ -465,6 +473,31 @@ void TestBackup::clashingRestoreLeavesTheProjectsUntouched()
     QVERIFY(!QFileInfo::exists(backup.setAsideFolder()));
 }
 
+void TestBackup::fileNamedLikeAProjectFolderIsAClash()
+{
+    // "Project_0003" is a file beside the projects; the backup has a project folder of that name.
+    writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Eins\r\n");
+    writeFile(m_projects + u"Project_0001/Google.ser"_s, "alt");
+    writeFile(m_projects + u"Project_0002/Project.ini"_s, "[SETTINGS]\r\nTitel=Zwei\r\n");
+    writeFile(m_projects + u"Project_0003"_s, "eine Datei");
+    const QString archive = m_base + u"alle.qvb"_s;
+    QVERIFY(writeZip(archive,
+        { { "templates/", {} },
+            { "Project_0001/Project.ini", "[SETTINGS]\r\nTitel=Neu\r\n" },
+            { "Project_0003/liste.txt", "ein Ordner" } }));
+    const QStringList before = snapshot(m_base, m_temp);
+
+    const ProjectBackup backup(m_projects, m_temp);
+    QString error;
+    QVERIFY(!backup.restoreComplete(archive, &error));
+    QVERIFY2(error.contains(u"\"Project_0003\" ist im Projektordner eine Datei"_s), qPrintable(error));
+    QCOMPARE(snapshot(m_base, m_temp), before);
+    QCOMPARE(readFile(m_projects + u"Project_0001/Google.ser"_s), QByteArray("alt"));
+    QCOMPARE(ProjectStore(m_projects).LoadProject(u"Project_0002"_s)->name, u"Zwei"_s);
+    QVERIFY(!QFileInfo::exists(backup.stagingFolder()));
+    QVERIFY(!QFileInfo::exists(backup.setAsideFolder()));
+}
+
 void TestBackup::damagedArchiveIsExplainedInGerman()
 {
     const QString archive = m_base + u"notiz.qvb"_s;
@@ -475,6 +508,116 @@ void TestBackup::damagedArchiveIsExplainedInGerman()
     QCOMPARE(error, u"Die Datei \"notiz.qvb\" kann nicht als Sicherungsdatei gelesen werden (keine ZIP-Datei)."_s);
     QVERIFY(!error.contains(u"Not a zip"_s, Qt::CaseInsensitive));
     QVERIFY(!error.contains(m_base));
+}
+
+void TestBackup::restoreTakesOnlyWhatAnExportWrites()
+{
+    writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Alt\r\n");
+    writeFile(m_projects + u"Templates/engine.ini"_s, "eigene Vorlage");
+    writeFile(m_projects + u"hatemplates/formular.ham"_s, "eigenes Formular");
+    writeFile(m_projects + u"General.ser"_s, "bleibt");
+    writeFile(m_projects + u"notes.txt"_s, "alte Notiz");
+    const QString archive = m_base + u"alle.qvb"_s;
+    QVERIFY(writeZip(archive,
+        { { "templates/", {} },
+            { "templates/engine.ini", "[SETTINGS]\r\nBasicURL=http://fremd.test/?p=KTQPASSWORT\r\n" },
+            { "hatemplates/formular.ham", "fremd" },
+            { "General.ser", "fremd" },
+            { "cleanup.bat", "fremd" },
+            { "notes.txt", "neue Notiz" },
+            { "Project_0002/Project.ini", "[SETTINGS]\r\nTitel=Neu\r\n" },
+            { "Project_0002/Google.ser",
+                "01.02.26 | http://laden.test/ | TRUE\r\n"
+                "01.02.26 | http://laden.test/a.html<iframe src=file:///etc/passwd> | TRUE\r\n"
+                "00.00.00 | javascript:alert(1) | TRUE\r\n" } }));
+
+    const ProjectBackup backup(m_projects, m_temp);
+    QCOMPARE(backup.inspect(archive), ProjectBackup::Kind::Complete);
+    QString error;
+    ProjectBackup::Notes notes;
+    QVERIFY2(backup.restoreComplete(archive, &error, &notes), qPrintable(error));
+
+    QCOMPARE(readFile(m_projects + u"Templates/engine.ini"_s), QByteArray("eigene Vorlage"));
+    QCOMPARE(readFile(m_projects + u"hatemplates/formular.ham"_s), QByteArray("eigenes Formular"));
+    QCOMPARE(readFile(m_projects + u"General.ser"_s), QByteArray("bleibt"));
+    QCOMPARE(readFile(m_projects + u"notes.txt"_s), QByteArray("neue Notiz"));
+    QCOMPARE(QDir(m_projects).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+        (QStringList { u"General.ser"_s, u"Project_0002"_s, u"Templates"_s, u"hatemplates"_s, u"notes.txt"_s }));
+    QCOMPARE(ProjectStore(m_projects).LoadProject(u"Project_0002"_s)->name, u"Neu"_s);
+    QCOMPARE(
+        readFile(m_projects + u"Project_0002/Google.ser"_s), QByteArray("01.02.26 | http://laden.test/ | TRUE\r\n"));
+    QCOMPARE(notes.skippedEntries,
+        (QStringList { u"cleanup.bat"_s, u"General.ser"_s, u"hatemplates/formular.ham"_s, u"templates/engine.ini"_s }));
+    QCOMPARE(notes.refusedAddresses,
+        (QStringList { u"http://laden.test/a.html<iframe src=file:///etc/passwd>"_s, u"javascript:alert(1)"_s }));
+    const QString message = notes.message();
+    QVERIFY(message.contains(u"wurden nicht übernommen"_s));
+    QVERIFY(message.contains(u"templates/engine.ini"_s));
+    QVERIFY(message.contains(u"javascript:alert(1)"_s));
+    QVERIFY(!QFileInfo::exists(backup.stagingFolder()));
+    QVERIFY(!QFileInfo::exists(backup.setAsideFolder()));
+}
+
+// Project.ini holds the password; the record files and backups tell what was submitted where.
+void TestBackup::projectFilesAndBackupsAreOwnerOnly()
+{
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    auto check = [&](const QString &path) {
+        const QFileDevice::Permissions p = QFileInfo(path).permissions();
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QVERIFY2((p & others) == 0, qPrintable(path + u" "_s + QString::number(int(p), 16)));
+        QVERIFY2((p & ownerOnly) == ownerOnly, qPrintable(path));
+    };
+    writeFile(m_projects + u"Templates/Suche_DE.ini"_s, "[SETTINGS]\r\nBasicURL=http://suche.test/?u=KTQURL\r\n");
+    const ProjectStore store(m_projects);
+    Project p;
+    p.name = u"Bäckerei"_s;
+    p.contact.setValue(ContactField::Password, u"geheim"_s);
+    QVERIFY(store.SaveProject(u"Project_0001"_s, p));
+    QVERIFY(store.createEmptyRecordFiles(u"Project_0001"_s));
+    check(m_projects + u"Project_0001/Project.ini"_s);
+    check(m_projects + u"Project_0001/Suche_DE.ser"_s);
+    // Saved again over an existing file, the mode stays.
+    QVERIFY(writeRecordFile(
+        m_projects + u"Project_0001/Suche_DE.ser"_s, { RecordLine { u"00.00.00"_s, u"http://a.test/"_s, true } }));
+    QVERIFY(store.SaveProject(u"Project_0001"_s, p));
+    check(m_projects + u"Project_0001/Project.ini"_s);
+    check(m_projects + u"Project_0001/Suche_DE.ser"_s);
+
+    const ProjectBackup backup(m_projects, m_temp);
+    const QString archive = m_base + u"alle.qvb"_s;
+    QVERIFY(backup.exportBackup(QString(), archive));
+    check(archive);
+    const QString single = m_base + u"eins.qvb"_s;
+    QVERIFY(backup.exportBackup(u"Project_0001"_s, single));
+    check(single);
+    QString folder;
+    QVERIFY(backup.importSingle(single, &folder));
+    check(m_projects + folder + u"/Project.ini"_s);
+    check(m_projects + folder + u"/Suche_DE.ser"_s);
+}
+
+void TestBackup::importDropsRecordLinesThatAreNoWebAddress()
+{
+    const QString archive = m_base + u"single.qvb"_s;
+    QVERIFY(writeZip(archive,
+        { { "Project.ini", "[SETTINGS]\r\nTitel=Gesichert\r\n" },
+            { "Google.ser",
+                "00.00.00 | https://b\xE4"
+                "ckerei.test/br\xF6"
+                "tchen.html | TRUE\r\n"
+                "00.00.00 | http://a.test/\"><script>x</script> | TRUE\r\n" } }));
+    const ProjectBackup backup(m_projects, m_temp);
+    QString folder;
+    QString error;
+    ProjectBackup::Notes notes;
+    QVERIFY2(backup.importSingle(archive, &folder, &error, &notes), qPrintable(error));
+    QCOMPARE(notes.skippedEntries, QStringList());
+    QCOMPARE(notes.refusedAddresses, QStringList { u"http://a.test/\"><script>x</script>"_s });
+    QCOMPARE(readLineFile(m_projects + folder + u"/Google.ser"_s),
+        QStringList { u"00.00.00 | https://bäckerei.test/brötchen.html | TRUE"_s });
 }
 
 void TestBackup::backupKeepsTheIndexNowKey()

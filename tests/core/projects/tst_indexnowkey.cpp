@@ -36,11 +36,20 @@ private Q_SLOTS:
         QTest::newRow("umlaut") << u"schlüssel1"_s << false;
         QTest::newRow("blank") << u"abcd 1234"_s << false;
         QTest::newRow("ampersand") << u"abcd&key=1"_s << false;
+        QTest::newRow("128 characters") << QString(128, u'Z') << true;
+        QTest::newRow("placeholder word with digits") << u"KTQPASSWORT2024"_s << true;
+        QTest::newRow("placeholder with percent") << u"KTQ%50ASSWORT"_s << false;
+        QTest::newRow("full-width digits") << u"abcd１２３４"_s << false;
+        QTest::newRow("cyrillic a") << u"\u0430bcdefgh"_s << false;
+        QTest::newRow("underscore") << u"abcd_1234"_s << false;
     }
     void validKeys()
     {
         QFETCH(QString, key);
-        QTEST(isValidIndexNowKey(key), "valid");
+        QFETCH(bool, valid);
+        QCOMPARE(isValidIndexNowKey(key), valid);
+        // No key is no problem (nothing is sent); every other refused key is explained.
+        QCOMPARE(indexNowKeyProblem(key).isEmpty(), valid || key.isEmpty());
     }
 };
 

@@ -292,8 +292,8 @@ void TstHtmlScanner::decisions_data()
     QTest::newRow("all/path other path") << int(scanAllLinks) << int(reportCurrentPathLinks) << otherPath << true
                                          << false;
     QTest::newRow("all/path in path") << int(scanAllLinks) << int(reportCurrentPathLinks) << inPath << true << true;
-    QTest::newRow("host without letter case") << int(scanInitialSite) << int(reportCurrentSiteLinks)
-                                              << u"http://WWW.Example.de/dir/b.html"_s << true << true;
+    QTest::newRow("host without letter case")
+        << int(scanInitialSite) << int(reportCurrentSiteLinks) << u"http://WWW.Example.de/dir/b.html"_s << true << true;
     QTest::newRow("another port") << int(scanInitialSite) << int(reportCurrentSiteLinks)
                                   << u"http://www.example.de:8080/dir/b.html"_s << false << false;
     QTest::newRow("default port written") << int(scanInitialSite) << int(reportCurrentSiteLinks)

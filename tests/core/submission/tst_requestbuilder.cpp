@@ -60,9 +60,9 @@ private Q_SLOTS:
             << QString() << QString() << QString() << QString() << QString() << QString()
             << u"?n=M%FCller&v=Anna&t=Titel%20%26%20mehr&k=Kurz&l=Lang&w=a%2C%20b&p=geheim&s=Hauptstra%DFe%201&o=Wien"
                u"&c=%D6sterreich&f=01%202&fi=Beispiel%20GmbH&z=1010&tel=01%201"_s;
-        QTest::newRow("a company called KTQURL is replaced again")
-            << u"?firma=KTQFIRMA"_s << QString() << QString() << QString() << QString() << QString() << u"KTQURL"_s
-            << u"?firma="_s + page;
+        QTest::newRow("a company called KTQURL stays that text")
+            << u"?firma=KTQFIRMA&u=KTQURL"_s << QString() << QString() << QString() << QString() << QString()
+            << u"KTQURL"_s << u"?firma=KTQURL&u="_s + page;
         QTest::newRow("placeholders are case-sensitive")
             << u"?u=ktqurl&m=KtqMail"_s << QString() << QString() << QString() << QString() << QString() << QString()
             << u"?u=ktqurl&m=KtqMail"_s;
@@ -158,6 +158,69 @@ private Q_SLOTS:
         for (const QString &p : placeholders)
             expected += u"&"_s + p.toLower() + u"="_s + expectedValue;
         QCOMPARE(request, expected);
+    }
+
+    // A page's title, descriptions and keywords come from the page itself: whatever they
+    // read, the engine receives that text and never a contact value in its place.
+    void pageDataThatReadsLikeAPlaceholderStaysText_data()
+    {
+        QTest::addColumn<QString>("placeholder");
+        for (const auto *name : { u"KTQPASSWORT",
+                 u"KTQTELEFON",
+                 u"KTQFIRMA",
+                 u"KTQMAIL",
+                 u"KTQNAME",
+                 u"KTQSURNAME",
+                 u"KTQSTREET",
+                 u"KTQORT",
+                 u"KTQLAND",
+                 u"KTQFAX",
+                 u"KTQPLZ",
+                 u"KTQURL",
+                 u"KTQINDEXNOWKEY",
+                 u"KTQSEITENTITEL",
+                 u"KTQKEYS" }) {
+            const QString text = QString::fromUtf16(name);
+            QTest::newRow(qPrintable(text)) << text;
+        }
+    }
+    void pageDataThatReadsLikeAPlaceholderStaysText()
+    {
+        QFETCH(QString, placeholder);
+        EngineTemplate tpl;
+        tpl.basicUrl = u"http://e.test/add?t=KTQSEITENTITEL&k=KTQSHORTDESC&l=KTQLONGDESC&w=KTQKEYS&p=KTQPASSWORT"_s;
+        SubmissionContact c = contact();
+        c.indexNowKey = u"schluessel-1234"_s;
+        const QString framed = u"vor "_s + placeholder + u" nach"_s;
+        const QString value = u"vor%20"_s + placeholder + u"%20nach"_s;
+        const QString expected = u"http://e.test/add?t="_s + value + u"&k="_s + value + u"&l="_s + value + u"&w="_s
+            + value + u"&p=geheim"_s;
+        for (const PasswordForm form : { PasswordForm::Sent, PasswordForm::Masked }) {
+            const QString request
+                = BuildSubmissionRequest(tpl, c, u"http://www.beispiel.test/"_s, framed, framed, framed, framed, form);
+            QCOMPARE(request,
+                form == PasswordForm::Sent ? expected : QString(expected).replace(u"p=geheim"_s, u"p=********"_s));
+        }
+    }
+
+    // The key is typed by the user; a key that reads like a placeholder is sent as typed.
+    void indexNowKeyIsSentAsTyped_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("generated") << u"0123456789abcdef0123456789abcdef"_s;
+        QTest::newRow("password placeholder with digits") << u"KTQPASSWORT2024"_s;
+        QTest::newRow("telephone placeholder") << u"KTQTELEFON"_s;
+        QTest::newRow("address placeholder") << u"KTQURL-KTQMAIL"_s;
+    }
+    void indexNowKeyIsSentAsTyped()
+    {
+        QFETCH(QString, key);
+        EngineTemplate tpl;
+        tpl.basicUrl = u"http://e.test/indexnow?url=KTQURL&key=KTQINDEXNOWKEY"_s;
+        SubmissionContact c = contact();
+        c.indexNowKey = key;
+        const QString request = BuildSubmissionRequest(tpl, c, u"http://a.test/"_s, {}, {}, {}, {});
+        QCOMPARE(request, u"http://e.test/indexnow?url=http://a.test/&key="_s + key);
     }
 
     void templateTextOutsideAsciiIsEncodedOnly()

@@ -1,6 +1,7 @@
 #include "core/submission/resubmissioncheck.h"
 #include "core/submission/submissionreport.h"
 #include "core/text/linefile.h"
+#include "htmlelements.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +69,48 @@ private Q_SLOTS:
             u"</td></tr></table><br>"_s,
         };
         QCOMPARE(body, expected);
+    }
+
+    // Addresses come from lists and backups, engine names from template file names, the project
+    // name from typing: the report built from hostile ones has exactly the elements of the
+    // report built from plain ones, and shows the hostile text as text.
+    void hostileNamesStayText_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("frame in the address")
+            << u"Bäckerei"_s << u"suche_de"_s << u"http://example.org/a.html<iframe src=file:///etc/passwd>"_s;
+        QTest::newRow("image in the engine name")
+            << u"Bäckerei"_s << u"x<img src=x onerror=alert(1)>_de"_s << u"http://a.test/"_s;
+        QTest::newRow("refresh in the project name")
+            << u"Müller & Söhne <meta http-equiv=refresh content=\"0;url=file:///etc\">"_s << u"suche_de"_s
+            << u"http://a.test/"_s;
+        QTest::newRow("attribute break in the address")
+            << u"Bäckerei"_s << u"suche_de"_s << u"http://a.test/\"><object data=\"file:///etc/passwd\">"_s;
+    }
+    void hostileNamesStayText()
+    {
+        QFETCH(QString, project);
+        QFETCH(QString, engine);
+        QFETCH(QString, address);
+        auto build = [](const QString &projectName, const QString &engineName, const QString &page) {
+            QTemporaryDir dir;
+            const QString record = u"01.02.26 | "_s + page + u" | FALSE"_s;
+            if (!writeLineFile(dir.filePath(engineName + u".ser"_s), { record }))
+                return QStringList();
+            return submissionReport(u"/programm/"_s, projectName, dir.path(), { engineName }, QDate(2026, 2, 1));
+        };
+        const QString hostile = build(project, engine, address).join(u'\n');
+        const QString plain = build(u"Projekt"_s, u"suche_de"_s, u"http://a.test/"_s).join(u'\n');
+        QVERIFY(!hostile.isEmpty());
+        QCOMPARE(parsedTags(hostile), parsedTags(plain));
+        QString shown;
+        for (const ParsedElement &element : parseHtmlElements(hostile))
+            shown += element.text;
+        QVERIFY2(shown.contains(address), qPrintable(hostile));
+        QVERIFY(shown.contains(project));
+        QVERIFY(shown.contains(engineDisplayName(engine)));
     }
 
     void recentSubmissions_data()

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void splitText();
     void characterReferences_data();
     void characterReferences();
+    void replaceInOnePass_data();
+    void replaceInOnePass();
 };
 
 void TestConvert::characterReferences_data()
@@ -184,6 +186,25 @@ void TestConvert::splitText()
     QFETCH(QString, separator);
     QFETCH(QStringList, expected);
     QCOMPARE(SplitText(text, separator), expected);
+}
+
+void TestConvert::replaceInOnePass_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("each placeholder once") << u"a=AA&b=BB"_s << u"a=1&b=Müller & Söhne"_s;
+    QTest::newRow("a value is not searched again") << u"x=CC"_s << u"x=BB"_s;
+    QTest::newRow("the longest placeholder wins") << u"AAA|AA"_s << u"lang|1"_s;
+    QTest::newRow("case-sensitive") << u"aa Bb"_s << u"aa Bb"_s;
+    QTest::newRow("no placeholder") << u"Größe"_s << u"Größe"_s;
+}
+
+void TestConvert::replaceInOnePass()
+{
+    QFETCH(QString, text);
+    const QList<Substitution> substitutions
+        = { { u"AA"_s, u"1"_s }, { u"BB"_s, u"Müller & Söhne"_s }, { u"CC"_s, u"BB"_s }, { u"AAA"_s, u"lang"_s } };
+    QTEST(ReplaceInOnePass(text, substitutions), "expected");
 }
 
 QTEST_GUILESS_MAIN(TestConvert)

@@ -185,7 +185,8 @@ void TestGeneratorsGui::metaTagGenerator()
     QCOMPARE(shownTags.first(),
         u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
         u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"_s);
-    QVERIFY(shownTags.contains(u"<meta name=\"description\" content=\"Brot & &quot;Brötchen&quot; aus Köln\" />"_s));
+    QVERIFY(
+        shownTags.contains(u"<meta name=\"description\" content=\"Brot &amp; &quot;Brötchen&quot; aus Köln\" />"_s));
     QVERIFY(shownTags.contains(u"<meta name=\"date\" content=\"2026-03-05\" />"_s));
     QVERIFY(shownTags.contains(u"<meta name=\"language\" content=\"de\" />"_s));
     QVERIFY(shownTags.contains(u"<meta name=\"DC.Language\" content=\"de\" />"_s));

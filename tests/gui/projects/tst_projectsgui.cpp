@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void deleteFailureKeepsProject();
     void saveWithoutProjectSaysSo();
     void indexNowKeyIsGeneratedBesideThePassword();
+    void badIndexNowKeyIsKeptAndExplained_data();
+    void badIndexNowKeyIsKeptAndExplained();
 
 private:
     void createProject(const QString &name);
@@ -353,6 +356,37 @@ void TestProjectsGui::indexNowKeyIsGeneratedBesideThePassword()
     // so leaving the page would be refused).
     m_form->command(u"Projekt speichern"_s)->trigger();
     QCOMPARE(m_controller->store().LoadProject(u"Project_0001"_s)->contact.value(ContactField::IndexNowKey), second);
+}
+
+void TestProjectsGui::badIndexNowKeyIsKeptAndExplained_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("generated form") << u"0123456789abcdef"_s << true;
+    QTest::newRow("placeholder word") << u"KTQPASSWORT2024"_s << true;
+    QTest::newRow("too short") << u"abc-123"_s << false;
+    QTest::newRow("umlaut") << u"schlüssel-2024"_s << false;
+    QTest::newRow("ampersand") << u"key&url=1"_s << false;
+}
+
+void TestProjectsGui::badIndexNowKeyIsKeptAndExplained()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, valid);
+    createProject(u"Schlüsselprobe"_s);
+    QVERIFY(m_form->switchToPage(TMainForm::PageKontaktdaten));
+    ContactPage *page = m_controller->contactPage();
+    typeInto(page->editor(ContactField::IndexNowKey), key);
+    QCOMPARE(page->keyProblemLabel()->isVisible(), !valid);
+    if (!valid)
+        QVERIFY(page->keyProblemLabel()->text().contains(u"8 bis 128 Zeichen"_s));
+
+    MessageBox::clearShown();
+    m_form->command(u"Projekt speichern"_s)->trigger();
+    // What was typed is kept either way; a bad key is named in the answer to the save.
+    QCOMPARE(m_controller->store().LoadProject(u"Project_0001"_s)->contact.value(ContactField::IndexNowKey), key);
+    QCOMPARE(MessageBox::shownTexts().size(), 1);
+    QCOMPARE(MessageBox::shownTexts().constFirst().contains(u"IndexNow-Schlüssel ist ungültig"_s), !valid);
 }
 
 void TestProjectsGui::backupRoundTrip()

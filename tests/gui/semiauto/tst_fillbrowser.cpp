@@ -1,13 +1,18 @@
 #include "core/app/programsettings.h"
 #include "core/semiauto/exchangefiles.h"
+#include "core/semiauto/formtemplate.h"
+#include "core/submission/requestbuilder.h"
 #include "gui/app/messagebox.h"
 #include "gui/semiauto/browserwait.h"
 #include "gui/semiauto/fillbrowserform.h"
 #include "testhttpserver.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -73,6 +78,7 @@ private Q_SLOTS:
     void rightClickOpensContactMenu();
     void earlierRulesNotCarried();
     void userAgentFromSetting();
+    void passwordIsShownMaskedAndInsertedAsItIs();
 
 private:
     void writeExchange(const QString &start, const QStringList &rules);
@@ -369,6 +375,48 @@ void TestFillBrowser::userAgentFromSetting()
     form->show();
     QTRY_VERIFY_WITH_TIMEOUT(form->browser()->isComplete() && form->browser()->locationUrl().path() == u"/ua"_s, 20000);
     QVERIFY(eval(*form, u"document.body.textContent"_s).toString().startsWith(u"Quorbit-Test/1.0"_s));
+}
+
+void TestFillBrowser::passwordIsShownMaskedAndInsertedAsItIs()
+{
+    const QString password = u"Geheim & 1"_s;
+    QStringList texts(18);
+    texts[0] = m_server.url(u"/form"_s);
+    texts[2] = u"Groß & Söhne"_s;
+    texts[DragDropPassword] = password;
+    const ExchangeFiles files(m_paths.tempFolder);
+    QVERIFY(files.writeUrl(m_server.url(u"/form"_s)));
+    QVERIFY(files.writeForm({}));
+    QVERIFY(files.writeDragDrop(texts));
+    auto form = openForm();
+    waitForForm(*form);
+
+    QCOMPARE(form->contactTexts(), (QStringList { texts[0], texts[2], password }));
+    // Read once, the files that hold the password are gone while the browser is open.
+    QVERIFY(!QFileInfo::exists(files.dragDropPath()));
+    QVERIFY(!QFileInfo::exists(files.formPath()));
+    QVERIFY(!QFileInfo::exists(files.urlPath()));
+    QCOMPARE(form->shownContactTexts(), (QStringList { texts[0], texts[2], MaskedPassword.toString() }));
+    QListWidget *list = form->contactTextList();
+    QCOMPARE(list->count(), 3);
+    for (int i = 0; i < list->count(); ++i) {
+        QVERIFY(!list->item(i)->text().contains(u"Geheim"_s));
+        QVERIFY(!list->item(i)->toolTip().contains(u"Geheim"_s));
+    }
+    for (QAction *action : form->contactMenu()->actions())
+        QVERIFY2(!action->text().contains(u"Geheim"_s), qPrintable(action->text()));
+
+    // A drag of the masked entry carries the password itself.
+    const QModelIndex masked = list->model()->index(2, 0);
+    std::unique_ptr<QMimeData> mime(list->model()->mimeData({ masked }));
+    QVERIFY(mime);
+    QCOMPARE(QString::fromUtf8(mime->data(TFillBrowserForm::contactTextMimeType())), password);
+
+    // So does the menu entry.
+    bool answered = false;
+    form->insertContactText(2, centreOf(*form, u"firma1"_s), [&](bool) { answered = true; });
+    QTRY_VERIFY(answered);
+    QCOMPARE(eval(*form, u"document.getElementById('firma1').value"_s).toString(), password);
 }
 
 QTEST_MAIN(TestFillBrowser)

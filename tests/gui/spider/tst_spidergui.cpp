@@ -2,6 +2,7 @@
 #include "core/collection/crawlcoordinator.h"
 #include "core/collection/pagecollection.h"
 #include "core/projects/currentproject.h"
+#include "core/spider/urlutil.h"
 #include "core/submission/recordset.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
@@ -324,6 +325,30 @@ private Q_SLOTS:
         });
         QVERIFY(stayedOpen);
         QCOMPARE(MessageBox::shownTexts(), QStringList { PageCollection::missingSchemeMessage() });
+        QCOMPARE(f.records()->rowCount(), 0);
+    }
+
+    void listLineWithMarkupIsRefusedAndNamed()
+    {
+        Fixture f;
+        const QString framed = u"http://example.org/a.html<iframe src=file:///etc/passwd>"_s;
+        bool stayedOpen = false;
+        QString kept;
+        f.openAddUrlWindow([&](TAddURLForm *window) {
+            QTimer::singleShot(0, f.form.get(), [&] {
+                TListeForm *liste = f.spider->listeForm();
+                liste->memo()->setPlainText(u"http://laden.test/\n"_s + framed);
+                QTest::mouseClick(liste->takeButton(), Qt::LeftButton);
+                stayedOpen = liste->isVisible();
+                kept = liste->memo()->toPlainText();
+                liste->reject();
+            });
+            QTest::mouseClick(window->addFromListButton(), Qt::LeftButton);
+        });
+        QVERIFY(stayedOpen);
+        QCOMPARE(kept, u"http://laden.test/\n"_s + framed);
+        QCOMPARE(MessageBox::shownTexts(), QStringList { refusedAddressesMessage({ framed }) });
+        QVERIFY(MessageBox::shownTexts().constFirst().contains(framed));
         QCOMPARE(f.records()->rowCount(), 0);
     }
 

@@ -5,6 +5,7 @@
 #include "gui/submission/meldeberichtform.h"
 #include "gui/submission/proaktivform.h"
 #include "gui/submission/submissionpage.h"
+#include "testhttpserver.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +17,11 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineFindTextResult>
+#include <QWebEnginePage>
+
+#include <algorithm>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -160,6 +166,71 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(30000));
         QCOMPARE(form.browser()->title(), u"vorher"_s);
         QVERIFY(!form.bottomBarVisible());
+    }
+
+    // A report that carries a "file:" frame and object and a refresh: the report view shows
+    // none of the file and stays on the report.
+    void reportViewShowsNoLocalFileAndStays_data()
+    {
+        QTest::addColumn<bool>("reportView");
+        QTest::newRow("report view") << true;
+        // The same page in a browser without the report rules shows the file: the check below
+        // would see it.
+        QTest::newRow("plain browser for comparison") << false;
+    }
+    void reportViewShowsNoLocalFileAndStays()
+    {
+        QFETCH(bool, reportView);
+        std::atomic<int> elsewhere { 0 };
+        TestHttpServer server;
+        server.server().Get("/weg", [&elsewhere](const httplib::Request &, httplib::Response &res) {
+            ++elsewhere;
+            res.set_content("<html><body>woanders</body></html>", "text/html");
+        });
+        QVERIFY(server.start());
+        QTemporaryDir dir;
+        const QString secret = dir.filePath(u"geheim.txt"_s);
+        QFile secretFile(secret);
+        QVERIFY(secretFile.open(QIODevice::WriteOnly));
+        secretFile.write("GEHEIMNIS4711");
+        secretFile.close();
+        const QString fileUrl = QUrl::fromLocalFile(secret).toString();
+        const QString refresh = reportView
+            ? u"<meta http-equiv=\"refresh\" content=\"0; url="_s + server.url(u"/weg"_s) + u"\">"_s
+            : QString();
+        const QString report = dir.filePath(u"MeldeBericht.html"_s);
+        QFile reportFile(report);
+        QVERIFY(reportFile.open(QIODevice::WriteOnly));
+        reportFile.write((u"<html><head>"_s + refresh + u"</head><body>Bericht<iframe src=\""_s + fileUrl
+            + u"\"></iframe><object data=\""_s + fileUrl + u"\" type=\"text/plain\"></object></body></html>"_s)
+                             .toUtf8());
+        reportFile.close();
+
+        TMeldeberichForm form;
+        form.browser()->setReportView(reportView);
+        form.setDocumentPath(report);
+        QSignalSpy loaded(form.browser(), &WebBrowser::documentComplete);
+        QSignalSpy refused(form.browser(), &WebBrowser::navigationRefused);
+        form.show();
+        QVERIFY(loaded.wait(30000));
+        const QUrl reportUrl = QUrl::fromLocalFile(report);
+        if (reportView) {
+            // The refresh is asked for once the report has loaded; it is refused.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                std::any_of(refused.cbegin(),
+                    refused.cend(),
+                    [&](const QList<QVariant> &args) { return args.value(0).toUrl() == server.qurl(u"/weg"_s); }),
+                20000);
+        }
+        // Searching finds text in every frame of the page, as the user would see it.
+        int matches = -1;
+        form.browser()->page()->findText(u"GEHEIMNIS4711"_s, {}, [&](const QWebEngineFindTextResult &result) {
+            matches = result.numberOfMatches();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(matches >= 0, 20000);
+        QCOMPARE(matches == 0, reportView);
+        QCOMPARE(form.browser()->locationUrl(), reportUrl);
+        QCOMPARE(elsewhere.load(), 0);
     }
 
     void runControls()
