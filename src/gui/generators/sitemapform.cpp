@@ -308,7 +308,7 @@ void TSitemapForm::saveClick()
     if (probe.isEmpty()) {
         MessageBox::warning(this,
             programTitle(),
-            u"Keine der angehakten Adressen kann in eine Sitemap: "_s + leftOutText(probe)
+            u"Keine der angehakten Adressen kann in eine Sitemap: "_s + leftOutText(probe, publish)
                 + u" Eine Sitemap muss mindestens eine Adresse nennen."_s);
         return;
     }
@@ -345,13 +345,17 @@ void TSitemapForm::saveClick()
         m_context.log(u" Sitemap saved as "_s + file.absoluteFilePath());
 }
 
-QString TSitemapForm::leftOutText(const SitemapBuild &built)
+QString TSitemapForm::leftOutText(const SitemapBuild &built, const QString &publish)
 {
     QStringList reasons;
     if (built.tooLong > 0)
         reasons << u"%1 Adresse(n) länger als %2 Zeichen"_s.arg(built.tooLong).arg(SitemapWriter::MaxAddressLength);
     if (built.notWebAddress > 0)
         reasons << u"%1 Adresse(n) ohne vollständiges http:// oder https://"_s.arg(built.notWebAddress);
+    if (built.outsideFolder > 0)
+        reasons << u"%1 Adresse(n) außerhalb von %2 – eine Sitemap darf nur Adressen aus dem Ordner nennen, in dem "
+                   u"sie veröffentlicht wird, und aus seinen Unterordnern"_s.arg(built.outsideFolder)
+                       .arg(publish);
     if (reasons.isEmpty())
         return QString();
     return u"Ausgelassen: "_s + reasons.join(u", "_s) + u'.';
@@ -370,7 +374,7 @@ QString TSitemapForm::savedText(
         + u" so hoch, dass sie unter dieser Adresse erreichbar ist:"_s;
     for (const SitemapFile &part : built.files)
         text += u"\n"_s + part.fileName + u" → "_s + publish + part.fileName;
-    if (const QString leftOut = leftOutText(built); !leftOut.isEmpty())
+    if (const QString leftOut = leftOutText(built, publish); !leftOut.isEmpty())
         text += u"\n\n"_s + leftOut + u" Die Sitemap nennt "_s + QString::number(built.entries) + u" Adresse(n)."_s;
     if (!stale.removed.isEmpty())
         text += u"\n\nNicht mehr benötigte Teile einer früheren Sitemap wurden gelöscht: "_s

@@ -83,7 +83,7 @@ private:
     void buildUi();
     void onFinished(int rows);
     void setBusyCursor(bool busy);
-    static QString leftOutText(const SitemapBuild &built);
+    static QString leftOutText(const SitemapBuild &built, const QString &publish);
     static QString savedText(
         const QFileInfo &file, const SitemapBuild &built, const QString &publish, const SitemapStaleParts &stale);
 

@@ -180,11 +180,15 @@ private Q_SLOTS:
     {
         TestHttpServer server;
         server.server().Get("/", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content(
-                "<html><body><a href=\"/\">Start</a> <a href=\"liste.html\">Liste</a></body></html>", "text/html");
+            res.set_content("<html><body><a href=\"/\">Start</a> <a href=\"liste.html\">Liste</a> "
+                            "<a href=\"karten/preise%20&amp;%20größen.html\">Preise</a></body></html>",
+                "text/html; charset=utf-8");
         });
         server.server().Get("/liste.html", [](const httplib::Request &, httplib::Response &res) {
             res.set_content("<html><body><a href=\"index.html\">Start</a></body></html>", "text/html");
+        });
+        server.server().Get("/karten/preise & größen.html", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("<html><body>Preise</body></html>", "text/html");
         });
         QVERIFY(server.start());
         const QString site = server.url(QString());
@@ -211,7 +215,8 @@ private Q_SLOTS:
         for (const SitemapRow &row : form.crawl()->rows())
             urls << row.url;
         urls.sort();
-        QCOMPARE(urls, (QStringList { site + u"/"_s, site + u"/liste.html"_s }));
+        QCOMPARE(
+            urls, (QStringList { site + u"/"_s, site + u"/karten/preise & größen.html"_s, site + u"/liste.html"_s }));
 
         QAbstractItemModel *model = form.grid()->model();
         for (int row = 0; row < model->rowCount(); ++row)
@@ -227,24 +232,63 @@ private Q_SLOTS:
             u"Es ist keine Seite angehakt. Eine Sitemap muss mindestens eine Adresse nennen: bitte haken Sie die "
             u"Seiten an, die sie enthalten soll."_s);
 
-        // Published in a folder of the user's choice: the message says where the file goes.
-        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        // Published in a folder of the user's choice: a sitemap there may only name that folder's
+        // pages; the others are left out and the message says how many, why, and where the file goes.
+        int karten = -1;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+            if (model->index(row, 1).data().toString().contains(u"/karten/"_s))
+                karten = row;
+        }
+        QVERIFY(karten >= 0);
+        const QString outside = u"außerhalb von "_s + site
+            + u"/karten/ – eine Sitemap darf nur Adressen aus dem Ordner nennen, in dem sie veröffentlicht wird, und "
+              u"aus seinen Unterordnern."_s;
         form.publishFolderEdit()->setText(site + u"/karten/index.html"_s);
         form.setSaveFileChooser([&dir](const QString &, const QString &name) { return dir.filePath(name); });
         form.saveClick();
-        QVERIFY(QFile::exists(dir.filePath(u"sitemap.xml"_s)));
+        QFile saved(dir.filePath(u"sitemap.xml"_s));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray xml = saved.readAll();
+        QCOMPARE(xml.count("<loc>"), 1);
+        QVERIFY2(
+            xml.contains(QByteArray("<loc>" + site.toUtf8() + "/karten/preise%20&amp;%20gr%C3%B6%C3%9Fen.html</loc>")),
+            xml.constData());
         QCOMPARE(form.sitemapAddressEdit()->text(), site + u"/karten/sitemap.xml"_s);
         QVERIFY2(MessageBox::shownTexts().last().contains(u"sitemap.xml → "_s + site + u"/karten/sitemap.xml"_s),
             qPrintable(MessageBox::shownTexts().last()));
+        QVERIFY2(MessageBox::shownTexts().last().contains(
+                     u"Ausgelassen: 2 Adresse(n) "_s + outside + u" Die Sitemap nennt 1 Adresse(n)."_s),
+            qPrintable(MessageBox::shownTexts().last()));
+
+        // Only pages outside the folder ticked: nothing to save, and the message says why.
+        model->setData(model->index(karten, 0), Qt::Unchecked, Qt::CheckStateRole);
+        asked = false;
+        form.setSaveFileChooser([&asked](const QString &, const QString &) {
+            asked = true;
+            return QString();
+        });
+        form.saveClick();
+        QVERIFY(!asked);
+        QCOMPARE(MessageBox::shownTexts().last(),
+            u"Keine der angehakten Adressen kann in eine Sitemap: Ausgelassen: 2 Adresse(n) "_s + outside
+                + u" Eine Sitemap muss mindestens eine Adresse nennen."_s);
 
         form.publishFolderEdit()->setText(u"karten"_s);
         form.saveClick();
         QVERIFY(MessageBox::shownTexts().last().startsWith(u"Bitte geben Sie unter \"Veröffentlicht im Ordner\""_s));
 
-        // The window closes from its own button, whatever the window manager draws.
+        // The window closes from its own button, whatever the window manager draws, and by Escape.
         form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.closeButton()->text(), u"Schließen"_s);
         QVERIFY(form.closeButton()->isVisible());
         form.closeButton()->click();
+        QVERIFY(!form.isVisible());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.sourceComboBox()->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Escape);
         QVERIFY(!form.isVisible());
     }
 
