@@ -116,6 +116,11 @@ public Q_SLOTS:
     void WriteWelcomePage();
     /// Shows the browser pane with the analysis report file.
     void ShowAnalysisResult();
+    /// A run has written its report: it is shown and may be exported, and the progress bar
+    /// stands full beside it.
+    void showFinishedReport();
+    /// A run ended without a report (stopped or failed): the progress bar is empty again.
+    void resetProgress();
     /// Shows the text memo instead of the browser pane.
     void showMemo();
     void showBrowser();

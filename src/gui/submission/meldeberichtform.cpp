@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +51,7 @@ TMeldeberichForm::TMeldeberichForm(QWidget *parent)
     bottom->setContentsMargins(0, 0, 0, 0);
     m_print = new QPushButton(u"Bericht ausdrucken"_s, m_bottomBar);
     m_pdf = new QPushButton(u"Bericht als PDF exportieren"_s, m_bottomBar);
+    m_pdf->setEnabled(false);
     bottom->addWidget(m_print);
     bottom->addWidget(m_pdf);
     bottom->addStretch();
@@ -76,6 +78,13 @@ TMeldeberichForm::TMeldeberichForm(QWidget *parent)
 void TMeldeberichForm::setDocumentPath(const QString &path)
 {
     m_documentPath = path;
+    updatePdfButton();
+}
+
+void TMeldeberichForm::updatePdfButton()
+{
+    // Only a report that was written can be exported.
+    m_pdf->setEnabled(!m_documentPath.isEmpty() && QFileInfo(m_documentPath).isFile());
 }
 
 void TMeldeberichForm::setBottomBarVisible(bool visible)
@@ -96,6 +105,7 @@ void TMeldeberichForm::setBackEnabled(bool enabled)
 void TMeldeberichForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    updatePdfButton();
     if (!m_documentPath.isEmpty())
         m_browser->navigate(QUrl::fromLocalFile(m_documentPath));
 }

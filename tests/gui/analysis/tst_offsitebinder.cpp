@@ -128,6 +128,9 @@ void TestOffsiteBinder::stopEndsTheRunWithoutReport()
     QTest::mouseClick(page->stopButton(), Qt::LeftButton);
     QVERIFY(!m_binder->isRunning());
     QVERIFY(!page->isRunActive());
+    QVERIFY(!page->isPdfEnabled());
+    QCOMPARE(page->progressBar()->value(), 0);
+    QVERIFY(!page->progressBar()->isEnabled());
     QVERIFY(page->startButton()->isEnabled());
     QCOMPARE(finished.size(), 1);
     QVERIFY(!finished.constFirst().at(0).toBool());
