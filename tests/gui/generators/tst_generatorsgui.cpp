@@ -12,6 +12,7 @@
 #include "gui/generators/robotsblockedform.h"
 #include "gui/generators/robotsgenerate.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -169,6 +170,12 @@ void TestGeneratorsGui::metaTagGenerator()
         QTimer::singleShot(0, result, [&] {
             QVERIFY(result->isVisible());
             shownTags = result->memo()->toPlainText().split(u'\n');
+            // A screen reader finds the pane by its name and reads its text.
+            QAccessibleInterface *pane = QAccessible::queryAccessibleInterface(result->memo());
+            QVERIFY(pane);
+            QCOMPARE(pane->text(QAccessible::Name), u"Erzeugte Metatags"_s);
+            QVERIFY(pane->textInterface());
+            QVERIFY(pane->textInterface()->text(0, pane->textInterface()->characterCount()).contains(u"Köln"_s));
             // Nothing is claimed before the copy.
             QVERIFY(!result->infoLabel()->text().contains(u"wurden in die Zwischenablage kopiert"_s));
             QGuiApplication::clipboard()->setText(u"vorher"_s);
