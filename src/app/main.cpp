@@ -2,10 +2,10 @@
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
 #include "core/app/shippeddata.h"
-#include "core/app/workspace.h"
 #include "core/platform/terminationsignals.h"
 #include "core/projects/currentproject.h"
 #include "core/semiauto/exchangefiles.h"
+#include "core/workspace/workspace.h"
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/analysis/auditbinder.h"
@@ -27,8 +27,8 @@
 #include "gui/semiauto/webmastercontroller.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
-#include "gui/submission/submissiongridpanel.h"
 #include "gui/tools/keywordtoolscontroller.h"
+#include "gui/widgets/submissiongridpanel.h"
 
 #include <QApplication>
 #include <QDir>

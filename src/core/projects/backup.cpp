@@ -1,10 +1,10 @@
 #include "backup.h"
 
 #include "core/spider/urlutil.h"
-#include "core/submission/submissionrecords.h"
 #include "core/text/errortext.h"
 #include "core/text/linefile.h"
 #include "projectstore.h"
+#include "recordfile.h"
 
 #include <QDateTime>
 #include <QDir>

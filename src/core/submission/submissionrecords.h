@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/projects/recordfile.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -30,20 +32,6 @@ struct RecordLine
 /// Reads one line. A line without "|" holds only an address: never submitted, selected.
 /// A blank line gives an empty address (callers skip it).
 RecordLine parseRecordLine(const QString &line);
-
-/// The address field of a raw line as the readers see it (trimmed; the whole trimmed line
-/// when it has no "|").
-QString recordLineAddress(const QString &line);
-
-/// The largest record file the program reads (a line per page of about a hundred bytes
-/// leaves room for several hundred thousand pages). A larger file came from elsewhere (a
-/// damaged or hostile backup) and is refused instead of being loaded whole into memory.
-inline constexpr qint64 MaxRecordFileBytes = qint64(64) << 20;
-
-/// The raw lines of a record file, read with the bound above. *ok is false for a missing,
-/// unreadable or oversized file (*tooLarge tells the last); callers that write the file
-/// back must not do so then.
-QStringList readRecordFileLines(const QString &path, bool *ok = nullptr, bool *tooLarge = nullptr);
 
 /// The German message for a record file refused for its size; names the file, not its path.
 QString oversizedRecordFileMessage(const QString &path);

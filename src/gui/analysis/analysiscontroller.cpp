@@ -3,13 +3,13 @@
 #include "analysispage.h"
 #include "core/app/activitylog.h"
 #include "core/app/programinfo.h"
-#include "core/app/workspace.h"
 #include "core/collection/crawlcoordinator.h"
 #include "core/projects/currentproject.h"
+#include "core/workspace/workspace.h"
 #include "gui/app/connectioncheckdialog.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "gui/semiauto/webbrowser.h"
+#include "gui/widgets/webbrowser.h"
 
 #include <QAction>
 #include <QFontDatabase>

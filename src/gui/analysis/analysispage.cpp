@@ -6,9 +6,9 @@
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
 #include "core/spider/punycode.h"
-#include "gui/analysis/pdfexport.h"
 #include "gui/app/messagebox.h"
-#include "gui/semiauto/webbrowser.h"
+#include "gui/widgets/pdfexport.h"
+#include "gui/widgets/webbrowser.h"
 
 #include <QApplication>
 #include <QCheckBox>

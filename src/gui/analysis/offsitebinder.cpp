@@ -5,8 +5,8 @@
 #include "core/analysis/pagecomparison.h"
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
-#include "core/app/workspace.h"
 #include "core/spider/punycode.h"
+#include "core/workspace/workspace.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/app/messagebox.h"
 

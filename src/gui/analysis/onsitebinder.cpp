@@ -3,7 +3,7 @@
 #include "core/analysis/lookupclient.h"
 #include "core/analysis/onsiteanalysis.h"
 #include "core/app/programinfo.h"
-#include "core/app/workspace.h"
+#include "core/workspace/workspace.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/analysis/keywordchart.h"
 #include "gui/app/messagebox.h"

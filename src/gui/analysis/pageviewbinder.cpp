@@ -2,7 +2,7 @@
 
 #include "core/analysis/loadtime.h"
 #include "core/analysis/pageviews.h"
-#include "core/app/workspace.h"
+#include "core/workspace/workspace.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/app/messagebox.h"
 

@@ -1,7 +1,7 @@
 #include "enginegridmodel.h"
 
 #include "core/engines/enginecatalog.h"
-#include "countryflags.h"
+#include "gui/widgets/countryflags.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,16 +3,16 @@
 #include "core/app/activitylog.h"
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
-#include "core/app/workspace.h"
 #include "core/engines/enginecatalog.h"
 #include "core/engines/enginetemplate.h"
 #include "core/submission/recordset.h"
+#include "core/workspace/workspace.h"
 #include "enginespage.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "gui/submission/pagelistwidget.h"
-#include "gui/submission/recordsetmodel.h"
-#include "gui/submission/submissiongridpanel.h"
+#include "gui/widgets/pagelistwidget.h"
+#include "gui/widgets/recordsetmodel.h"
+#include "gui/widgets/submissiongridpanel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "enginespage.h"
 
-#include "checkgridview.h"
 #include "core/engines/enginecatalog.h"
 #include "enginegridmodel.h"
+#include "gui/widgets/checkgridview.h"
 
 #include <QComboBox>
 #include <QHeaderView>

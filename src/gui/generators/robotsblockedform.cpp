@@ -3,7 +3,7 @@
 #include "core/generators/robotstxt.h"
 #include "gui/app/gradient.h"
 #include "gui/app/messagebox.h"
-#include "gui/spider/listeform.h"
+#include "gui/widgets/listeform.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -2,11 +2,11 @@
 
 #include "core/app/activitylog.h"
 #include "core/app/programinfo.h"
-#include "core/app/workspace.h"
 #include "core/engines/enginetemplate.h"
 #include "core/projects/currentproject.h"
 #include "core/submission/recordset.h"
 #include "core/text/inifile.h"
+#include "core/workspace/workspace.h"
 #include "gui/app/commandid.h"
 #include "gui/app/connectioncheckdialog.h"
 #include "gui/app/mainform.h"

@@ -10,7 +10,7 @@
 #include "gui/analysis/analysispage.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "gui/submission/meldeberichtform.h"
+#include "gui/widgets/meldeberichtform.h"
 
 #include <QAction>
 #include <QFileInfo>

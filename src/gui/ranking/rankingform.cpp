@@ -7,8 +7,8 @@
 #include "gui/app/connectioncheckdialog.h"
 #include "gui/app/gradient.h"
 #include "gui/app/messagebox.h"
-#include "gui/engines/checkgridview.h"
-#include "gui/engines/countryflags.h"
+#include "gui/widgets/checkgridview.h"
+#include "gui/widgets/countryflags.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "webbrowser.h"
+#include "gui/widgets/webbrowser.h"
 
 #include "core/app/datapaths.h"
 

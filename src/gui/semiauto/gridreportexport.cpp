@@ -4,8 +4,8 @@
 #include "core/app/activitylog.h"
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
-#include "gui/analysis/pdfexport.h"
 #include "gui/app/messagebox.h"
+#include "gui/widgets/pdfexport.h"
 
 #include <QApplication>
 #include <QDir>

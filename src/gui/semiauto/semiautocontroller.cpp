@@ -17,7 +17,7 @@
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
 #include "gui/app/ribbon.h"
-#include "gui/engines/checkgridview.h"
+#include "gui/widgets/checkgridview.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "semiautopage.h"
 
-#include "gui/engines/checkgridview.h"
+#include "gui/widgets/checkgridview.h"
 
 #include <QColor>
 #include <QComboBox>

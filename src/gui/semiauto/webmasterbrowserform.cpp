@@ -1,6 +1,6 @@
 #include "webmasterbrowserform.h"
 
-#include "webbrowser.h"
+#include "gui/widgets/webbrowser.h"
 
 #include "gui/app/gradient.h"
 

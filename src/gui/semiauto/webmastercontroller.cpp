@@ -11,7 +11,7 @@
 #include "gui/app/keyringsecret.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "gui/engines/checkgridview.h"
+#include "gui/widgets/checkgridview.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "webmasterpage.h"
 
 #include "core/semiauto/semiautolist.h"
-#include "gui/engines/checkgridview.h"
+#include "gui/widgets/checkgridview.h"
 
 #include <QColor>
 #include <QFont>

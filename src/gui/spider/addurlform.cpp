@@ -5,7 +5,7 @@
 #include "core/collection/pagecollection.h"
 #include "gui/app/gradient.h"
 #include "gui/app/messagebox.h"
-#include "listeform.h"
+#include "gui/widgets/listeform.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

@@ -2,13 +2,13 @@
 
 #include "addurlform.h"
 #include "core/app/programsettings.h"
-#include "core/app/workspace.h"
 #include "core/collection/pagecollection.h"
 #include "core/spider/httpscan.h"
+#include "core/workspace/workspace.h"
 #include "gui/app/connectioncheckdialog.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "listeform.h"
+#include "gui/widgets/listeform.h"
 
 #include <QAction>
 #include <QApplication>

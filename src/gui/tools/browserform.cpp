@@ -1,7 +1,7 @@
 #include "browserform.h"
 
 #include "gui/app/gradient.h"
-#include "gui/semiauto/webbrowser.h"
+#include "gui/widgets/webbrowser.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "core/analysis/reportframe.h"
-#include "core/app/workspace.h"
+#include "core/workspace/workspace.h"
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
 #include "gui/semiauto/browserwait.h"
-#include "gui/semiauto/webbrowser.h"
+#include "gui/widgets/webbrowser.h"
 
 #include <QAction>
 #include <QDir>

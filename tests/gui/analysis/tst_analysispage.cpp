@@ -3,7 +3,7 @@
 #include "gui/analysis/analysispage.h"
 #include "gui/app/messagebox.h"
 #include "gui/semiauto/browserwait.h"
-#include "gui/semiauto/webbrowser.h"
+#include "gui/widgets/webbrowser.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
 #include "gui/semiauto/browserwait.h"
-#include "gui/semiauto/webbrowser.h"
+#include "gui/widgets/webbrowser.h"
 #include "serviceproxy.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "gui/analysis/pdfexport.h"
+#include "gui/widgets/pdfexport.h"
 
 #include <QDir>
 #include <QFile>

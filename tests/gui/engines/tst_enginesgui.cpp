@@ -4,12 +4,12 @@
 #include "core/text/linefile.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "gui/engines/checkgridview.h"
 #include "gui/engines/enginescontroller.h"
 #include "gui/engines/enginespage.h"
-#include "gui/submission/pagelistwidget.h"
-#include "gui/submission/recordsetmodel.h"
-#include "gui/submission/submissiongridpanel.h"
+#include "gui/widgets/checkgridview.h"
+#include "gui/widgets/pagelistwidget.h"
+#include "gui/widgets/recordsetmodel.h"
+#include "gui/widgets/submissiongridpanel.h"
 
 #include "testfiles.h"
 

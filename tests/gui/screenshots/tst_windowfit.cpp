@@ -13,7 +13,7 @@
 #include "gui/projects/projectcontroller.h"
 #include "gui/spider/spidercontroller.h"
 #include "gui/submission/submissioncontroller.h"
-#include "gui/submission/submissiongridpanel.h"
+#include "gui/widgets/submissiongridpanel.h"
 
 #include <QAction>
 #include <QFile>

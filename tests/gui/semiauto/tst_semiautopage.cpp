@@ -8,13 +8,13 @@
 #include "core/text/linefile.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "gui/engines/checkgridview.h"
 #include "gui/semiauto/addform.h"
 #include "gui/semiauto/browserwait.h"
 #include "gui/semiauto/fillbrowserform.h"
 #include "gui/semiauto/gridreportexport.h"
 #include "gui/semiauto/semiautocontroller.h"
 #include "gui/semiauto/semiautopage.h"
+#include "gui/widgets/checkgridview.h"
 #include "testhttpserver.h"
 
 #include <QAction>

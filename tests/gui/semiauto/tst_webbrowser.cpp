@@ -1,6 +1,6 @@
 #include "gui/semiauto/browserwait.h"
 #include "gui/semiauto/htmltextconverter.h"
-#include "gui/semiauto/webbrowser.h"
+#include "gui/widgets/webbrowser.h"
 #include "testhttpserver.h"
 
 #include <QSignalSpy>

@@ -7,13 +7,13 @@
 #include "core/text/linefile.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "gui/engines/checkgridview.h"
 #include "gui/semiauto/browserwait.h"
 #include "gui/semiauto/gridreportexport.h"
-#include "gui/semiauto/webbrowser.h"
 #include "gui/semiauto/webmasterbrowserform.h"
 #include "gui/semiauto/webmastercontroller.h"
 #include "gui/semiauto/webmasterpage.h"
+#include "gui/widgets/checkgridview.h"
+#include "gui/widgets/webbrowser.h"
 #include "testhttpserver.h"
 
 #include <QAction>

@@ -20,11 +20,11 @@
 #include "gui/app/messagebox.h"
 #include "loopbackshop.h"
 
-#include "gui/submission/meldeberichtform.h"
 #include "gui/submission/preparepagesform.h"
 #include "gui/submission/proaktivform.h"
 #include "gui/submission/submissioncontroller.h"
 #include "gui/submission/submissionpage.h"
+#include "gui/widgets/meldeberichtform.h"
 
 #include "testfiles.h"
 

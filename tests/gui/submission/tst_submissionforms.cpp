@@ -1,10 +1,10 @@
 // The proposal window and the report window's PDF export, driven offscreen.
 
 #include "gui/app/messagebox.h"
-#include "gui/semiauto/webbrowser.h"
-#include "gui/submission/meldeberichtform.h"
 #include "gui/submission/proaktivform.h"
 #include "gui/submission/submissionpage.h"
+#include "gui/widgets/meldeberichtform.h"
+#include "gui/widgets/webbrowser.h"
 #include "testhttpserver.h"
 
 #include <QComboBox>

@@ -2,16 +2,16 @@
 #include "core/app/connectioncheck.h"
 #include "core/app/datapaths.h"
 #include "core/app/programsettings.h"
-#include "core/app/workspace.h"
 #include "core/text/linefile.h"
+#include "core/workspace/workspace.h"
 #include "gui/analysis/analysiscontroller.h"
 #include "gui/analysis/analysispage.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "gui/semiauto/webbrowser.h"
 #include "gui/tools/browserform.h"
 #include "gui/tools/keywordsform.h"
 #include "gui/tools/keywordtoolscontroller.h"
+#include "gui/widgets/webbrowser.h"
 #include "testhttpserver.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "meldeberichtform.h"
 
 #include "core/app/programinfo.h"
-#include "gui/analysis/pdfexport.h"
 #include "gui/app/messagebox.h"
-#include "gui/semiauto/webbrowser.h"
+#include "gui/widgets/pdfexport.h"
+#include "gui/widgets/webbrowser.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

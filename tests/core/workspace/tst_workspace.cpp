@@ -1,7 +1,6 @@
 #include "core/app/activitylog.h"
 #include "core/app/datapaths.h"
 #include "core/app/programsettings.h"
-#include "core/app/workspace.h"
 #include "core/collection/crawlcoordinator.h"
 #include "core/collection/pagecollection.h"
 #include "core/engines/enginecatalog.h"
@@ -9,6 +8,7 @@
 #include "core/projects/currentproject.h"
 #include "core/spider/httpscan.h"
 #include "core/submission/recordset.h"
+#include "core/workspace/workspace.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "core/submission/recordset.h"
 #include "gui/app/shell.h"
-#include "gui/engines/checkgridview.h"
+#include "gui/widgets/checkgridview.h"
 #include "recordsetmodel.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "submissiongridpanel.h"
 
-#include "gui/engines/checkgridview.h"
+#include "gui/widgets/checkgridview.h"
 #include "recordsetmodel.h"
 
 #include <QHBoxLayout>

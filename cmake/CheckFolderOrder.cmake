@@ -1,0 +1,80 @@
+# Checks every #include of src/core and src/gui against the folder order declared in the
+# architecture document: a file may include its own folder and the folders declared before
+# it, core never includes gui. Run as a script:
+#   cmake -DQUORBIT_SOURCE_DIR=<checkout> -P cmake/CheckFolderOrder.cmake
+# The order is read from lines "core folders, lowest first: …" and "gui folders, lowest
+# first: …" of docs/architecture.md, so the document and the check cannot drift apart.
+
+if(NOT QUORBIT_SOURCE_DIR)
+    message(FATAL_ERROR "QUORBIT_SOURCE_DIR is not set")
+endif()
+set(doc ${QUORBIT_SOURCE_DIR}/docs/architecture.md)
+file(STRINGS ${doc} declarations REGEX "^[ \t]*(core|gui) folders, lowest first:")
+
+set(order_core "")
+set(order_gui "")
+foreach(line IN LISTS declarations)
+    string(REGEX MATCH "(core|gui) folders, lowest first:(.*)$" _ "${line}")
+    set(side ${CMAKE_MATCH_1})
+    string(STRIP "${CMAKE_MATCH_2}" names)
+    string(REGEX REPLACE "[ \t]+" ";" names "${names}")
+    set(order_${side} ${names})
+endforeach()
+if(NOT order_core OR NOT order_gui)
+    message(FATAL_ERROR "${doc} declares no folder order for core and gui "
+        "(lines \"core folders, lowest first: …\" and \"gui folders, lowest first: …\")")
+endif()
+
+set(problems "")
+foreach(side core gui)
+    # Every folder must have its place, or a new folder would escape the check.
+    file(GLOB folders LIST_DIRECTORIES true RELATIVE ${QUORBIT_SOURCE_DIR}/src/${side}
+        ${QUORBIT_SOURCE_DIR}/src/${side}/*)
+    foreach(folder IN LISTS folders)
+        if(IS_DIRECTORY ${QUORBIT_SOURCE_DIR}/src/${side}/${folder})
+            list(FIND order_${side} ${folder} place)
+            if(place EQUAL -1)
+                list(APPEND problems "src/${side}/${folder}: folder has no place in the ${side} order of docs/architecture.md")
+            endif()
+        endif()
+    endforeach()
+
+    file(GLOB_RECURSE sources RELATIVE ${QUORBIT_SOURCE_DIR}
+        ${QUORBIT_SOURCE_DIR}/src/${side}/*.h ${QUORBIT_SOURCE_DIR}/src/${side}/*.cpp)
+    list(SORT sources)
+    foreach(source IN LISTS sources)
+        string(REGEX MATCH "^src/${side}/([^/]+)/" _ "${source}")
+        set(folder ${CMAKE_MATCH_1})
+        list(FIND order_${side} "${folder}" own_place)
+        file(STRINGS ${QUORBIT_SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+        foreach(include IN LISTS includes)
+            string(REGEX MATCH "include[ \t]*[\"<]([^\">]+)[\">]" _ "${include}")
+            set(target "${CMAKE_MATCH_1}")
+            if(target MATCHES "\\.\\./")
+                list(APPEND problems "${source}: includes \"${target}\" (name the folder, \"core/…\" or \"gui/…\", instead of climbing out of it)")
+            elseif(target MATCHES "^(core|gui)/([^/]+)/")
+                set(to_side ${CMAKE_MATCH_1})
+                set(to_folder ${CMAKE_MATCH_2})
+                if(side STREQUAL "core" AND to_side STREQUAL "gui")
+                    list(APPEND problems "${source}: includes \"${target}\" (core never includes gui)")
+                elseif(side STREQUAL to_side)
+                    list(FIND order_${side} "${to_folder}" to_place)
+                    if(to_place EQUAL -1)
+                        list(APPEND problems "${source}: includes \"${target}\" from a folder that has no place in the ${side} order")
+                    elseif(own_place GREATER -1 AND to_place GREATER own_place)
+                        list(APPEND problems "${source}: includes \"${target}\", but ${side}/${folder} sits below ${side}/${to_folder} in the order of docs/architecture.md")
+                    endif()
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(problems)
+    foreach(problem IN LISTS problems)
+        message(NOTICE "${problem}")
+    endforeach()
+    list(LENGTH problems count)
+    message(FATAL_ERROR "${count} include(s) or folder(s) against the folder order of docs/architecture.md")
+endif()
+message(STATUS "Folder order holds for src/core and src/gui")
