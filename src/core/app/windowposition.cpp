@@ -27,7 +27,11 @@ std::optional<WindowPlacement> WindowPositionStore::load(
     const int left = ini.readInteger(key, u"Left"_s, now.left());
     const int right = ini.readInteger(key, u"Right"_s, now.left() + now.width());
     const int bottom = ini.readInteger(key, u"Bottom"_s, now.top() + now.height());
-    placement.normal = QRect(QPoint(left, top), QSize(qMax(0, right - left), qMax(0, bottom - top)));
+    // Edges that cross (a hand-edited or half-written key) would give a window of no size,
+    // which cannot be grabbed again; such a rectangle keeps the current size.
+    const int width = right > left ? right - left : now.width();
+    const int height = bottom > top ? bottom - top : now.height();
+    placement.normal = QRect(QPoint(left, top), QSize(width, height));
     placement.state = ini.readInteger(key, u"FormState"_s, current.state);
     return placement;
 }

@@ -170,11 +170,6 @@ QString WebmasterGrid::fill(const QStringList &pages)
         return message;
 
     if (QFileInfo::exists(layoutPath())) {
-        const IniFile layout(layoutPath());
-        m_widths.clear();
-        for (int c = 0; c < 3; ++c)
-            m_widths.append(layout.readInteger(kSection, u"Column"_s + QString::number(c), -1));
-
         QFile file(dataPath());
         if (file.exists()) {
             QList<WebmasterRow> read;
@@ -215,7 +210,6 @@ QString WebmasterGrid::fill(const QStringList &pages)
         }
     } else {
         m_freshLayout = true;
-        m_widths.clear();
         for (const QString &page : pages)
             m_rows.append({ false, page, QDate() });
     }
@@ -233,10 +227,7 @@ bool WebmasterGrid::save(QString *error)
         return false;
     }
     IniFile layout(layoutPath());
-    for (qsizetype c = 0; c < m_widths.size(); ++c)
-        layout.writeInteger(kSection, u"Column"_s + QString::number(c), m_widths.at(c));
-    if (m_widths.isEmpty())
-        layout.writeInteger(kSection, u"Columns"_s, 3);
+    layout.writeInteger(kSection, u"Columns"_s, 3);
     return writeFileAtomically(dataPath(), writeWebmasterGridFile(m_rows), error) && layout.save(error);
 }
 

@@ -35,7 +35,9 @@ public:
     void setProjectFolder(const QString &projectFolder);
     QString folder() const;
     QString dataPath() const; ///< "GoogleSubmissionData.qvm"
-    QString layoutPath() const; ///< "GoogleSubmissions.qvm"
+    /// "GoogleSubmissions.qvm": its existence means a grid was saved before. The columns
+    /// themselves are kept with every other grid's in "guisettings.ini".
+    QString layoutPath() const;
 
     /// Rebuilds the rows for the project's pages: the saved rows when a layout was saved,
     /// without pages no longer in the project, then every new page unticked and undated in
@@ -58,16 +60,12 @@ public:
     /// The last row holding the address, or -1.
     int lastRowOf(const QString &address) const;
 
-    /// Column widths kept in the layout file.
-    QList<int> columnWidths() const { return m_widths; }
-    void setColumnWidths(const QList<int> &widths) { m_widths = widths; }
     /// True once fill() made the default headers (no saved layout).
     bool freshLayout() const { return m_freshLayout; }
 
 private:
     QString m_projectFolder;
     QList<WebmasterRow> m_rows;
-    QList<int> m_widths;
     bool m_freshLayout = false;
     bool m_saveBlocked = false;
 };

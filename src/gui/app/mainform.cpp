@@ -10,6 +10,7 @@
 #include "core/text/linefile.h"
 #include "core/workspace/workspace.h"
 #include "gradient.h"
+#include "gridlayouts.h"
 #include "messagebox.h"
 #include "proxypasswordstore.h"
 #include "ribbon.h"
@@ -205,6 +206,7 @@ TMainForm::TMainForm(Workspace *workspace, QWidget *parent, bool ownsWorkspace)
     m_connectionCheck = m_workspace->connectionCheck();
     m_recent = m_workspace->recentProjects();
     m_log = m_workspace->activityLog();
+    m_gridLayouts = new GridLayouts(m_paths.program(u"guisettings.ini"_s), this);
     // Every entry tries the file again; the same failure is told once, not for each entry.
     connect(m_log, &ActivityLog::writeFailed, this, [this](const QString &error) {
         if (error == m_lastLogError)
@@ -257,6 +259,7 @@ TMainForm::TMainForm(Workspace *workspace, QWidget *parent, bool ownsWorkspace)
     m_tips = new TTipsForm(this);
 
     // The close steps of the frame itself; other subsystems add theirs around them.
+    addCloseSaveStep(CloseSequence::Stage::GridLayouts, [this] { m_gridLayouts->saveAll(); });
     addCloseSaveStep(CloseSequence::Stage::RecentProjects, [this] {
         QString error;
         if (!m_recent->save(m_paths.program(u"ribbon_settings.txt"_s), &error))

@@ -15,6 +15,7 @@
 
 class ActivityLog;
 class ConnectionCheck;
+class GridLayouts;
 class ProgramSettings;
 class ProxyPasswordStore;
 class QAction;
@@ -105,6 +106,8 @@ public:
     const DataPaths &paths() const { return m_paths; }
     ProgramSettings *settings() const { return m_settings; }
     ActivityLog *activityLog() const { return m_log; }
+    /// The column layouts of the grids ("guisettings.ini"), written at the close.
+    GridLayouts *gridLayouts() const { return m_gridLayouts; }
     /// Shared network access for components of the UI thread.
     QNetworkAccessManager *networkManager() const { return m_network; }
     /// Holds "ignore connection warnings until the program ends".
@@ -227,6 +230,7 @@ private:
     DataPaths m_paths;
     ProgramSettings *m_settings = nullptr;
     ActivityLog *m_log = nullptr;
+    GridLayouts *m_gridLayouts = nullptr;
     QNetworkAccessManager *m_network = nullptr;
     ConnectionCheck *m_connectionCheck = nullptr;
     RecentProjects *m_recent = nullptr;

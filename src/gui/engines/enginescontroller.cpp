@@ -1,5 +1,6 @@
 #include "enginescontroller.h"
 
+#include "checkgridview.h"
 #include "core/app/activitylog.h"
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
@@ -8,6 +9,7 @@
 #include "core/submission/recordset.h"
 #include "core/workspace/workspace.h"
 #include "enginespage.h"
+#include "gui/app/gridlayouts.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
 #include "gui/widgets/pagelistwidget.h"
@@ -17,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
 
@@ -124,12 +127,26 @@ void EnginesController::install(TMainForm *form)
         return true;
     });
     form->addCloseSaveStep(CloseSequence::Stage::SubmissionRecords, [this] { m_records->SaveSubmissionRecords(); });
+
+    // After the record models have taken the new rows: the user may have arranged these
+    // columns in the file by hand; the program itself never saves them.
+    connect(m_records, &RecordSet::rowsReset, this, [this] {
+        if (!m_form)
+            return;
+        const GridLayoutOptions recordGrid { .checkColumn = 0, .sort = false, .saveOnClose = false };
+        m_form->gridLayouts()->restore(m_pageList->grid()->horizontalHeader(), u"ProjectCheckGrid1"_s, recordGrid);
+        m_form->gridLayouts()->restore(
+            m_submissionGrid->grid()->horizontalHeader(), u"AnmeldeSeitenCheckGrid"_s, recordGrid);
+    });
 }
 
 void EnginesController::projectLoaded(const QString &folder)
 {
     m_records->setProjectFolder(m_paths.projectsFolder() + folder + u'/');
     m_catalog->ListEngines(engineTemplateFolder(m_paths.programFolder));
+    if (m_form && m_enginesPage)
+        m_form->gridLayouts()->restore(
+            m_enginesPage->grid()->horizontalHeader(), u"SuchmaschinenCheckGrid"_s, { .checkColumn = 0 });
     m_records->addMissingEngineFiles(m_catalog->engineNames());
     markAustrian();
     const QString first = m_catalog->count() > 0 ? m_catalog->name(0) : QString();

@@ -49,6 +49,7 @@ SitemapController *SitemapController::install(Workspace *workspace, TMainForm *f
     context.proxySource = workspace->httpScan1();
     context.creator = programTitle() + u' ' + productLabel();
     context.network = workspace->networkManager();
+    context.gridLayouts = form->gridLayouts();
     context.templateFolder = engineTemplateFolder(paths.programFolder);
     context.indexNowKey = [project = workspace->currentProject()] {
         return project->isOpen() ? project->contact().value(ContactField::IndexNowKey) : QString();

@@ -3,6 +3,7 @@
 #include "core/app/programinfo.h"
 #include "core/generators/sitemapcrawl.h"
 #include "core/spider/httpscan.h"
+#include "gui/app/gridlayouts.h"
 #include "gui/app/messagebox.h"
 #include "gui/generators/sitemapannouncedialog.h"
 #include "gui/generators/sitemaprowmodel.h"
@@ -225,6 +226,9 @@ void TSitemapForm::prepareShow()
     m_source->addItems(pages);
     if (!pages.isEmpty())
         m_source->setCurrentIndex(0);
+    if (m_context.gridLayouts)
+        m_context.gridLayouts->restore(
+            m_grid->horizontalHeader(), u"SitemapForm.NextGrid1"_s, { .checkColumn = SitemapRowModel::Checked });
 }
 
 void TSitemapForm::setBusyCursor(bool busy)

@@ -20,6 +20,8 @@ struct SitemapStaleParts;
 class THttpScan;
 
 /// What the sitemap window needs from the program, handed in by its binder.
+class GridLayouts;
+
 struct SitemapFormContext
 {
     QString tempFolder; ///< receives "quorbit3.bin"; ends in "/"
@@ -35,6 +37,7 @@ struct SitemapFormContext
     QNetworkAccessManager *network = nullptr; ///< carries the IndexNow requests
     QString templateFolder; ///< the engine templates, searched for IndexNow engines
     std::function<QString()> indexNowKey; ///< the open project's key; "" without one
+    GridLayouts *gridLayouts = nullptr; ///< keeps the grid's columns ("SitemapForm.NextGrid1")
 };
 
 /// "Sitemap-Generator": crawls the user's site with its own crawler, lists the pages in an

@@ -1,6 +1,8 @@
 #include "openform.h"
 
+#include "core/app/typeahead.h"
 #include "gui/app/gradient.h"
+#include "gui/app/gridlayouts.h"
 #include "gui/app/messagebox.h"
 
 #include <QHBoxLayout>
@@ -18,6 +20,7 @@ using namespace Qt::StringLiterals;
 TOpenForm::TOpenForm(const ProjectStore &store, QWidget *parent)
     : QDialog(parent)
     , m_store(store)
+    , m_typeAhead(new TypeAhead(this))
 {
     setObjectName(u"OpenForm"_s);
     setWindowTitle(u"Auswahl"_s);
@@ -128,6 +131,21 @@ bool TOpenForm::search(const QString &text)
     return found;
 }
 
+void TOpenForm::selectTypedProject()
+{
+    QStringList names;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        names.append(m_list->topLevelItem(i)->text(1));
+    const int row = TypeAhead::firstMatch(names, m_typeAhead->prefix());
+    // Without a match the list stays as it is: in delete mode the rows chosen so far would
+    // otherwise be lost to a slip of the finger.
+    if (row < 0)
+        return;
+    QTreeWidgetItem *item = m_list->topLevelItem(row);
+    m_list->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_list->scrollToItem(item);
+}
+
 void TOpenForm::accept()
 {
     if (selectedProjects().isEmpty()) {
@@ -140,6 +158,8 @@ void TOpenForm::accept()
 void TOpenForm::showEvent(QShowEvent *event)
 {
     rebuild();
+    if (m_layouts)
+        m_layouts->restore(m_list->header(), u"OpenForm.NextGrid1"_s);
     m_searchEdit->clear();
     m_list->setFocus();
     QDialog::showEvent(event);
@@ -149,8 +169,23 @@ bool TOpenForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_mode == Mode::Open) {
-            accept();
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (m_mode == Mode::Open) {
+                accept();
+                return true;
+            }
+            return QDialog::eventFilter(watched, event);
+        }
+        if (key->modifiers() & Qt::ControlModifier) {
+            if (key->key() == Qt::Key_A) {
+                m_list->selectAll();
+                return true;
+            }
+            return QDialog::eventFilter(watched, event);
+        }
+        // The list's own keyboard search would look at the folder numbers in the first column.
+        if (m_typeAhead->type(key->text())) {
+            selectTypedProject();
             return true;
         }
     }

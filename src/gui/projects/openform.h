@@ -4,10 +4,12 @@
 
 #include <QDialog>
 
+class GridLayouts;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class TypeAhead;
 
 /// "Auswahl": the list of projects, to open one or to delete several.
 class TOpenForm final : public QDialog
@@ -30,6 +32,11 @@ public:
     /// Selects the first row whose project name contains the text (without regard to case).
     bool search(const QString &text);
 
+    /// Where the list's column layout is kept ("OpenForm.NextGrid1"), restored at every showing.
+    void setGridLayouts(GridLayouts *layouts) { m_layouts = layouts; }
+    /// Letters typed into the list select the first project whose name starts with them.
+    TypeAhead *typeAhead() const { return m_typeAhead; }
+
     QTreeWidget *list() const { return m_list; }
     QLineEdit *searchEdit() const { return m_searchEdit; }
     QPushButton *actionButton() const { return m_action; }
@@ -42,7 +49,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void selectTypedProject();
+
     const ProjectStore &m_store;
+    GridLayouts *m_layouts = nullptr;
+    TypeAhead *m_typeAhead = nullptr;
     Mode m_mode = Mode::Open;
     QLabel *m_heading = nullptr;
     QTreeWidget *m_list = nullptr;

@@ -54,6 +54,7 @@ void ProjectController::install(TMainForm *form)
     form->setPageContent(TMainForm::PageKontaktdaten, m_contactPage);
     m_newForm = new TNewForm(form);
     m_openForm = new TOpenForm(m_store, form);
+    m_openForm->setGridLayouts(form->gridLayouts());
     m_importForm = new TImportForm(m_paths, form);
     m_importForm->setBeforeCompleteRestore([this] {
         closeProject();

@@ -36,6 +36,7 @@ RankingController::RankingController(TMainForm *form, CurrentProject *project, A
         return withTrailingSlash(settings->defaultFolder()) + MakeReportFileName(u"Ranking-Bericht"_s, fields)
             + u".pdf"_s;
     });
+    m_ranking->setGridLayouts(form->gridLayouts());
     connect(m_ranking, &TRankingForm::reportWritten, this, &RankingController::showReportAfterRun);
 
     if (QAction *open = form->command(CommandId::RankingAnalysis)) {

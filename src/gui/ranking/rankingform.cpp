@@ -6,6 +6,7 @@
 #include "core/ranking/rankingtemplate.h"
 #include "gui/app/connectioncheckdialog.h"
 #include "gui/app/gradient.h"
+#include "gui/app/gridlayouts.h"
 #include "gui/app/messagebox.h"
 #include "gui/widgets/checkgridview.h"
 #include "gui/widgets/countryflags.h"
@@ -236,6 +237,8 @@ void TRankingForm::refresh(bool keepTicks)
         }
     }
     siteAddressEdited(m_siteEdit->text());
+    if (m_layouts)
+        m_layouts->restore(m_grid->horizontalHeader(), gridLayoutName(), { .checkColumn = CheckColumn });
 }
 
 void TRankingForm::showEvent(QShowEvent *event)

@@ -6,6 +6,7 @@
 
 class CheckGridView;
 class ConnectionCheck;
+class GridLayouts;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -27,6 +28,9 @@ public:
     static QString caption();
 
     TRankingForm(const DataPaths &paths, ConnectionCheck *connection, QWidget *parent = nullptr);
+
+    /// Where the engine grid's columns are kept; restored whenever the window is filled.
+    void setGridLayouts(GridLayouts *layouts) { m_layouts = layouts; }
 
     /// Names the report file of the next run.
     void setProjectName(const QString &name) { m_projectName = name; }
@@ -84,6 +88,7 @@ private:
 
     DataPaths m_paths;
     ConnectionCheck *m_connection;
+    GridLayouts *m_layouts = nullptr;
     RankingCheck *m_check;
     QString m_projectName;
     QString m_siteAddress;

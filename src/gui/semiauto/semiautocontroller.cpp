@@ -14,6 +14,7 @@
 #include "core/semiauto/templateexchange.h"
 #include "core/submission/recordset.h"
 #include "gui/app/connectioncheckdialog.h"
+#include "gui/app/gridlayouts.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
 #include "gui/app/ribbon.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -219,6 +221,7 @@ void SemiAutoController::fillList()
     m_page->showList();
     if (m_firstFill) {
         m_firstFill = false;
+        m_main->gridLayouts()->restore(m_page->grid()->horizontalHeader(), u"NextGrid1"_s, { .checkColumn = 0 });
         m_page->grid()->setFocus();
     }
 }

@@ -8,6 +8,7 @@
 #include "core/app/programsettings.h"
 #include "core/projects/currentproject.h"
 #include "core/submission/recordset.h"
+#include "gui/app/gridlayouts.h"
 #include "gui/app/keyringsecret.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -120,9 +122,6 @@ WebmasterLinks WebmasterController::links() const
 
 void WebmasterController::saveGrid()
 {
-    if (m_page)
-        m_grid.setColumnWidths(
-            { m_page->grid()->columnWidth(0), m_page->grid()->columnWidth(1), m_page->grid()->columnWidth(2) });
     QString error;
     if (!m_grid.save(&error) && !error.isEmpty())
         qCWarning(lcWebmaster) << "grid not saved:" << error;
@@ -144,12 +143,8 @@ void WebmasterController::preparePage()
     }
     const QString message = m_grid.fill(pages);
     m_filled = !folder.isEmpty();
-    const QList<int> widths = m_grid.columnWidths();
-    for (int c = 0; c < widths.size() && c < 3; ++c) {
-        if (widths.at(c) > 0 && c != 1)
-            m_page->grid()->setColumnWidth(c, widths.at(c));
-    }
     m_page->showGrid();
+    m_main->gridLayouts()->restore(m_page->grid()->horizontalHeader(), webmasterGridLayoutName(), { .checkColumn = 0 });
     if (!message.isEmpty())
         MessageBox::warning(m_main, programTitle(), message);
 

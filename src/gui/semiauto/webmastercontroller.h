@@ -29,6 +29,9 @@ class WebmasterController final : public QObject
 public:
     using BrowserRunner = std::function<void(TWebmasterBrowserForm *browser)>;
 
+    /// The grid's columns in "guisettings.ini", named as the other grids' are: window, grid.
+    static QString webmasterGridLayoutName() { return QStringLiteral("WebmasterPage.WebmasterGrid"); }
+
     /// keyringService names the keyring entries (tests pass their own).
     WebmasterController(TMainForm *main,
         CurrentProject *project,

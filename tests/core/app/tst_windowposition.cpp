@@ -14,6 +14,7 @@ private Q_SLOTS:
     void roundTrip();
     void missingKeyAndValues();
     void keyPerResolution();
+    void crossedEdgesKeepTheSize();
     void fit_data();
     void fit();
 };
@@ -71,6 +72,26 @@ void TestWindowPosition::keyPerResolution()
     QVERIFY(store.save(u"quorbit"_s, u"MainForm"_s, QSize(1920, 1080), saved));
     QVERIFY(!store.load(u"quorbit"_s, u"MainForm"_s, QSize(1280, 1024), WindowPlacement()));
     QVERIFY(!store.load(u"quorbit"_s, u"LogForm"_s, QSize(1920, 1080), WindowPlacement()));
+}
+
+void TestWindowPosition::crossedEdgesKeepTheSize()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"windowpos.ini"_s);
+    const QString key = WindowPositionStore::keyName(u"quorbit"_s, u"MainForm"_s, QSize(1920, 1080));
+    IniFile ini(path);
+    ini.writeInteger(key, u"Left"_s, 500);
+    ini.writeInteger(key, u"Right"_s, 100);
+    ini.writeInteger(key, u"Top"_s, 40);
+    ini.writeInteger(key, u"Bottom"_s, 40);
+    ini.writeInteger(key, u"FormState"_s, 1);
+    QVERIFY(ini.save());
+    WindowPlacement current;
+    current.normal = QRect(0, 0, 800, 600);
+    const auto loaded = WindowPositionStore(path).load(u"quorbit"_s, u"MainForm"_s, QSize(1920, 1080), current);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->normal, QRect(500, 40, 800, 600));
+    QCOMPARE(loaded->state, int(WindowPlacement::Minimised));
 }
 
 void TestWindowPosition::fit_data()

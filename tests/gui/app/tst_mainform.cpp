@@ -728,6 +728,16 @@ void TestMainForm::windowPositionKeptAcrossStarts()
     TMainForm third(f->paths);
     third.setTerminator([] {});
     QVERIFY(third.windowState() & Qt::WindowMaximized);
+    third.setWindowState(Qt::WindowNoState);
+    third.setGeometry(60, 50, 640, 480);
+    third.setWindowState(Qt::WindowMinimized);
+    third.close();
+
+    // Closed minimised: the rectangle comes back, the minimised state does not.
+    TMainForm fourth(f->paths);
+    fourth.setTerminator([] {});
+    QCOMPARE(fourth.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), Qt::WindowStates());
+    QCOMPARE(fourth.geometry(), QRect(60, 50, 640, 480));
 }
 
 void TestMainForm::unwritableLogIsToldOnce()
