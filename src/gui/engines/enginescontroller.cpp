@@ -1,6 +1,5 @@
 #include "enginescontroller.h"
 
-#include "checkgridview.h"
 #include "core/app/activitylog.h"
 #include "core/app/programinfo.h"
 #include "core/app/programsettings.h"
@@ -12,6 +11,7 @@
 #include "gui/app/gridlayouts.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
+#include "gui/widgets/checkgridview.h"
 #include "gui/widgets/pagelistwidget.h"
 #include "gui/widgets/recordsetmodel.h"
 #include "gui/widgets/submissiongridpanel.h"
