@@ -5,20 +5,39 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QTcpServer>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
-quint16 closedPort()
+RefusingPort::RefusingPort()
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        qFatal("no loopback port free");
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
+    // No SO_REUSEADDR: with it another socket could bind the same port while this one is
+    // not listening.
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    socklen_t length = sizeof(address);
+    if (m_socket < 0 || ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr) != 1
+        || ::bind(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
+        || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        qFatal("no loopback port to refuse on");
+    m_port = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+QString RefusingPort::url(const QString &path) const
+{
+    return u"http://127.0.0.1:"_s + QString::number(m_port) + path;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -131,7 +131,7 @@ void EnginesController::install(TMainForm *form)
     // After the record models have taken the new rows: the user may have arranged these
     // columns in the file by hand; the program itself never saves them.
     connect(m_records, &RecordSet::rowsReset, this, [this] {
-        if (!m_form)
+        if (!m_form || !m_submissionGrid)
             return;
         const GridLayoutOptions recordGrid { .checkColumn = 0, .sort = false, .saveOnClose = false };
         m_form->gridLayouts()->restore(m_pageList->grid()->horizontalHeader(), u"ProjectCheckGrid1"_s, recordGrid);

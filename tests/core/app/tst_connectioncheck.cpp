@@ -63,7 +63,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         ProgramSettings settings(dir.path() + u"/"_s);
-        settings.setConnectionProbeUrl(QUrl(u"http://127.0.0.1:%1/"_s.arg(closedPort())));
+        const RefusingPort refusing;
+        settings.setConnectionProbeUrl(QUrl(refusing.url(u"/"_s)));
         QNetworkAccessManager manager;
         ConnectionCheck check(&manager, &settings);
         check.setUseSystemStatus(false);

@@ -23,6 +23,7 @@ struct IndexNowServer
     explicit IndexNowServer(int status, int delayMs = 0)
     {
         server.server().Get("/indexnow", [this, status, delayMs](const httplib::Request &req, httplib::Response &res) {
+            ++arrived;
             if (delayMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             {
@@ -32,6 +33,7 @@ struct IndexNowServer
                 targets << QByteArray::fromStdString(req.target);
             }
             res.status = status;
+            ++answered;
         });
         QVERIFY(server.start());
     }
@@ -41,11 +43,16 @@ struct IndexNowServer
         return urls;
     }
 
-    TestHttpServer server;
+    // Declared before the server, so they outlive it: a delayed handler may still be
+    // writing to them while the server is stopped.
     QMutex mutex;
     QStringList urls;
     QStringList keys;
     QList<QByteArray> targets;
+    /// Requests that reached the handler, and those it has answered (after any delay).
+    std::atomic_int arrived = 0;
+    std::atomic_int answered = 0;
+    TestHttpServer server;
 };
 
 QString indexNowTemplate(const QString &base)
@@ -174,8 +181,8 @@ private Q_SLOTS:
         QNetworkAccessManager network;
         IndexNowAnnouncer announcer(&network);
         EngineTemplate tpl;
-        tpl.basicUrl
-            = u"http://127.0.0.1:"_s + QString::number(closedPort()) + u"/indexnow?url=KTQURL&key=KTQINDEXNOWKEY"_s;
+        const RefusingPort refusing;
+        tpl.basicUrl = refusing.url(u"/indexnow?url=KTQURL&key=KTQINDEXNOWKEY"_s);
         const Run run = runAnnouncer(announcer, { { u"Weg"_s, tpl } }, { u"http://www.beispiel.de/"_s });
         QCOMPARE(run.results.size(), 1);
         QCOMPARE(run.results.first().accepted, 0);
@@ -225,8 +232,11 @@ private Q_SLOTS:
         tpl.basicUrl = engine.server.url(u"/indexnow?url=KTQURL&key=KTQINDEXNOWKEY"_s);
         QVERIFY(!announcer.start({ { u"IndexNow_COM"_s, tpl } }, key, addresses));
         QVERIFY(!announcer.isRunning());
-        QTest::qWait(100);
-        QVERIFY(engine.receivedUrls().isEmpty());
+        // A run started afterwards on the same engine is answered; had the refused start
+        // sent anything, it would have arrived before.
+        const Run later = runAnnouncer(announcer, { { u"IndexNow_COM"_s, tpl } }, { u"http://www.danach.de/"_s });
+        QCOMPARE(later.results.size(), 1);
+        QCOMPARE(engine.receivedUrls(), QStringList { u"http://www.danach.de/"_s });
     }
 
     // Cancelling while the engine is slow ends the run at once, reports it as cancelled,
@@ -243,7 +253,7 @@ private Q_SLOTS:
             addresses << u"http://www.beispiel.de/"_s + QString::number(i);
         QSignalSpy finished(announcer.get(), &IndexNowAnnouncer::finished);
         QVERIFY(announcer->start({ { u"IndexNow_COM"_s, tpl } }, Key, addresses));
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.arrived > 0, 20000);
         announcer->cancel();
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(1).toBool(), true);
@@ -252,7 +262,10 @@ private Q_SLOTS:
         QCOMPARE(results.first().accepted, 0);
         QVERIFY(IndexNowAnnouncer::summaryText(results, true).startsWith(u"Die Anmeldung wurde abgebrochen.\n"_s));
         announcer.reset();
-        QTest::qWait(50);
+        // The engine answers the cancelled requests only now; nothing may reach the gone
+        // announcer.
+        QTRY_VERIFY_WITH_TIMEOUT(engine.answered == engine.arrived, 20000);
+        QCoreApplication::processEvents();
     }
 
     // The program quits while requests are out: no callback into the destroyed announcer.
@@ -264,9 +277,11 @@ private Q_SLOTS:
         EngineTemplate tpl;
         tpl.basicUrl = engine.server.url(u"/indexnow?url=KTQURL&key=KTQINDEXNOWKEY"_s);
         QVERIFY(announcer->start({ { u"IndexNow_COM"_s, tpl } }, Key, { u"http://www.beispiel.de/"_s }));
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.arrived == 1, 20000);
         announcer.reset();
-        QTest::qWait(1200);
+        // The answer comes after the announcer is gone; nothing may reach it.
+        QTRY_VERIFY_WITH_TIMEOUT(engine.answered == 1, 20000);
+        QCoreApplication::processEvents();
     }
 };
 

@@ -1,8 +1,8 @@
 #include "core/net/fetchjob.h"
+#include "testfiles.h"
 #include "testhttpserver.h"
 
 #include <QNetworkAccessManager>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
@@ -299,13 +299,8 @@ private Q_SLOTS:
     void refusedAndInvalid()
     {
         QNetworkAccessManager manager;
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const quint16 closed = probe.serverPort();
-        probe.close();
-        const FetchResult refused = fetchNow(&manager,
-            FetchRequest::get(QUrl(u"http://127.0.0.1:"_s + QString::number(closed) + u"/"_s)),
-            smallPolicy());
+        const RefusingPort refusing;
+        const FetchResult refused = fetchNow(&manager, FetchRequest::get(QUrl(refusing.url(u"/"_s))), smallPolicy());
         QCOMPARE(fetchErrorName(refused.error), "refused");
         const FetchResult invalid = fetchNow(&manager, FetchRequest::get(QUrl(u"ftp://127.0.0.1/"_s)), smallPolicy());
         QCOMPARE(fetchErrorName(invalid.error), "invalidAddress");

@@ -3,13 +3,13 @@
 #include "core/ranking/rankingtemplate.h"
 #include "core/text/convert.h"
 #include "core/text/linefile.h"
+#include "testfiles.h"
 #include "testhttpserver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,15 +78,6 @@ private:
     QHash<QString, int> m_sitePage; // guarded by m_mutex
     QStringList m_targets; // guarded by m_mutex
 };
-
-QString closedPortBase()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return u"http://127.0.0.1:"_s + QString::number(port);
-}
 
 void writeTemplate(const DataPaths &paths, const QString &file, const QString &body)
 {
@@ -192,9 +183,10 @@ private Q_SLOTS:
 
     void aFailedEngineReadsFehler()
     {
+        const RefusingPort refusing;
         writeTemplate(m_paths,
             u"aus_DE.ran"_s,
-            u"[SETTINGS]\r\nBasicURL="_s + closedPortBase() + u"/suche?q=KTQKEYWORD&start=KTQPOS\r\n"_s);
+            u"[SETTINGS]\r\nBasicURL="_s + refusing.url(u"/suche?q=KTQKEYWORD&start=KTQPOS\r\n"_s));
         m_engines->listSiteOn(u"zwei"_s, 1);
         RankingCheck check(m_paths);
         QSignalSpy lines(&check, &RankingCheck::progressLine);

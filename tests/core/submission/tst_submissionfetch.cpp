@@ -39,11 +39,6 @@ QString fetchOnWorker(
     return fetchAnswerOnWorker(address, post, referer, options).pageText();
 }
 
-QString closedPortUrl(const QString &path)
-{
-    return u"http://127.0.0.1:"_s + QString::number(closedPort()) + path;
-}
-
 // What the fake engine saw of the last request.
 struct Seen
 {
@@ -57,6 +52,10 @@ struct Seen
 class TestSubmissionFetch final : public QObject
 {
     Q_OBJECT
+
+private:
+    // Lives as long as the test object, so the refused rows of the data tables stay refused.
+    RefusingPort m_refusing;
 
 private Q_SLOTS:
     void getReadsTheBodyInBlocksWithProgress()
@@ -239,7 +238,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("post");
-        const QString closed = closedPortUrl(u"/add?url=x"_s);
+        const QString closed = m_refusing.url(u"/add?url=x"_s);
         QTest::newRow("GET refused") << closed << false;
         QTest::newRow("GET empty address") << QString() << false;
         QTest::newRow("GET no address at all") << u"keine Adresse"_s << false;

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -322,15 +321,8 @@ private Q_SLOTS:
             return true;
         });
         QVERIFY(raw.start());
-        QString address = raw.url(u"/add?url=x"_s);
-        if (kind == u"closed"_s) {
-            // A port that was free a moment ago: nothing listens there any more.
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            const quint16 port = probe.serverPort();
-            probe.close();
-            address = u"http://127.0.0.1:%1/add?url=x"_s.arg(port);
-        }
+        const RefusingPort refusing;
+        const QString address = kind == u"closed"_s ? refusing.url(u"/add?url=x"_s) : raw.url(u"/add?url=x"_s);
         SubmissionJob job;
         job.page = u"http://a.test/"_s;
         job.engine = u"eng_de"_s;

@@ -53,9 +53,7 @@ struct Fixture
             u"post_at"_s,
             { u"BasicURL="_s + web.server.url(u"/engine/post?url=KTQURL&street=KTQSTREET&town=KTQORT"_s),
                 u"Post=TRUE"_s });
-        writeTemplate(templates,
-            u"dead_ch"_s,
-            { u"BasicURL="_s + u"http://127.0.0.1:%1/add?url=KTQURL&pw=KTQPASSWORT"_s.arg(closedPort()) });
+        writeTemplate(templates, u"dead_ch"_s, { u"BasicURL="_s + refusing.url(u"/add?url=KTQURL&pw=KTQPASSWORT"_s) });
         log.setActive(true);
 
         ProjectStore store(paths.projectsFolder());
@@ -125,6 +123,7 @@ struct Fixture
     QStringList recordLines(const QString &engine) const { return readLineFile(projectFolder + engine + u".ser"_s); }
     QString reportPath() const { return paths.reportsFolder() + u"baeckerei_gross.html"_s; }
 
+    RefusingPort refusing;
     QTemporaryDir root;
     DataPaths paths;
     ProgramSettings settings;

@@ -64,7 +64,8 @@ private Q_SLOTS:
         QFETCH(bool, result);
         QFETCH(bool, untilExit);
         QFETCH(bool, permanently);
-        Fixture f(closedPort());
+        const RefusingPort refusing;
+        Fixture f(refusing.port());
         MessageBox::setNextAnswers({ answer });
         QCOMPARE(CheckInternetConnection(nullptr, &f.check), result);
         QCOMPARE(MessageBox::pendingAnswers(), 0);
@@ -112,7 +113,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString iniPath = dir.filePath(u"Program.ini"_s);
-        const quint16 port = closedPort();
+        const RefusingPort refusing;
+        const quint16 port = refusing.port();
         {
             ProgramSettings settings(dir.path() + u"/"_s);
             settings.load(iniPath);

@@ -3,12 +3,12 @@
 #include "core/text/inifile.h"
 #include "gui/app/mainform.h"
 #include "gui/app/messagebox.h"
-#include "gui/engines/checkgridview.h"
 #include "gui/engines/enginescontroller.h"
 #include "gui/engines/enginespage.h"
 #include "gui/projects/openform.h"
 #include "gui/projects/projectcontroller.h"
-#include "gui/submission/submissiongridpanel.h"
+#include "gui/widgets/checkgridview.h"
+#include "gui/widgets/submissiongridpanel.h"
 
 #include "testfiles.h"
 

@@ -11,6 +11,7 @@
 #include "gui/generators/readymetatagsform.h"
 #include "gui/generators/robotsblockedform.h"
 #include "gui/generators/robotsgenerate.h"
+#include "testfiles.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -29,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -408,12 +408,9 @@ void TestGeneratorsGui::blockedShowsCheckedAddressAndWholeRule()
 void TestGeneratorsGui::robotsNeedsTheConnectionCheck()
 {
     Fixture f;
-    // A probe address on a closed loopback port: the check fails and asks; "Abbrechen".
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    f.form->settings()->setConnectionProbeUrl(QUrl(u"http://127.0.0.1:%1/"_s.arg(port)));
+    // A probe address on a refusing loopback port: the check fails and asks; "Abbrechen".
+    const RefusingPort refusing;
+    f.form->settings()->setConnectionProbeUrl(QUrl(refusing.url(u"/"_s)));
     f.form->connectionCheck()->setIgnoreUntilExit(false);
     f.form->connectionCheck()->setUseSystemStatus(false);
     MessageBox::setNextAnswers({ 3 });

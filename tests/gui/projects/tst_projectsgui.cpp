@@ -35,6 +35,8 @@ struct Typed
     ContactField field;
     QString text;
     QString value;
+    /// What the editor shows when the project is opened again; the stored value unless said.
+    QString shown = value;
 };
 
 QList<Typed> typedContact()
@@ -57,8 +59,11 @@ QList<Typed> typedContact()
             u"erste Zeile\n zweite Zeile \ndritte"_s,
             u"erste Zeile zweite Zeile dritte"_s },
         { ContactField::Keywords, u"brot, brötchen, \"kuchen\""_s, u"brot, brötchen, \"kuchen\""_s },
-        { ContactField::ExtendedDescription, u"Absatz eins\nAbsatz zwei"_s, u"Absatz eins~Absatz zwei"_s },
-        { ContactField::TextPool, u"a/b\\c\nÄÖÜ ß"_s, u"a/b\\c~ÄÖÜ ß"_s },
+        { ContactField::ExtendedDescription,
+            u"Absatz eins\nAbsatz zwei"_s,
+            u"Absatz eins~Absatz zwei"_s,
+            u"Absatz eins\nAbsatz zwei"_s },
+        { ContactField::TextPool, u"a/b\\c\nÄÖÜ ß"_s, u"a/b\\c~ÄÖÜ ß"_s, u"a/b\\c\nÄÖÜ ß"_s },
     };
 }
 
@@ -231,7 +236,7 @@ void TestProjectsGui::createFillReopen()
     for (const Typed &t : typed) {
         // Shown again as stored: trimmed, "und" for "&", the long description on one line,
         // the semi-automatic texts with their line breaks.
-        QCOMPARE(page->editorText(t.field), ContactData::editText(t.field, t.value));
+        QCOMPARE(page->editorText(t.field), t.shown);
     }
     QCOMPARE(page->editorText(ContactField::ExtendedDescription), u"Absatz eins\nAbsatz zwei"_s);
 }

@@ -235,7 +235,8 @@ private Q_SLOTS:
     void unreachableEngineStampsNothing()
     {
         LocalWeb web;
-        Fixture f(web, { u"dead_de=http://127.0.0.1:%1/add?url=KTQURL&pw=KTQPASSWORT"_s.arg(closedPort()) });
+        const RefusingPort refusing;
+        Fixture f(web, { u"dead_de="_s + refusing.url(u"/add?url=KTQURL&pw=KTQPASSWORT"_s) });
         QVERIFY(f.run());
         const QStringList results = f.controller->page()->resultLines();
         QVERIFY(results.contains(u"dead_de ---> "_s + f.pageA + u" ---> Seite nicht erreichbar!"_s));
