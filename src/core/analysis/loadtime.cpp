@@ -1,5 +1,6 @@
 #include "core/analysis/loadtime.h"
 
+#include "core/analysis/htmlparse.h"
 #include "core/analysis/onsiterules.h"
 #include "core/analysis/reportframe.h"
 #include "core/analysis/reporttext.h"
@@ -23,30 +24,26 @@ QString attribute(const GumboNode *node, const char *name)
     return a ? QString::fromUtf8(a->value).trimmed() : QString();
 }
 
-void collect(const GumboNode *node, QUrl &base, QStringList &refs, bool &frameset)
+// What one node adds; true when its children are read as well.
+bool collect(const GumboNode *node, QUrl &base, QStringList &refs, bool &frameset)
 {
-    const GumboVector *children = nullptr;
-    if (node->type == GUMBO_NODE_DOCUMENT) {
-        children = &node->v.document.children;
-    } else if (node->type == GUMBO_NODE_ELEMENT) {
-        const GumboElement &e = node->v.element;
-        children = &e.children;
-        if (e.tag == GUMBO_TAG_FRAMESET)
-            frameset = true;
-        if (e.tag == GUMBO_TAG_BASE && !attribute(node, "href").isEmpty())
-            base = base.resolved(QUrl(attribute(node, "href")));
-        const QString src = attribute(node, "src");
-        if (!src.isEmpty())
-            refs << src;
-        const QString href = attribute(node, "href");
-        if (e.tag == GUMBO_TAG_LINK && !href.isEmpty()
-            && (attribute(node, "rel").toLower().contains(u"stylesheet"_s) || href.toLower().contains(u".css"_s)))
-            refs << href;
-    } else {
-        return;
-    }
-    for (unsigned i = 0; i < children->length; ++i)
-        collect(static_cast<const GumboNode *>(children->data[i]), base, refs, frameset);
+    if (node->type == GUMBO_NODE_DOCUMENT)
+        return true;
+    if (node->type != GUMBO_NODE_ELEMENT)
+        return false;
+    const GumboElement &e = node->v.element;
+    if (e.tag == GUMBO_TAG_FRAMESET)
+        frameset = true;
+    if (e.tag == GUMBO_TAG_BASE && !attribute(node, "href").isEmpty())
+        base = base.resolved(QUrl(attribute(node, "href")));
+    const QString src = attribute(node, "src");
+    if (!src.isEmpty())
+        refs << src;
+    const QString href = attribute(node, "href");
+    if (e.tag == GUMBO_TAG_LINK && !href.isEmpty()
+        && (attribute(node, "rel").toLower().contains(u"stylesheet"_s) || href.toLower().contains(u".css"_s)))
+        refs << href;
+    return true;
 }
 
 QString cut(const QString &text, int length)
@@ -58,13 +55,15 @@ QString cut(const QString &text, int length)
 
 PageReferences ReadPageReferences(const QString &html, const QUrl &pageUrl)
 {
-    const QByteArray utf8 = html.toUtf8();
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    const ParsedHtml parsed(html);
+    PageReferences result;
+    if (!parsed.document()) {
+        result.refusal = parsed.refusal();
+        return result;
+    }
     QUrl base = pageUrl;
     QStringList refs;
-    PageReferences result;
-    collect(output->document, base, refs, result.frameset);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    walkHtml(parsed.document(), [&](const GumboNode *node) { return collect(node, base, refs, result.frameset); });
     QStringList seen;
     for (const QString &ref : std::as_const(refs)) {
         if (ref.contains(u'?') || ref.contains(u'&'))
@@ -204,6 +203,8 @@ LoadTimeAnalysis::~LoadTimeAnalysis()
 
 void LoadTimeAnalysis::cancel()
 {
+    // A parse still running beside the window is not stopped, but its result is dropped.
+    ++m_generation;
     m_running = false;
     if (m_job)
         m_job->cancel();
@@ -253,8 +254,26 @@ void LoadTimeAnalysis::onPage(const FetchResult &page)
         return;
     }
     m_sourceBytes = page.body.size();
-    const QUrl pageUrl = page.finalUrl;
-    const PageReferences refs = ReadPageReferences(Onsite::DecodePage(page.body, page.contentType), pageUrl);
+    // The page is read beside the window: a hostile page must not make the window wait.
+    const quint64 generation = m_generation;
+    parseOffThread<PageReferences>(
+        this,
+        [body = page.body, contentType = page.contentType, url = page.finalUrl] {
+            return ReadPageReferences(Onsite::DecodePage(body, contentType), url);
+        },
+        [this, generation, pageUrl = page.finalUrl](PageReferences refs) {
+            if (generation == m_generation && m_running)
+                onReferences(refs, pageUrl);
+        });
+}
+
+void LoadTimeAnalysis::onReferences(const PageReferences &refs, const QUrl &pageUrl)
+{
+    if (!refs.refusal.isEmpty()) {
+        m_running = false;
+        Q_EMIT finished(false, refs.refusal);
+        return;
+    }
     m_frameset = refs.frameset;
     for (const QUrl &url : refs.elements) {
         LoadedElement e;

@@ -19,6 +19,8 @@ struct PageReferences
 {
     QList<QUrl> elements;
     bool frameset = false;
+    /// Why the page was not read (too large, nested too deeply), in German; empty when it was.
+    QString refusal;
 };
 PageReferences ReadPageReferences(const QString &html, const QUrl &pageUrl);
 
@@ -64,6 +66,7 @@ Q_SIGNALS:
 private:
     void fetch(const QUrl &url, const FetchPolicy &policy, std::function<void(const FetchResult &)> done);
     void onPage(const FetchResult &page);
+    void onReferences(const PageReferences &refs, const QUrl &pageUrl);
     void fetchNext();
     void writeReport();
 
@@ -77,4 +80,5 @@ private:
     bool m_frameset = false;
     QList<LoadedElement> m_elements;
     int m_next = 0;
+    quint64 m_generation = 0;
 };

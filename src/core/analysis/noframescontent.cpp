@@ -1,5 +1,7 @@
 #include "core/analysis/noframescontent.h"
 
+#include "core/analysis/htmlparse.h"
+
 #include <QByteArray>
 
 NoframesContent::NoframesContent(const GumboNode *noframes)
@@ -13,7 +15,9 @@ NoframesContent::NoframesContent(const GumboNode *noframes)
         if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE || child->type == GUMBO_NODE_CDATA)
             markup += child->v.text.text;
     }
-    if (markup.trimmed().isEmpty())
+    // Outside input like the page around it: bounded the same way (the page's own bound
+    // counts this content already; this guards any other caller).
+    if (markup.trimmed().isEmpty() || !pageParseRefusal(markup).isEmpty())
         return;
     // As the content of a <body>: a "<body>" tag inside it only lends its attributes.
     GumboOptions options = kGumboDefaultOptions;

@@ -1,5 +1,7 @@
 #include "core/analysis/onsiteanalysis.h"
 
+#include "core/analysis/htmlparse.h"
+
 #include "core/analysis/lookupclient.h"
 #include "core/analysis/lookuptext.h"
 #include "core/analysis/reportframe.h"
@@ -183,7 +185,23 @@ void OnsiteAnalysis::onPage(const FetchResult &page)
     m_tableLayout = tables >= 4;
     m_severalTitles = titles >= 2;
 
-    const Onsite::ParsedPage parsed = Onsite::ParsePage(html);
+    // The page is parsed beside the window; the analysis goes on here with what was found.
+    const quint64 generation = m_generation;
+    parseOffThread<Onsite::ParsedPage>(
+        this,
+        [text = html] { return Onsite::ParsePage(text); },
+        [this, generation](Onsite::ParsedPage parsed) {
+            if (generation == m_generation && m_running)
+                onParsed(parsed);
+        });
+}
+
+void OnsiteAnalysis::onParsed(const Onsite::ParsedPage &parsed)
+{
+    if (!parsed.refusal.isEmpty()) {
+        finish(false, u"Die Seite "_s + m_address + u" kann nicht analysiert werden: "_s + parsed.refusal);
+        return;
+    }
     const Onsite::PageMeta &meta = parsed.meta;
     m_facts.title = meta.title;
     m_facts.description = meta.description;

@@ -58,6 +58,7 @@ private:
     void lookupDone();
     void writeReport();
     void finish(bool saved, const QString &error);
+    void onParsed(const Onsite::ParsedPage &parsed);
 
     LookupClient *m_client;
     QNetworkAccessManager *m_manager;

@@ -1,5 +1,6 @@
 #include "core/analysis/onsiterules.h"
 
+#include "core/analysis/htmlparse.h"
 #include "core/analysis/noframescontent.h"
 #include "core/analysis/reporttext.h"
 #include "core/text/codepage.h"
@@ -41,99 +42,107 @@ namespace {
         out << value;
     }
 
-    void walk(const GumboNode *node, QStringList &out, bool inNoframes = false)
+    // What one node adds to the text; true when its children are read as well.
+    bool readText(const GumboNode *node, QStringList &out, bool inNoframes)
     {
         switch (node->type) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_CDATA:
             addEntry(out, QString::fromUtf8(node->v.text.text));
-            return;
+            return false;
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE: {
             const GumboElement &element = node->v.element;
             // A crawler reads neither code nor style sheets as text.
             if (element.tag == GUMBO_TAG_SCRIPT || element.tag == GUMBO_TAG_STYLE || element.tag == GUMBO_TAG_NOSCRIPT)
-                return;
+                return false;
             if (element.tag == GUMBO_TAG_NOFRAMES) {
                 // Read once, as the page behind the frames; a nested one stays raw text.
-                if (!inNoframes)
-                    NoframesContent(node).forEachNode([&out](const GumboNode *child) { walk(child, out, true); });
-                return;
+                if (!inNoframes) {
+                    NoframesContent(node).forEachNode([&out](const GumboNode *child) {
+                        walkHtml(child, [&out](const GumboNode *inner) { return readText(inner, out, true); });
+                    });
+                }
+                return false;
             }
             if (const GumboAttribute *alt = gumbo_get_attribute(&element.attributes, "alt"))
                 addEntry(out, QString::fromUtf8(alt->value));
-            for (unsigned i = 0; i < element.children.length; ++i)
-                walk(static_cast<const GumboNode *>(element.children.data[i]), out, inNoframes);
-            return;
+            return true;
         }
         case GUMBO_NODE_DOCUMENT:
-            for (unsigned i = 0; i < node->v.document.children.length; ++i)
-                walk(static_cast<const GumboNode *>(node->v.document.children.data[i]), out);
-            return;
+            return true;
         default:
-            return; // comments and white space between tags
+            return false; // comments and white space between tags
         }
     }
 
-    QString nodeText(const GumboNode *node)
+    void walk(const GumboNode *root, QStringList &out)
     {
-        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
-            return QString::fromUtf8(node->v.text.text);
-        if (node->type != GUMBO_NODE_ELEMENT)
-            return QString();
+        walkHtml(root, [&out](const GumboNode *node) { return readText(node, out, false); });
+    }
+
+    QString nodeText(const GumboNode *root)
+    {
         QString text;
-        for (unsigned i = 0; i < node->v.element.children.length; ++i)
-            text += nodeText(static_cast<const GumboNode *>(node->v.element.children.data[i]));
+        walkHtml(root, [&text](const GumboNode *node) {
+            if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE
+                || node->type == GUMBO_NODE_CDATA) {
+                text += QString::fromUtf8(node->v.text.text);
+                return false;
+            }
+            return node->type == GUMBO_NODE_ELEMENT;
+        });
         return text;
     }
 
-    void collectMeta(const GumboNode *node, PageMeta &meta, bool &titleSeen)
+    // What one node adds to the meta data; true when its children are read as well.
+    bool readMeta(const GumboNode *node, PageMeta &meta, bool &titleSeen)
     {
-        const GumboVector *children = nullptr;
-        if (node->type == GUMBO_NODE_DOCUMENT) {
-            children = &node->v.document.children;
-        } else if (node->type == GUMBO_NODE_ELEMENT) {
-            const GumboElement &element = node->v.element;
-            if (element.tag == GUMBO_TAG_TITLE && element.tag_namespace == GUMBO_NAMESPACE_HTML) {
-                // The first title is the page's, as browsers show it.
-                if (!titleSeen)
-                    meta.title = collapseSpaces(nodeText(node)).trimmed();
-                titleSeen = true;
-                return;
-            }
-            if (element.tag == GUMBO_TAG_HTML) {
-                if (const GumboAttribute *lang = gumbo_get_attribute(&element.attributes, "lang"))
-                    meta.language = QString::fromUtf8(lang->value).trimmed();
-            }
-            if (element.tag == GUMBO_TAG_META) {
-                const GumboAttribute *equiv = gumbo_get_attribute(&element.attributes, "http-equiv");
-                const GumboAttribute *langContent = gumbo_get_attribute(&element.attributes, "content");
-                if (equiv && langContent && meta.language.isEmpty()
-                    && QString::fromUtf8(equiv->value).trimmed().compare(u"content-language"_s, Qt::CaseInsensitive)
-                        == 0)
-                    meta.language = QString::fromUtf8(langContent->value).trimmed();
-                const GumboAttribute *name = gumbo_get_attribute(&element.attributes, "name");
-                const GumboAttribute *content = gumbo_get_attribute(&element.attributes, "content");
-                if (name && content) {
-                    const QString key = QString::fromUtf8(name->value).trimmed().toLower();
-                    const QString value = collapseSpaces(QString::fromUtf8(content->value)).trimmed();
-                    if (key == u"description"_s)
-                        meta.description = value;
-                    else if (key == u"keywords"_s)
-                        meta.keywords = value;
-                    else if (key == u"robots"_s)
-                        meta.robots = value;
-                    else if (key == u"author"_s)
-                        meta.author = value;
-                }
-                return;
-            }
-            children = &element.children;
-        } else {
-            return;
+        if (node->type == GUMBO_NODE_DOCUMENT)
+            return true;
+        if (node->type != GUMBO_NODE_ELEMENT)
+            return false;
+        const GumboElement &element = node->v.element;
+        if (element.tag == GUMBO_TAG_TITLE && element.tag_namespace == GUMBO_NAMESPACE_HTML) {
+            // The first title is the page's, as browsers show it.
+            if (!titleSeen)
+                meta.title = collapseSpaces(nodeText(node)).trimmed();
+            titleSeen = true;
+            return false;
         }
-        for (unsigned i = 0; i < children->length; ++i)
-            collectMeta(static_cast<const GumboNode *>(children->data[i]), meta, titleSeen);
+        if (element.tag == GUMBO_TAG_HTML) {
+            if (const GumboAttribute *lang = gumbo_get_attribute(&element.attributes, "lang"))
+                meta.language = QString::fromUtf8(lang->value).trimmed();
+        }
+        if (element.tag == GUMBO_TAG_META) {
+            const GumboAttribute *equiv = gumbo_get_attribute(&element.attributes, "http-equiv");
+            const GumboAttribute *langContent = gumbo_get_attribute(&element.attributes, "content");
+            if (equiv && langContent && meta.language.isEmpty()
+                && QString::fromUtf8(equiv->value).trimmed().compare(u"content-language"_s, Qt::CaseInsensitive) == 0)
+                meta.language = QString::fromUtf8(langContent->value).trimmed();
+            const GumboAttribute *name = gumbo_get_attribute(&element.attributes, "name");
+            const GumboAttribute *content = gumbo_get_attribute(&element.attributes, "content");
+            if (name && content) {
+                const QString key = QString::fromUtf8(name->value).trimmed().toLower();
+                const QString value = collapseSpaces(QString::fromUtf8(content->value)).trimmed();
+                if (key == u"description"_s)
+                    meta.description = value;
+                else if (key == u"keywords"_s)
+                    meta.keywords = value;
+                else if (key == u"robots"_s)
+                    meta.robots = value;
+                else if (key == u"author"_s)
+                    meta.author = value;
+            }
+            return false;
+        }
+        return true;
+    }
+
+    void collectMeta(const GumboNode *root, PageMeta &meta)
+    {
+        bool titleSeen = false;
+        walkHtml(root, [&meta, &titleSeen](const GumboNode *node) { return readMeta(node, meta, titleSeen); });
     }
 
     /// Non-overlapping occurrences of `needle` in `haystack`; no word boundary is needed in
@@ -206,34 +215,32 @@ int TitleWidth(const QString &title)
 
 QStringList ExtractPageText(const QString &html)
 {
-    const QByteArray utf8 = html.toUtf8();
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    const ParsedHtml parsed(html);
     QStringList out;
-    walk(output->document, out);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    if (parsed.document())
+        walk(parsed.document(), out);
     return out;
 }
 
 PageMeta ReadPageMeta(const QString &html)
 {
-    const QByteArray utf8 = html.toUtf8();
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    const ParsedHtml parsed(html);
     PageMeta meta;
-    bool titleSeen = false;
-    collectMeta(output->document, meta, titleSeen);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    if (parsed.document())
+        collectMeta(parsed.document(), meta);
     return meta;
 }
 
 ParsedPage ParsePage(const QString &html)
 {
-    const QByteArray utf8 = html.toUtf8();
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    const ParsedHtml parsed(html);
     ParsedPage page;
-    bool titleSeen = false;
-    collectMeta(output->document, page.meta, titleSeen);
-    walk(output->document, page.text);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    if (!parsed.document()) {
+        page.refusal = parsed.refusal();
+        return page;
+    }
+    collectMeta(parsed.document(), page.meta);
+    walk(parsed.document(), page.text);
     return page;
 }
 

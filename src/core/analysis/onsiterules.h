@@ -40,6 +40,8 @@ struct ParsedPage
 {
     PageMeta meta;
     QStringList text;
+    /// Why the page was not read (too large, nested too deeply), in German; empty when it was.
+    QString refusal;
 };
 ParsedPage ParsePage(const QString &html);
 

@@ -1,5 +1,6 @@
 #include "core/analysis/pageviews.h"
 
+#include "core/analysis/htmlparse.h"
 #include "core/analysis/noframescontent.h"
 #include "core/analysis/onsiterules.h"
 #include "core/analysis/reportframe.h"
@@ -36,64 +37,69 @@ struct Walker
     SpiderView view;
     QUrl base;
     bool pageNoFollow = false;
-    bool inBody = false;
+    // The body (or frameset) being read: text counts only inside it.
+    const GumboNode *body = nullptr;
     bool inNoframes = false;
     QStringList links[4];
 
-    void visit(const GumboNode *node)
+    bool enter(const GumboNode *node)
     {
         if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_CDATA) {
-            if (!inBody)
-                return;
+            if (!body)
+                return false;
             static const QRegularExpression space(u"\\s+"_s);
             QString text = QString::fromUtf8(node->v.text.text);
             text.replace(space, u" "_s);
             text = text.trimmed();
             if (!text.isEmpty())
                 view.text << text;
-            return;
+            return false;
         }
-        const GumboVector *children = childrenOf(node);
-        if (!children)
-            return; // comments, white space
-        bool enteredBody = false;
+        if (!childrenOf(node))
+            return false; // comments, white space
         if (node->type == GUMBO_NODE_ELEMENT) {
             const GumboTag tag = node->v.element.tag;
             // A crawler reads neither code nor style sheets as text.
             if (tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_NOSCRIPT
                 || tag == GUMBO_TAG_TEMPLATE)
-                return;
+                return false;
             if (tag == GUMBO_TAG_FRAMESET || tag == GUMBO_TAG_FRAME)
                 view.frameset = true;
             if (tag == GUMBO_TAG_NOFRAMES) {
-                visitNoframes(node);
-                return;
+                readNoframes(node);
+                return false;
             }
-            if ((tag == GUMBO_TAG_BODY || tag == GUMBO_TAG_FRAMESET) && !inBody) {
-                inBody = true;
-                enteredBody = true;
-            }
+            if ((tag == GUMBO_TAG_BODY || tag == GUMBO_TAG_FRAMESET) && !body)
+                body = node;
             if (tag == GUMBO_TAG_A || tag == GUMBO_TAG_AREA)
                 addLink(node);
         }
-        for (unsigned i = 0; i < children->length; ++i)
-            visit(static_cast<const GumboNode *>(children->data[i]));
-        if (enteredBody)
-            inBody = false;
+        return true;
+    }
+
+    void leave(const GumboNode *node)
+    {
+        if (node == body)
+            body = nullptr;
     }
 
     // What a crawler reads behind the frames: text and links, as if it stood in the body. A
     // nested <noframes> stays raw text, so a hostile page cannot make the parse recurse.
-    void visitNoframes(const GumboNode *node)
+    void readNoframes(const GumboNode *node)
     {
         if (inNoframes)
             return;
-        const bool wasInBody = inBody;
-        inBody = true;
+        const GumboNode *outerBody = body;
+        body = node;
         inNoframes = true;
-        NoframesContent(node).forEachNode([this](const GumboNode *child) { visit(child); });
+        NoframesContent(node).forEachNode([this](const GumboNode *child) {
+            walkHtml(
+                child,
+                [this](const GumboNode *inner) { return enter(inner); },
+                [this](const GumboNode *inner) { leave(inner); });
+        });
         inNoframes = false;
-        inBody = wasInBody;
+        body = outerBody;
     }
 
     void addLink(const GumboNode *node)
@@ -122,24 +128,19 @@ struct Walker
     }
 };
 
-void findBaseAndRobots(const GumboNode *node, QUrl &base, bool &noFollow)
+void readBaseAndRobots(const GumboNode *node, QUrl &base, bool &noFollow)
 {
-    const GumboVector *children = childrenOf(node);
-    if (node->type == GUMBO_NODE_ELEMENT) {
-        if (node->v.element.tag == GUMBO_TAG_BASE) {
-            const QString href = attribute(node, "href").trimmed();
-            if (!href.isEmpty())
-                base = base.resolved(QUrl(href));
-        } else if (node->v.element.tag == GUMBO_TAG_META
-            && attribute(node, "name").trimmed().compare(u"robots"_s, Qt::CaseInsensitive) == 0
-            && attribute(node, "content").toLower().contains(u"nofollow"_s)) {
-            noFollow = true;
-        }
-    }
-    if (!children)
+    if (node->type != GUMBO_NODE_ELEMENT)
         return;
-    for (unsigned i = 0; i < children->length; ++i)
-        findBaseAndRobots(static_cast<const GumboNode *>(children->data[i]), base, noFollow);
+    if (node->v.element.tag == GUMBO_TAG_BASE) {
+        const QString href = attribute(node, "href").trimmed();
+        if (!href.isEmpty())
+            base = base.resolved(QUrl(href));
+    } else if (node->v.element.tag == GUMBO_TAG_META
+        && attribute(node, "name").trimmed().compare(u"robots"_s, Qt::CaseInsensitive) == 0
+        && attribute(node, "content").toLower().contains(u"nofollow"_s)) {
+        noFollow = true;
+    }
 }
 
 void section(QStringList &l, const QString &title, const QStringList &body)
@@ -168,13 +169,21 @@ QString kilobytes(qint64 bytes)
 
 SpiderView ReadSpiderView(const QString &html, const QUrl &pageUrl)
 {
-    const QByteArray utf8 = html.toUtf8();
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    const ParsedHtml parsed(html);
     Walker walker;
+    if (!parsed.document()) {
+        walker.view.refusal = parsed.refusal();
+        return walker.view;
+    }
     walker.base = pageUrl;
-    findBaseAndRobots(output->document, walker.base, walker.pageNoFollow);
-    walker.visit(output->document);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    walkHtml(parsed.document(), [&walker](const GumboNode *node) {
+        readBaseAndRobots(node, walker.base, walker.pageNoFollow);
+        return true;
+    });
+    walkHtml(
+        parsed.document(),
+        [&walker](const GumboNode *node) { return walker.enter(node); },
+        [&walker](const GumboNode *node) { walker.leave(node); });
     for (QStringList &list : walker.links) {
         list.removeDuplicates();
         list.sort();
@@ -300,6 +309,9 @@ PageViewAnalysis::~PageViewAnalysis()
 
 void PageViewAnalysis::cancel()
 {
+    // A parse still running beside the window is not stopped, but its result is dropped.
+    ++m_generation;
+    m_parsing = false;
     if (m_job)
         m_job->cancel();
     m_job = nullptr;
@@ -338,19 +350,42 @@ void PageViewAnalysis::onReply(const FetchResult &page)
         Q_EMIT finished(false, message);
         return;
     }
-    const QString html = Onsite::DecodePage(page.body, page.contentType);
-    const SpiderView view = ReadSpiderView(html, page.finalUrl);
-    QStringList lines;
-    if (m_view == View::Spider) {
-        lines = SpiderViewReport(m_programFolder, m_address, view);
-    } else {
-        // Both sides in the page's own encoding: the source as delivered (as the load-time
-        // report counts it), its text as it would be delivered.
-        const QByteArray charset = Onsite::PageCharset(page.body, page.contentType);
-        const qint64 textBytes = Onsite::EncodedSize(view.text.join(u"\r\n"_s), charset);
-        const qint64 sourceBytes = page.body.size();
-        lines = TextCodeReport(m_programFolder, m_address, sourceBytes, textBytes);
+    // The page is read beside the window: a hostile page must not make the window wait.
+    struct Reading
+    {
+        SpiderView view;
+        qint64 textBytes = 0;
+    };
+    const quint64 generation = m_generation;
+    m_parsing = true;
+    parseOffThread<Reading>(
+        this,
+        [body = page.body, contentType = page.contentType, url = page.finalUrl] {
+            Reading reading;
+            reading.view = ReadSpiderView(Onsite::DecodePage(body, contentType), url);
+            // Both sides in the page's own encoding: the source as delivered (as the load-time
+            // report counts it), its text as it would be delivered.
+            reading.textBytes
+                = Onsite::EncodedSize(reading.view.text.join(u"\r\n"_s), Onsite::PageCharset(body, contentType));
+            return reading;
+        },
+        [this, generation, sourceBytes = qint64(page.body.size())](Reading reading) {
+            if (generation != m_generation)
+                return;
+            m_parsing = false;
+            writeReport(reading.view, sourceBytes, reading.textBytes);
+        });
+}
+
+void PageViewAnalysis::writeReport(const SpiderView &view, qint64 sourceBytes, qint64 textBytes)
+{
+    if (!view.refusal.isEmpty()) {
+        Q_EMIT finished(false, view.refusal);
+        return;
     }
+    const QStringList lines = m_view == View::Spider
+        ? SpiderViewReport(m_programFolder, m_address, view)
+        : TextCodeReport(m_programFolder, m_address, sourceBytes, textBytes);
     QString error;
     if (!SaveReport(analysisReportFile(m_tempFolder), lines, &error)) {
         Q_EMIT finished(false, u"Der Analysebericht konnte nicht gespeichert werden:\n"_s + error);

@@ -21,6 +21,8 @@ struct SpiderView
     QStringList externalFollowed;
     QStringList externalNotFollowed;
     bool frameset = false;
+    /// Why the page was not read (too large, nested too deeply), in German; empty when it was.
+    QString refusal;
 };
 SpiderView ReadSpiderView(const QString &html, const QUrl &pageUrl);
 
@@ -51,7 +53,7 @@ public:
     ~PageViewAnalysis() override;
 
     void start(View view, const QString &address);
-    bool isRunning() const { return m_job != nullptr; }
+    bool isRunning() const { return m_job != nullptr || m_parsing; }
     /// Ends a run at once; no report is written and finished() does not come.
     void cancel();
 
@@ -60,6 +62,7 @@ Q_SIGNALS:
 
 private:
     void onReply(const FetchResult &page);
+    void writeReport(const SpiderView &view, qint64 sourceBytes, qint64 textBytes);
 
     QNetworkAccessManager *m_manager;
     QString m_programFolder;
@@ -67,4 +70,6 @@ private:
     QPointer<FetchJob> m_job;
     View m_view = View::Spider;
     QString m_address;
+    bool m_parsing = false;
+    quint64 m_generation = 0;
 };

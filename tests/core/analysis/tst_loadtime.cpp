@@ -28,6 +28,7 @@ private Q_SLOTS:
     void loadTimes();
     void run();
     void deadPage();
+    void deepPage();
 };
 
 void TestLoadTime::ratings_data()
@@ -125,6 +126,29 @@ void TestLoadTime::deadPage()
     analysis.start(u"http://127.0.0.1:"_s + QString::number(server.proxy().port()) + u"/"_s);
     QVERIFY(finished.wait(20000));
     QVERIFY(!finished.constFirst().at(0).toBool());
+    QVERIFY(!QFile::exists(analysisReportFile(temp)));
+}
+
+// A page nested 50,000 levels deep is not read: a German message, no element fetched, no report.
+void TestLoadTime::deepPage()
+{
+    QTemporaryDir dir;
+    const QString temp = dir.path() + u"/"_s;
+    QByteArray body = "<html><head><link rel=\"stylesheet\" href=\"stil.css\"></head><body>";
+    for (int i = 0; i < 50000; ++i)
+        body += "<div><img src=\"b.png\">";
+    ServiceProxy server([&](const ServiceProxy::Request &) { return ServiceProxy::ok(body); });
+    QVERIFY(server.start());
+    QNetworkAccessManager network;
+    LoadTimeAnalysis analysis(&network, temp, temp);
+    QSignalSpy finished(&analysis, &LoadTimeAnalysis::finished);
+    analysis.start(u"http://127.0.0.1:"_s + QString::number(server.proxy().port()) + u"/"_s);
+    QVERIFY(finished.wait(20000));
+    QVERIFY(!finished.constFirst().at(0).toBool());
+    QCOMPARE(finished.constFirst().at(1).toString(),
+        u"Die Seite ist zu tief verschachtelt (mehr als 1000 Ebenen), um sie zu untersuchen."_s);
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(!analysis.isRunning());
     QVERIFY(!QFile::exists(analysisReportFile(temp)));
 }
 

@@ -188,6 +188,10 @@ void TestOnsiteAnalysis::failuresGiveNoReport_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("404") << 404 << GoodPage << u"antwortet mit dem Status 404"_s;
     QTest::newRow("0 bytes") << 200 << QByteArray() << u"ist leer"_s;
+    QByteArray deep = "<html><head><title>Müller &amp; Söhne</title></head><body>";
+    for (int i = 0; i < 50000; ++i)
+        deep += "<div>";
+    QTest::newRow("50,000 levels deep") << 200 << deep << u"zu tief verschachtelt (mehr als 1000 Ebenen)"_s;
 }
 
 void TestOnsiteAnalysis::failuresGiveNoReport()

@@ -1,3 +1,4 @@
+#include "core/analysis/htmlparse.h"
 #include "core/analysis/pageviews.h"
 #include "core/analysis/reportframe.h"
 #include "core/text/linefile.h"
@@ -29,6 +30,15 @@ const QString Page = u"<html><head><title>Nur Titel</title><style>p { color: red
                      u"<a href=\"javascript:alert(1)\">JS</a><a href=\"impressum.html\">doppelt</a>\n"
                      u"<a href=\"seite.html#oben\">Anker</a><a href=\"stil.css\">CSS</a>\n"
                      u"</body></html>"_s;
+
+QByteArray repeated(const QByteArray &piece, int times)
+{
+    QByteArray out;
+    out.reserve(piece.size() * times);
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
 } // namespace
 
 class TestPageViews final : public QObject
@@ -47,6 +57,9 @@ private Q_SLOTS:
     void referencesInLinks();
     void textCodeMeasuresDeliveredBytes_data();
     void textCodeMeasuresDeliveredBytes();
+    void deepPages_data();
+    void deepPages();
+    void stoppedRunWritesNothing();
 };
 
 void TestPageViews::spiderView()
@@ -162,6 +175,75 @@ void TestPageViews::runs()
             QVERIFY(report.contains(view == PageViewAnalysis::View::Spider ? u"a/eltern.html"_s : u"Seitendaten"_s));
         }
     }
+}
+
+void TestPageViews::deepPages_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("saved");
+    const QByteArray head = "<html><head><title>Tiefe Seite</title></head><body><p>Müller &amp; Söhne</p>";
+    QTest::newRow("50,000 levels") << head + repeated("<div>", 50000) + "Text" << false;
+    QTest::newRow("200,000 levels") << head + repeated("<div>", 200000) + "Text" << false;
+    QTest::newRow("50,000 levels behind the frames") << "<html><frameset><frame src=\"a.html\"></frameset><noframes>"
+            + repeated("<span>", 50000)
+            + "</noframes></html>" << false;
+    QTest::newRow("deep, within the bound") << head + repeated("<div>", 900) + "<a href=\"tief.html\">Tief</a>" << true;
+}
+
+// A page nested beyond the bound gives a German message and no report; one within it the
+// usual report.
+void TestPageViews::deepPages()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString temp = dir.path() + u"/"_s;
+    ServiceProxy server([&](const ServiceProxy::Request &) { return ServiceProxy::ok(body); });
+    QVERIFY(server.start());
+    QNetworkAccessManager network;
+    for (const auto view : { PageViewAnalysis::View::Spider, PageViewAnalysis::View::TextCodeRatio }) {
+        QFile::remove(analysisReportFile(temp));
+        PageViewAnalysis analysis(&network, temp, temp);
+        QSignalSpy finished(&analysis, &PageViewAnalysis::finished);
+        analysis.start(view, u"http://127.0.0.1:"_s + QString::number(server.proxy().port()) + u"/"_s);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.constFirst().at(0).toBool(), saved);
+        QCOMPARE(QFile::exists(analysisReportFile(temp)), saved);
+        if (saved) {
+            const QString report = readLineFile(analysisReportFile(temp)).join(u'\n');
+            QVERIFY(report.contains(view == PageViewAnalysis::View::Spider ? u"/tief.html"_s : u"Seitendaten"_s));
+        } else {
+            QCOMPARE(finished.constFirst().at(1).toString(),
+                u"Die Seite ist zu tief verschachtelt (mehr als 1000 Ebenen), um sie zu untersuchen."_s);
+        }
+    }
+}
+
+// Stop while the page is being read: the run ends at once, and what was read is dropped.
+void TestPageViews::stoppedRunWritesNothing()
+{
+    QTemporaryDir dir;
+    const QString temp = dir.path() + u"/"_s;
+    const QByteArray body = "<html><body>" + repeated("<p>Absatz über Größe &amp; Maß</p>", 20000) + "</body></html>";
+    ServiceProxy server([&](const ServiceProxy::Request &) { return ServiceProxy::ok(body); });
+    QVERIFY(server.start());
+    QNetworkAccessManager network;
+    PageViewAnalysis analysis(&network, temp, temp);
+    QSignalSpy finished(&analysis, &PageViewAnalysis::finished);
+    // Queued: runs after the fetch has handed the page on, i.e. while it is being read.
+    connect(
+        &network,
+        &QNetworkAccessManager::finished,
+        &analysis,
+        [&analysis] { analysis.cancel(); },
+        Qt::QueuedConnection);
+    analysis.start(
+        PageViewAnalysis::View::Spider, u"http://127.0.0.1:"_s + QString::number(server.proxy().port()) + u"/"_s);
+    QTRY_VERIFY(!analysis.isRunning());
+    waitForParseJobs();
+    QCoreApplication::processEvents();
+    QVERIFY(finished.isEmpty());
+    QVERIFY(!QFile::exists(analysisReportFile(temp)));
 }
 
 QTEST_GUILESS_MAIN(TestPageViews)
