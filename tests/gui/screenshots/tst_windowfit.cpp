@@ -44,6 +44,8 @@ private Q_SLOTS:
     void settingsPageScrollsInsteadOfSqueezing();
     void ribbonKeepsEveryCommandInReach_data();
     void ribbonKeepsEveryCommandInReach();
+    void firstStartSizeShowsEveryAnalysisCommand_data();
+    void firstStartSizeShowsEveryAnalysisCommand();
     void menuButtonStaysLeftWithoutProject();
     void startPanelButtonsRunTheProjectCommands();
 
@@ -179,6 +181,70 @@ void TestWindowFit::ribbonKeepsEveryCommandInReach()
         QVERIFY2(scroller->horizontalScrollBar()->maximum() == 0,
             qPrintable(ribbon->tabCaption(tab) + u" scrolls sideways"_s));
     }
+}
+
+// The window's normal size at the first start (1200x800; maximised where a window manager
+// honours it, as on the 1600x1000 screen of the screenshots): the analysis tab shows every
+// command as its own button, and the contact page's key button is whole.
+void TestWindowFit::firstStartSizeShowsEveryAnalysisCommand_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("normal size 1200x800") << QSize(1200, 800);
+    QTest::newRow("maximised 1600x1000") << QSize(1600, 1000);
+}
+
+void TestWindowFit::firstStartSizeShowsEveryAnalysisCommand()
+{
+    QFETCH(QSize, size);
+    openProject();
+    m_form->resize(size);
+    QTRY_COMPARE(m_form->size(), size);
+    const QString shots = qEnvironmentVariable("QUORBIT_SHOT_DIR");
+    const QString tag = u"%1x%2"_s.arg(size.width()).arg(size.height());
+
+    QVERIFY(m_form->switchToPage(TMainForm::PageAnalyse));
+    QCoreApplication::processEvents();
+    Ribbon *ribbon = m_form->ribbon();
+    const int tab = TMainForm::PageAnalyse;
+    auto *panels = ribbon->findChild<QStackedWidget *>(u"RibbonGroups"_s);
+    QVERIFY(panels);
+    auto *scroller = qobject_cast<QScrollArea *>(panels->widget(tab));
+    QVERIFY(scroller);
+    QWidget *panel = scroller->widget();
+    QSet<QAction *> shown;
+    const auto buttons = panel->findChildren<QToolButton *>();
+    for (QToolButton *button : buttons) {
+        if (button->isVisibleTo(panel) && button->defaultAction())
+            shown.insert(button->defaultAction());
+    }
+    for (const QString &group : ribbon->groups(tab)) {
+        const auto actions = ribbon->commands(tab, group);
+        for (QAction *action : actions)
+            QVERIFY2(shown.contains(action), qPrintable(group + u": "_s + action->text() + u" folded away"_s));
+    }
+    QCOMPARE(scroller->horizontalScrollBar()->maximum(), 0);
+    if (!shots.isEmpty())
+        m_form->grab().save(shots + u"/windowfit-analyse-"_s + tag + u".png"_s);
+
+    QVERIFY(m_form->switchToPage(TMainForm::PageKontaktdaten));
+    QCoreApplication::processEvents();
+    auto *key = m_form->findChild<QPushButton *>(u"GenerateIndexNowKeyButton"_s);
+    QVERIFY(key);
+    QVERIFY(key->isVisible());
+    QVERIFY2(key->height() >= key->sizeHint().height(), "the key button is squeezed");
+    // Whole in view as the page opens, not cut at the bottom edge.
+    const QRect inWindow(key->mapTo(m_form.get(), QPoint(0, 0)), key->size());
+    QScrollArea *pageScroller = nullptr;
+    for (QWidget *w = key->parentWidget(); w && !pageScroller; w = w->parentWidget())
+        pageScroller = qobject_cast<QScrollArea *>(w);
+    if (pageScroller) {
+        const QRect inView(key->mapTo(pageScroller->viewport(), QPoint(0, 0)), key->size());
+        QVERIFY2(pageScroller->viewport()->rect().contains(inView), "the key button is cut off");
+    } else {
+        QVERIFY2(m_form->rect().contains(inWindow), "the key button is cut off");
+    }
+    if (!shots.isEmpty())
+        m_form->grab().save(shots + u"/windowfit-contact-"_s + tag + u".png"_s);
 }
 
 void TestWindowFit::menuButtonStaysLeftWithoutProject()
