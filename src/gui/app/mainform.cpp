@@ -164,8 +164,17 @@ QString buttonText(const QString &caption)
         if (text.at(i) == u' ' && (best < 0 || qAbs(i - middle) < qAbs(best - middle)))
             best = i;
     }
-    if (best > 0)
+    if (best > 0) {
         text[best] = u'\n';
+        return text;
+    }
+    // A compound without blanks ("Ranking-Analyse-Bericht") breaks after a hyphen instead.
+    for (int i = 1; i + 1 < text.size(); ++i) {
+        if (text.at(i) == u'-' && (best < 0 || qAbs(i + 1 - middle) < qAbs(best + 1 - middle)))
+            best = i;
+    }
+    if (best > 0)
+        text.insert(best + 1, u'\n');
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +18,14 @@
 #include <QWidgetAction>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kCompactRows = 3;
+
+enum GroupForm { Large, Compact, Folded };
+
+} // namespace
 
 Ribbon::Ribbon(QWidget *parent)
     : QWidget(parent)
@@ -145,6 +154,24 @@ Ribbon::Group &Ribbon::group(int tab, const QString &title)
     g.box = frame;
     // Keep the stretch that closes the row at the end.
     t.layout->insertWidget(t.layout->count() - 1, frame);
+
+    auto *compactFrame = new QFrame(t.panel);
+    compactFrame->setFrameShape(QFrame::StyledPanel);
+    auto *compactColumn = new QVBoxLayout(compactFrame);
+    compactColumn->setContentsMargins(4, 2, 4, 2);
+    compactColumn->setSpacing(2);
+    g.compactButtons = new QGridLayout;
+    g.compactButtons->setSpacing(0);
+    g.compactButtons->setHorizontalSpacing(2);
+    compactColumn->addLayout(g.compactButtons);
+    compactColumn->addStretch(1);
+    auto *compactLabel = new QLabel(title, compactFrame);
+    compactLabel->setAlignment(Qt::AlignCenter);
+    compactLabel->setEnabled(false);
+    compactColumn->addWidget(compactLabel);
+    g.compactBox = compactFrame;
+    compactFrame->hide();
+    t.layout->insertWidget(t.layout->count() - 1, compactFrame);
     g.collapsed = new QToolButton(t.panel);
     g.collapsed->setText(title);
     g.collapsed->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -167,6 +194,18 @@ QToolButton *Ribbon::addCommand(int tab, const QString &groupTitle, QAction *act
     button->setAutoRaise(true);
     button->setMinimumHeight(44);
     g.buttons->addWidget(button);
+
+    // Filled column by column, three rows each, as a ribbon's small buttons are.
+    auto *small = new QToolButton(g.compactBox);
+    small->setDefaultAction(action);
+    small->setToolButtonStyle(action->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+    small->setAutoRaise(true);
+    const int extent = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    small->setIconSize(QSize(extent, extent));
+    small->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    const int index = static_cast<int>(g.actions.size());
+    g.compactButtons->addWidget(small, index % kCompactRows, index / kCompactRows, Qt::AlignLeft);
+
     g.collapsed->menu()->addAction(action);
     g.actions.append(action);
     updatePanelHeight();
@@ -234,9 +273,14 @@ void Ribbon::updateShown()
 
 void Ribbon::updatePanelHeight()
 {
+    // As high as the highest form any group can take, so switching forms never moves the page.
     int height = 0;
-    for (const Tab &t : std::as_const(m_tabs))
+    for (const Tab &t : std::as_const(m_tabs)) {
         height = qMax(height, t.panel->sizeHint().height());
+        const QMargins margins = t.layout->contentsMargins();
+        for (const Group &g : t.groups)
+            height = qMax(height, g.compactBox->sizeHint().height() + margins.top() + margins.bottom());
+    }
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     m_panels->setFixedHeight(height + scrollBar + 2 * m_panels->frameWidth());
 }
@@ -247,6 +291,13 @@ void Ribbon::resizeEvent(QResizeEvent *event)
     fitGroups();
 }
 
+void Ribbon::showGroupAs(Group &g, int form)
+{
+    g.box->setVisible(form == Large);
+    g.compactBox->setVisible(form == Compact);
+    g.collapsed->setVisible(form == Folded);
+}
+
 void Ribbon::fitGroups()
 {
     // Measured from the ribbon itself: the group area may be hidden (no project open) and
@@ -255,20 +306,21 @@ void Ribbon::fitGroups()
     const int available = width() - margins.left() - margins.right() - 2 * m_panels->frameWidth();
     if (available <= 0)
         return;
-    for (Tab &t : m_tabs) {
-        for (Group &g : t.groups) {
-            g.collapsed->hide();
-            g.box->show();
-        }
+    const auto tooWide = [available](const Tab &t) {
         t.layout->invalidate();
+        return t.panel->sizeHint().width() > available;
+    };
+    for (Tab &t : m_tabs) {
+        for (Group &g : t.groups)
+            showGroupAs(g, Large);
+        for (qsizetype i = t.groups.size() - 1; i >= 0 && tooWide(t); --i) {
+            if (t.groups[i].actions.size() >= 2)
+                showGroupAs(t.groups[i], Compact);
+        }
         // The scroll area stays as the last resort for a window narrower than every folded group.
-        for (qsizetype i = t.groups.size() - 1; i >= 0 && t.panel->sizeHint().width() > available; --i) {
-            Group &g = t.groups[i];
-            if (g.actions.size() < 2)
-                continue;
-            g.box->hide();
-            g.collapsed->show();
-            t.layout->invalidate();
+        for (qsizetype i = t.groups.size() - 1; i >= 0 && tooWide(t); --i) {
+            if (t.groups[i].actions.size() >= 2)
+                showGroupAs(t.groups[i], Folded);
         }
     }
 }

@@ -7,6 +7,7 @@
 
 class QAction;
 class QBoxLayout;
+class QGridLayout;
 class QHBoxLayout;
 class QListWidget;
 class QListWidgetItem;
@@ -70,6 +71,10 @@ private:
         QString title;
         QWidget *box = nullptr;
         QHBoxLayout *buttons = nullptr;
+        /// The same commands as small buttons, text beside the icon, in up to three rows:
+        /// what a narrow window shows before it folds the group away.
+        QWidget *compactBox = nullptr;
+        QGridLayout *compactButtons = nullptr;
         /// Stands in for the group when the tab is too narrow: one button with the
         /// group's commands as a drop-down menu.
         QToolButton *collapsed = nullptr;
@@ -85,8 +90,10 @@ private:
     void onRecentClicked(QListWidgetItem *item);
     void updateShown();
     void updatePanelHeight();
-    /// Folds groups into their drop-down buttons, last group first, until each tab fits.
+    /// Makes each tab fit the ribbon's width: first groups are shown compact (small buttons in
+    /// rows), last group first; only then folded into their drop-down buttons.
     void fitGroups();
+    void showGroupAs(Group &g, int form);
 
     QToolButton *m_appButton = nullptr;
     QMenu *m_appMenu = nullptr;

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,14 +111,24 @@ ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, Act
         ContactField::Keywords,
         ContactField::ExtendedDescription,
         ContactField::TextPool };
+    // Who submits: labels beside their fields, so the whole column (the IndexNow key with its
+    // button last) is in view at the first start's window size without scrolling.
+    auto *leftForm = new QFormLayout;
+    leftForm->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    leftForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    leftForm->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (ContactField f : left) {
         auto *label = new QLabel(ContactData::label(f), content);
         QWidget *editor = makeEditor(f);
         label->setBuddy(editor);
+        QWidget *labelCell = label;
         if (f == ContactField::Password) {
-            auto *labelRow = new QHBoxLayout;
+            labelCell = new QWidget(content);
+            auto *labelRow = new QHBoxLayout(labelCell);
+            labelRow->setContentsMargins(0, 0, 0, 0);
+            label->setParent(labelCell);
             labelRow->addWidget(label);
-            auto *help = new QLabel(u"<a href=\"#\">Hilfe</a>"_s, content);
+            auto *help = new QLabel(u"<a href=\"#\">Hilfe</a>"_s, labelCell);
             help->setObjectName(u"PasswordHelpLabel"_s);
             help->setToolTip(u"Warum ein Passwort eingeben?"_s);
             connect(help, &QLabel::linkActivated, this, [this] {
@@ -125,28 +136,28 @@ ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, Act
             });
             labelRow->addWidget(help);
             labelRow->addStretch();
-            leftColumn->addLayout(labelRow);
-        } else {
-            leftColumn->addWidget(label);
         }
         if (f == ContactField::IndexNowKey) {
             auto *keyRow = new QHBoxLayout;
             keyRow->addWidget(editor, 1);
+            // Room for most of a generated key (32 characters) without scrolling the page sideways.
+            editor->setMinimumWidth(editor->fontMetrics().horizontalAdvance(u'0') * 24);
             m_generateKeyButton = new QPushButton(u"Schlüssel erzeugen"_s, content);
             m_generateKeyButton->setObjectName(u"GenerateIndexNowKeyButton"_s);
             connect(m_generateKeyButton, &QPushButton::clicked, this, &ContactPage::generateIndexNowKey);
             keyRow->addWidget(m_generateKeyButton);
-            leftColumn->addLayout(keyRow);
+            leftForm->addRow(labelCell, keyRow);
             m_keyProblemLabel = new QLabel(content);
             m_keyProblemLabel->setObjectName(u"IndexNowKeyProblemLabel"_s);
             m_keyProblemLabel->setWordWrap(true);
             m_keyProblemLabel->setStyleSheet(u"color: #AD0000;"_s);
             m_keyProblemLabel->setVisible(false);
-            leftColumn->addWidget(m_keyProblemLabel);
+            leftForm->addRow(m_keyProblemLabel);
             continue;
         }
-        leftColumn->addWidget(editor);
+        leftForm->addRow(labelCell, editor);
     }
+    leftColumn->addLayout(leftForm);
     for (ContactField f : right) {
         auto *label = new QLabel(ContactData::label(f), content);
         QWidget *editor = makeEditor(f);
@@ -156,7 +167,7 @@ ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, Act
     }
     leftColumn->addStretch();
     columns->addLayout(leftColumn, 1);
-    columns->addLayout(rightColumn, 2);
+    columns->addLayout(rightColumn, 1);
     layout->addLayout(columns);
 
     m_pageData

@@ -199,8 +199,6 @@ void TestWindowFit::firstStartSizeShowsEveryAnalysisCommand()
     openProject();
     m_form->resize(size);
     QTRY_COMPARE(m_form->size(), size);
-    const QString shots = qEnvironmentVariable("QUORBIT_SHOT_DIR");
-    const QString tag = u"%1x%2"_s.arg(size.width()).arg(size.height());
 
     QVERIFY(m_form->switchToPage(TMainForm::PageAnalyse));
     QCoreApplication::processEvents();
@@ -223,8 +221,6 @@ void TestWindowFit::firstStartSizeShowsEveryAnalysisCommand()
             QVERIFY2(shown.contains(action), qPrintable(group + u": "_s + action->text() + u" folded away"_s));
     }
     QCOMPARE(scroller->horizontalScrollBar()->maximum(), 0);
-    if (!shots.isEmpty())
-        m_form->grab().save(shots + u"/windowfit-analyse-"_s + tag + u".png"_s);
 
     QVERIFY(m_form->switchToPage(TMainForm::PageKontaktdaten));
     QCoreApplication::processEvents();
@@ -243,8 +239,6 @@ void TestWindowFit::firstStartSizeShowsEveryAnalysisCommand()
     } else {
         QVERIFY2(m_form->rect().contains(inWindow), "the key button is cut off");
     }
-    if (!shots.isEmpty())
-        m_form->grab().save(shots + u"/windowfit-contact-"_s + tag + u".png"_s);
 }
 
 void TestWindowFit::menuButtonStaysLeftWithoutProject()
