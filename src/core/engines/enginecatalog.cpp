@@ -101,12 +101,11 @@ void EngineCatalog::unmarkAll()
         setChecked(i, false);
 }
 
-int EngineCatalog::markByCountryMarker(const QString &marker)
+int EngineCatalog::markByCountry(CountryGroup group)
 {
-    const QString upperMarker = marker.toUpper();
     int marked = 0;
     for (int i = 0; i < count(); ++i) {
-        const bool hit = m_rows.at(i).name.toUpper().contains(upperMarker);
+        const bool hit = hasCountryMarker(m_rows.at(i).name, group);
         setChecked(i, hit);
         marked += hit ? 1 : 0;
     }

@@ -42,9 +42,9 @@ public:
     /// "Alle Markieren" / "Alle Unmarkieren".
     void markAll();
     void unmarkAll();
-    /// Marks the rows whose upper-case name contains the marker ("_DE", "_AT", "_CH",
-    /// "_COM") and unmarks all others. Returns the number of rows marked.
-    int markByCountryMarker(const QString &marker);
+    /// Marks the rows whose engine name carries the group's country marker
+    /// (hasCountryMarker) and unmarks all others. Returns the number of rows marked.
+    int markByCountry(CountryGroup group);
 
 Q_SIGNALS:
     /// The whole list was replaced.

@@ -59,17 +59,35 @@ QString engineNameFromFileName(const QString &fileName)
     return dot < 0 ? fileName : fileName.left(dot);
 }
 
+bool hasCountryMarker(const QString &engineName, CountryGroup group)
+{
+    QStringView marker;
+    switch (group) {
+    case CountryGroup::Germany:
+        marker = u"_DE";
+        break;
+    case CountryGroup::Austria:
+        marker = u"_AT";
+        break;
+    case CountryGroup::Switzerland:
+        marker = u"_CH";
+        break;
+    case CountryGroup::International:
+        marker = u"_COM";
+        break;
+    case CountryGroup::Other:
+        return false;
+    }
+    return engineName.contains(marker, Qt::CaseInsensitive);
+}
+
 CountryGroup countryGroupOf(const QString &engineName)
 {
-    const QString upper = engineName.toUpper();
-    if (upper.contains(u"_DE"_s))
-        return CountryGroup::Germany;
-    if (upper.contains(u"_AT"_s))
-        return CountryGroup::Austria;
-    if (upper.contains(u"_CH"_s))
-        return CountryGroup::Switzerland;
-    if (upper.contains(u"_COM"_s))
-        return CountryGroup::International;
+    for (CountryGroup group :
+        { CountryGroup::Germany, CountryGroup::Austria, CountryGroup::Switzerland, CountryGroup::International }) {
+        if (hasCountryMarker(engineName, group))
+            return group;
+    }
     return CountryGroup::Other;
 }
 

@@ -38,8 +38,12 @@ struct EngineTemplate
 /// The engine name of a template file name: the name up to its first ".".
 QString engineNameFromFileName(const QString &fileName);
 
-/// Country group of an engine name: "_DE", "_AT", "_CH", "_COM" tested in that order on the
-/// upper-case name, anywhere in it; the first match wins.
+/// Whether an engine name carries the group's country marker ("_DE", "_AT", "_CH", "_COM"),
+/// anywhere in it and in any letter case. A name may carry several; Other has none.
+bool hasCountryMarker(const QString &engineName, CountryGroup group);
+
+/// Country group of an engine name: the first group in the order Germany, Austria,
+/// Switzerland, International whose marker the name carries; Other when none.
 CountryGroup countryGroupOf(const QString &engineName);
 
 /// The template folder below the program folder ("Projects/Templates/", found without regard

@@ -187,27 +187,29 @@ void EnginesController::unmarkAllEngines()
 
 void EnginesController::markGerman()
 {
-    markCountry(u"_DE"_s, QString());
+    markCountry(CountryGroup::Germany, QString());
 }
 
 void EnginesController::markAustrian()
 {
-    markCountry(u"_AT"_s, u"Aktuell gibt es keine österreichische, vollautomatische Suchmaschine im Programm!"_s);
+    markCountry(
+        CountryGroup::Austria, u"Aktuell gibt es keine österreichische, vollautomatische Suchmaschine im Programm!"_s);
 }
 
 void EnginesController::markSwiss()
 {
-    markCountry(u"_CH"_s, u"Aktuell gibt es keine schweizer, vollautomatische Suchmaschine im Programm!"_s);
+    markCountry(
+        CountryGroup::Switzerland, u"Aktuell gibt es keine schweizer, vollautomatische Suchmaschine im Programm!"_s);
 }
 
 void EnginesController::markEnglish()
 {
-    markCountry(u"_COM"_s, QString());
+    markCountry(CountryGroup::International, QString());
 }
 
-void EnginesController::markCountry(const QString &marker, const QString &noneMessage)
+void EnginesController::markCountry(CountryGroup group, const QString &noneMessage)
 {
-    const int marked = m_catalog->markByCountryMarker(marker);
+    const int marked = m_catalog->markByCountry(group);
     if (marked == 0 && !noneMessage.isEmpty())
         MessageBox::critical(m_form, programTitle(), noneMessage);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/datapaths.h"
+#include "core/engines/enginetemplate.h"
 #include "gui/app/commandid.h"
 
 #include <QObject>
@@ -70,7 +71,7 @@ public:
 
 private:
     void bindCommand(CommandId id, void (EnginesController::*slot)());
-    void markCountry(const QString &marker, const QString &noneMessage);
+    void markCountry(CountryGroup group, const QString &noneMessage);
 
     DataPaths m_paths;
     QPointer<TMainForm> m_form;

@@ -162,7 +162,7 @@ void SubmissionController::bindSession()
         &SubmissionSession::jobFinished,
         this,
         [this](const SubmissionResult &result, int finished, int total) {
-            m_page->addResultLine(result.resultLine());
+            m_page->addResult(result);
             m_page->setSubmitted(finished, total);
         });
     connect(session, &SubmissionSession::aborting, this, [this](bool byUser, const QString &message) {

@@ -1,5 +1,6 @@
 #include "submissionpage.h"
 
+#include "core/engines/enginetemplate.h"
 #include "core/submission/submissionrun.h"
 
 #include <QGridLayout>
@@ -22,6 +23,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kRequestBarMaximum = 1025 * 100;
+constexpr int StatusMarkRole = Qt::UserRole + 1;
+constexpr int FlagMarkRole = Qt::UserRole + 2;
+
+SubmissionPage::Mark markOf(const QModelIndex &index, int role)
+{
+    return static_cast<SubmissionPage::Mark>(index.data(role).toInt());
+}
 
 QPixmap drawPicture(const std::function<void(QPainter &)> &draw)
 {
@@ -46,14 +54,15 @@ public:
         const bool selected = option.state.testFlag(QStyle::State_Selected);
         painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
         const QPoint origin = option.rect.topLeft();
-        if (text.contains(u"Seite nicht erreichbar"_s))
+        const SubmissionPage::Mark status = markOf(index, StatusMarkRole);
+        if (status == SubmissionPage::Mark::NotReachable)
             painter->drawPixmap(origin + QPoint(5, 4), SubmissionPage::notSubmittedPicture());
-        else if (text.contains(u"Seite angemeldet"_s))
+        else if (status == SubmissionPage::Mark::Submitted)
             painter->drawPixmap(origin + QPoint(5, 4), SubmissionPage::submittedPicture());
-        const QString upper = text.toUpper();
-        if (upper.contains(u"_DE"_s) || upper.contains(u"_AT"_s) || upper.contains(u"_CH"_s))
+        const SubmissionPage::Mark flag = markOf(index, FlagMarkRole);
+        if (flag == SubmissionPage::Mark::GermanFlag)
             painter->drawPixmap(origin + QPoint(20, 4), SubmissionPage::germanFlagPicture());
-        else if (upper.contains(u"_COM"_s))
+        else if (flag == SubmissionPage::Mark::EnglishFlag)
             painter->drawPixmap(origin + QPoint(20, 4), SubmissionPage::englishFlagPicture());
         painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
         painter->drawText(option.rect.adjusted(45, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
@@ -170,15 +179,51 @@ void SubmissionPage::beginRun()
 {
     m_resultList->clear();
     m_resultMemo->clear();
-    addResultLine(u"Angemeldete Seiten:"_s);
+    addResultLine(u"Angemeldete Seiten:"_s, Mark::None, Mark::None);
     m_resultsPanel->show();
     if (m_recordGrid)
         m_recordGrid->hide();
 }
 
-void SubmissionPage::addResultLine(const QString &line)
+void SubmissionPage::addResult(const SubmissionResult &result)
 {
-    m_resultList->addItem(line);
+    Mark status = Mark::None;
+    if (result.success)
+        status = Mark::Submitted;
+    else if (result.job.refusal.isEmpty())
+        status = Mark::NotReachable;
+    Mark flag = Mark::None;
+    switch (countryGroupOf(result.job.engine)) {
+    case CountryGroup::Germany:
+    case CountryGroup::Austria:
+    case CountryGroup::Switzerland:
+        flag = Mark::GermanFlag;
+        break;
+    case CountryGroup::International:
+        flag = Mark::EnglishFlag;
+        break;
+    case CountryGroup::Other:
+        break;
+    }
+    addResultLine(result.resultLine(), status, flag);
+}
+
+SubmissionPage::Mark SubmissionPage::statusMark(int row) const
+{
+    return markOf(m_resultList->model()->index(row, 0), StatusMarkRole);
+}
+
+SubmissionPage::Mark SubmissionPage::flagMark(int row) const
+{
+    return markOf(m_resultList->model()->index(row, 0), FlagMarkRole);
+}
+
+void SubmissionPage::addResultLine(const QString &line, Mark status, Mark flag)
+{
+    auto *item = new QListWidgetItem(line);
+    item->setData(StatusMarkRole, int(status));
+    item->setData(FlagMarkRole, int(flag));
+    m_resultList->addItem(item);
     m_resultList->setCurrentRow(m_resultList->count() - 1);
     m_resultMemo->appendPlainText(line);
 }

@@ -10,6 +10,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QSpinBox;
 class QVBoxLayout;
+struct SubmissionResult;
 
 /// The run controls of page 3 ("4. Schritt: Anmeldung "): the submission grid (supplied by
 /// the records view), the result list and memo that replace it during a run, the parallel
@@ -32,7 +33,9 @@ public:
     void resetForPageSwitch();
     /// Step 4 of a run: "Angemeldete Seiten:" as the only result line, results instead of grid.
     void beginRun();
-    void addResultLine(const QString &line);
+    /// A job's result as a line of the list and the memo; its pictures follow the result
+    /// (submitted or unreachable) and the engine's country, never the line's text.
+    void addResult(const SubmissionResult &result);
     QStringList resultLines() const;
     bool resultsVisible() const;
 
@@ -66,6 +69,14 @@ public:
     static QPixmap germanFlagPicture();
     static QPixmap englishFlagPicture();
 
+    /// What a result line shows beside its text, kept in the list item's data.
+    enum class Mark { None, Submitted, NotReachable, GermanFlag, EnglishFlag };
+    Q_ENUM(Mark)
+    /// The status mark (None, Submitted, NotReachable) and the flag mark (None, GermanFlag,
+    /// EnglishFlag) of the list's row.
+    Mark statusMark(int row) const;
+    Mark flagMark(int row) const;
+
 Q_SIGNALS:
     /// The spin button changed the number of parallel processes.
     void parallelProcessesEdited(int count);
@@ -74,6 +85,8 @@ private:
     QVBoxLayout *m_gridHolder = nullptr;
     QWidget *m_recordGrid = nullptr;
     QWidget *m_resultsPanel = nullptr;
+    void addResultLine(const QString &line, Mark status, Mark flag);
+
     QListWidget *m_resultList = nullptr;
     QPlainTextEdit *m_resultMemo = nullptr;
     QSpinBox *m_parallelSpin = nullptr;

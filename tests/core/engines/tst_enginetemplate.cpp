@@ -102,13 +102,13 @@ private Q_SLOTS:
         // The group comes from the file name, the marker test of the commands from the name.
         QCOMPARE(catalog.countryGroup(2), CountryGroup::Switzerland);
 
-        QCOMPARE(catalog.markByCountryMarker(u"_AT"_s), 2);
+        QCOMPARE(catalog.markByCountry(CountryGroup::Austria), 2);
         QCOMPARE(catalog.checkedEngines(), (QStringList { u"b_AT"_s, u"Mix_AT_DE"_s }));
-        QCOMPARE(catalog.markByCountryMarker(u"_DE"_s), 2);
+        QCOMPARE(catalog.markByCountry(CountryGroup::Germany), 2);
         QCOMPARE(catalog.checkedEngines(), (QStringList { u"A_DE"_s, u"Mix_AT_DE"_s }));
-        QCOMPARE(catalog.markByCountryMarker(u"_COM"_s), 1);
+        QCOMPARE(catalog.markByCountry(CountryGroup::International), 1);
         QCOMPARE(catalog.checkedEngines(), QStringList { u"World_COM"_s });
-        QCOMPARE(catalog.markByCountryMarker(u"_CH"_s), 0);
+        QCOMPARE(catalog.markByCountry(CountryGroup::Switzerland), 0);
         QCOMPARE(catalog.checkedCount(), 0);
 
         catalog.markAll();

@@ -1,5 +1,6 @@
 // The proposal window and the report window's PDF export, driven offscreen.
 
+#include "core/submission/submissionrun.h"
 #include "gui/app/messagebox.h"
 #include "gui/submission/proaktivform.h"
 #include "gui/submission/submissionpage.h"
@@ -245,8 +246,13 @@ private Q_SLOTS:
         QCOMPARE(page.parallelProcesses(), 10);
 
         page.beginRun();
-        page.addResultLine(u"suche_de ---> http://a.test/ ---> Seite angemeldet!"_s);
-        QCOMPARE(page.resultLines().size(), 2);
+        SubmissionResult result;
+        result.job.engine = u"suche_de"_s;
+        result.job.page = u"http://a.test/"_s;
+        result.success = true;
+        page.addResult(result);
+        QCOMPARE(page.resultLines(),
+            (QStringList { u"Angemeldete Seiten:"_s, u"suche_de ---> http://a.test/ ---> Seite angemeldet!"_s }));
         QCOMPARE(page.resultList()->currentRow(), 1);
         page.setSlotText(3, u"WORK: suche_de"_s);
         page.setSubmitted(1, 3);
@@ -259,6 +265,48 @@ private Q_SLOTS:
         QCOMPARE(page.slotText(3), u"FREE:"_s);
         QVERIFY(page.runningWorkersText().isEmpty());
         QVERIFY(!page.resultsVisible());
+    }
+
+    void resultMarks_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<SubmissionPage::Mark>("status");
+        QTest::addColumn<SubmissionPage::Mark>("flag");
+        using M = SubmissionPage::Mark;
+        QTest::newRow("german engine, submitted") << u"Suchfix_DE"_s << u"http://www.bäckerei-groß.test/"_s << true
+                                                  << QString() << M::Submitted << M::GermanFlag;
+        QTest::newRow("swiss engine, unreachable") << u"berg_ch"_s << u"http://www.bäckerei-groß.test/"_s << false
+                                                   << QString() << M::NotReachable << M::GermanFlag;
+        QTest::newRow("german page name sent to an international engine")
+            << u"Welt_COM"_s << u"http://www.bäckerei-groß.test/brot_de.html"_s << true << QString() << M::Submitted
+            << M::EnglishFlag;
+        QTest::newRow("refused job of a catalogue")
+            << u"Katalog"_s << u"http://www.test/seite_COM.html"_s << false
+            << u"Seite angemeldet & Seite nicht erreichbar? Nein: kein Titel"_s << M::None << M::None;
+    }
+    void resultMarks()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, page);
+        QFETCH(bool, success);
+        QFETCH(QString, refusal);
+        QFETCH(SubmissionPage::Mark, status);
+        QFETCH(SubmissionPage::Mark, flag);
+        SubmissionPage submissionPage;
+        submissionPage.beginRun();
+        QCOMPARE(submissionPage.statusMark(0), SubmissionPage::Mark::None);
+        QCOMPARE(submissionPage.flagMark(0), SubmissionPage::Mark::None);
+        SubmissionResult result;
+        result.job.engine = engine;
+        result.job.page = page;
+        result.job.refusal = refusal;
+        result.success = success;
+        submissionPage.addResult(result);
+        QCOMPARE(submissionPage.statusMark(1), status);
+        QCOMPARE(submissionPage.flagMark(1), flag);
     }
 };
 
