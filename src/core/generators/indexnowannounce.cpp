@@ -2,6 +2,7 @@
 
 #include "core/projects/indexnowkey.h"
 #include "core/submission/requestbuilder.h"
+#include "core/submission/submissionreport.h"
 
 #include "core/net/fetchjob.h"
 
@@ -164,7 +165,7 @@ QString IndexNowAnnouncer::summaryText(const QList<IndexNowEngineResult> &result
     if (cancelled)
         lines << u"Die Anmeldung wurde abgebrochen."_s;
     for (const IndexNowEngineResult &result : results) {
-        QString line = result.engine + u": "_s + QString::number(result.accepted) + u" von "_s
+        QString line = engineDisplayName(result.engine) + u": "_s + QString::number(result.accepted) + u" von "_s
             + QString::number(result.sent) + u" Adresse(n) angenommen."_s;
         if (!result.refusal.isEmpty())
             line += u' ' + result.refusal;

@@ -151,6 +151,29 @@ bool isListable(const QString &encodedAddress)
     return isWebUrl(QUrl(encodedAddress, QUrl::StrictMode));
 }
 
+bool liesInFolder(const QString &encodedAddress, const QString &publishFolder)
+{
+    const QUrl url(encodedAddress, QUrl::StrictMode);
+    const QUrl folder(encodeAddress(publishFolder), QUrl::StrictMode);
+    if (!isWebUrl(url) || !isWebUrl(folder))
+        return false;
+    const QString scheme = url.scheme().toLower();
+    const int defaultPort = scheme == u"https"_s ? 443 : 80;
+    if (scheme != folder.scheme().toLower()
+        || url.host(QUrl::FullyEncoded).compare(folder.host(QUrl::FullyEncoded), Qt::CaseInsensitive) != 0
+        || url.port(defaultPort) != folder.port(defaultPort))
+        return false;
+    // Paths compare as sent: "/Shop/" is another folder than "/shop/". QUrl writes both in
+    // one percent-encoded form, so "%c3" and "%C3" agree.
+    QString folderPath = folder.path(QUrl::FullyEncoded);
+    if (!folderPath.endsWith(u'/'))
+        folderPath += u'/';
+    QString path = url.path(QUrl::FullyEncoded);
+    if (path.isEmpty())
+        path = u"/"_s;
+    return path.startsWith(folderPath);
+}
+
 QString siteRootOf(const QString &address)
 {
     const QUrl url(address.trimmed());
@@ -279,6 +302,10 @@ SitemapBuild build(const QList<SitemapRow> &rows,
         }
         if (!isListable(loc)) {
             ++result.notWebAddress;
+            continue;
+        }
+        if (!liesInFolder(loc, publishFolder)) {
+            ++result.outsideFolder;
             continue;
         }
         const QByteArray entry = urlEntry(row);

@@ -38,6 +38,9 @@ struct SitemapBuild
     int entries = 0; ///< <url> entries written
     int tooLong = 0; ///< ticked rows left out: longer than MaxAddressLength once encoded
     int notWebAddress = 0; ///< ticked rows left out: no absolute http or https address
+    /// ticked rows left out: not in the publishing folder or below it, where a sitemap
+    /// published there may not point
+    int outsideFolder = 0;
     bool isEmpty() const { return files.isEmpty(); }
 };
 
@@ -80,9 +83,15 @@ QString siteRootOf(const QString &address);
 /// ending in "/" (a last part naming a file, "…/index.html", is cut off); "" when unusable.
 QString publishFolderOf(const QString &text);
 
+/// Does the encoded address lie in the publishing folder (an address as publishFolderOf()
+/// gives it) or below it: same scheme, host and port, and a path that starts with the
+/// folder's? A sitemap may only list such addresses.
+bool liesInFolder(const QString &encodedAddress, const QString &publishFolder);
+
 /// The <url> block of one row (CR LF line ends).
 QByteArray urlEntry(const SitemapRow &row);
-/// The files for the checked rows whose addresses a sitemap may list: one file `fileName`
+/// The files for the checked rows whose addresses a sitemap published in `publishFolder` may
+/// list (liesInFolder()): one file `fileName`
 /// when they fit the limits, else numbered files ("sitemap1.xml", "sitemap2.xml", …) and
 /// `fileName` as their sitemap index, whose <loc> entries are `publishFolder` (ending in
 /// "/") + the numbered names. No files when no row is left to list: a sitemap without an

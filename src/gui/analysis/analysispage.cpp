@@ -28,6 +28,7 @@
 #include <QToolBox>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
 
@@ -186,6 +187,12 @@ void AnalysisPage::buildUi()
     m_browser->setReportView(true);
     m_memo = new QPlainTextEdit(m_resultStack);
     m_memo->setReadOnly(true);
+    // Read-only still walkable by keyboard, so a screen reader can read it line by line.
+    m_memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Named for screen readers: neither pane has a caption of its own.
+    m_browser->setAccessibleName(u"Analysebericht"_s);
+    m_browser->view()->setAccessibleName(u"Analysebericht"_s);
+    m_memo->setAccessibleName(u"Ergebnis der Analyse"_s);
     m_resultStack->addWidget(m_browser);
     m_resultStack->addWidget(m_memo);
     m_hiddenBrowser = new WebBrowser(this);
@@ -435,6 +442,23 @@ void AnalysisPage::ShowAnalysisResult()
 {
     showBrowser();
     m_browser->navigate(QUrl::fromLocalFile(analysisReportFile(m_paths.tempFolder)));
+}
+
+void AnalysisPage::showFinishedReport()
+{
+    // A run that reported no steps left the bar without a scale; done is still 100 %.
+    if (m_progress->maximum() <= m_progress->minimum())
+        m_progress->setRange(0, 100);
+    m_progress->setValue(m_progress->maximum());
+    m_progress->setEnabled(true);
+    ShowAnalysisResult();
+    setPdfEnabled(true);
+}
+
+void AnalysisPage::resetProgress()
+{
+    m_progress->setValue(m_progress->minimum());
+    m_progress->setEnabled(false);
 }
 
 void AnalysisPage::showMemo()

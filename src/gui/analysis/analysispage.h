@@ -116,6 +116,11 @@ public Q_SLOTS:
     void WriteWelcomePage();
     /// Shows the browser pane with the analysis report file.
     void ShowAnalysisResult();
+    /// A run has written its report: it is shown and may be exported, and the progress bar
+    /// stands full beside it.
+    void showFinishedReport();
+    /// A run ended without a report (stopped or failed): the progress bar is empty again.
+    void resetProgress();
     /// Shows the text memo instead of the browser pane.
     void showMemo();
     void showBrowser();
@@ -179,5 +184,5 @@ private:
 
     int m_kind = 0;
     bool m_welcomePending = true;
-    bool m_pdfEnabled = true;
+    bool m_pdfEnabled = false; // until a run has written a report
 };

@@ -90,13 +90,11 @@ void OffsiteBinder::beginRun(int maximum)
 void OffsiteBinder::endRun(bool saved, const QString &file, const QString &error)
 {
     QApplication::restoreOverrideCursor();
-    m_page->progressBar()->setValue(0);
-    m_page->progressBar()->setEnabled(false);
     m_page->setRunActive(u"offsite"_s, false);
     if (saved) {
-        m_page->ShowAnalysisResult();
-        m_page->setPdfEnabled(true);
+        m_page->showFinishedReport();
     } else {
+        m_page->resetProgress();
         MessageBox::warning(m_page,
             programTitle(),
             u"Der Analysebericht konnte nicht gespeichert werden:\n"_s + file + u"\n"_s + error);
@@ -111,8 +109,7 @@ void OffsiteBinder::stop()
     m_offsite->cancel();
     m_comparison->cancel();
     QApplication::restoreOverrideCursor();
-    m_page->progressBar()->setValue(0);
-    m_page->progressBar()->setEnabled(false);
+    m_page->resetProgress();
     m_page->setRunActive(u"offsite"_s, false);
     m_page->showRunStatus(u"Die Analyse wurde abgebrochen; es wurde kein Bericht geschrieben."_s);
     Q_EMIT runFinished(false);

@@ -99,6 +99,7 @@ void OnsiteBinder::stop()
     m_analysis->cancel();
     QApplication::restoreOverrideCursor();
     m_page->setRunActive(kHolder, false);
+    m_page->resetProgress();
     m_page->showRunStatus(u"Die Onsite-Analyse wurde abgebrochen; es wurde kein Bericht geschrieben."_s);
     Q_EMIT runFinished(false);
 }
@@ -108,9 +109,9 @@ void OnsiteBinder::endRun(bool saved, const QString &error)
     QApplication::restoreOverrideCursor();
     m_page->setRunActive(kHolder, false);
     if (saved) {
-        m_page->ShowAnalysisResult();
-        m_page->setPdfEnabled(true);
+        m_page->showFinishedReport();
     } else {
+        m_page->resetProgress();
         MessageBox::warning(m_page, programTitle(), error);
     }
     Q_EMIT runFinished(saved);

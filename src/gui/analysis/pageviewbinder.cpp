@@ -79,6 +79,7 @@ void PageViewBinder::stop()
     m_loadTime->cancel();
     QApplication::restoreOverrideCursor();
     m_page->setRunActive(kHolder, false);
+    m_page->resetProgress();
     m_page->showRunStatus(u"Die Analyse wurde abgebrochen; es wurde kein Bericht geschrieben."_s);
     Q_EMIT runFinished(false);
 }
@@ -88,9 +89,9 @@ void PageViewBinder::endRun(bool saved, const QString &error)
     QApplication::restoreOverrideCursor();
     m_page->setRunActive(kHolder, false);
     if (saved) {
-        m_page->ShowAnalysisResult();
-        m_page->setPdfEnabled(true);
+        m_page->showFinishedReport();
     } else {
+        m_page->resetProgress();
         MessageBox::warning(m_page, u"Problem"_s, error);
     }
     Q_EMIT runFinished(saved);

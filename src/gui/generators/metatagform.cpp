@@ -116,9 +116,17 @@ TMetaTagForm::TMetaTagForm(const QString &programFolder, ActivityLog *log, TRead
     grid->setColumnMinimumWidth(3, 240);
 
     auto *texts = new QGridLayout;
-    texts->addWidget(new QLabel(u"Beschreibung der Webseite:*"_s, this), 0, 0);
+    auto *descriptionCaption = new QLabel(u"Beschreibung der Webseite:*"_s, this);
+    auto *keywordsCaption = new QLabel(u"Suchwörter (durch Komma und Leerzeichen getrennt):*"_s, this);
+    // The captions stand above their fields, so a screen reader learns the names only here.
+    descriptionCaption->setBuddy(m_description);
+    keywordsCaption->setBuddy(m_keywords);
+    m_description->setAccessibleName(u"Beschreibung der Webseite"_s);
+    m_keywords->setAccessibleName(u"Suchwörter"_s);
+    m_keywords->setAccessibleDescription(u"durch Komma und Leerzeichen getrennt"_s);
+    texts->addWidget(descriptionCaption, 0, 0);
     texts->addWidget(m_description, 1, 0);
-    texts->addWidget(new QLabel(u"Suchwörter (durch Komma und Leerzeichen getrennt):*"_s, this), 2, 0);
+    texts->addWidget(keywordsCaption, 2, 0);
     texts->addWidget(m_keywords, 3, 0);
 
     auto *boxes = new QHBoxLayout;

@@ -70,7 +70,10 @@ TReadyMetaTagsForm::TReadyMetaTagsForm(QWidget *parent)
     hint->setWordWrap(true);
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(u"MetaTagsMemo"_s);
+    m_memo->setAccessibleName(u"Erzeugte Metatags"_s);
     m_memo->setReadOnly(true);
+    // Read-only still walkable by keyboard, so a screen reader can read it line by line.
+    m_memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     new HtmlHighlighter(m_memo->document());

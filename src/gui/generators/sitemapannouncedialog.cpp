@@ -1,6 +1,7 @@
 #include "sitemapannouncedialog.h"
 
 #include "core/app/programinfo.h"
+#include "core/submission/submissionreport.h"
 #include "gui/app/messagebox.h"
 
 #include <QClipboard>
@@ -20,7 +21,20 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The shipped template of the shared endpoint is "IndexNow_COM"; the engines' own ones carry
+// the engine's name in front ("Bing_IndexNow_COM").
+bool isSharedEndpoint(const QString &engineName)
+{
+    return engineName.startsWith(u"IndexNow"_s, Qt::CaseInsensitive);
+}
+
+} // namespace
 
 TSitemapAnnounceDialog::TSitemapAnnounceDialog(SitemapAnnounceInput input, QWidget *parent)
     : QDialog(parent)
@@ -87,12 +101,19 @@ void TSitemapAnnounceDialog::buildUi()
 
     m_engineList = new QListWidget(indexNow);
     m_engineList->setObjectName(u"IndexNowEngineList"_s);
-    for (qsizetype i = 0; i < m_input.engines.size(); ++i) {
-        auto *item = new QListWidgetItem(m_input.engines.at(i).name, m_engineList);
+    for (const IndexNowEngine &engine : std::as_const(m_input.engines)) {
+        auto *item = new QListWidgetItem(engineDisplayName(engine.name), m_engineList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
+        // The shared IndexNow endpoint passes the addresses on to every taking part engine;
+        // a particular engine is the user's choice, never a default.
+        item->setCheckState(isSharedEndpoint(engine.name) ? Qt::Checked : Qt::Unchecked);
     }
-    m_engineList->setMaximumHeight(m_engineList->sizeHintForRow(0) * 6 + 2 * m_engineList->frameWidth() + 4);
+    // Every entry in view (up to ten; more scroll), none cut at the bottom edge.
+    const int rows = int(std::clamp<qsizetype>(m_input.engines.size(), 1, 10));
+    const int listHeight = m_engineList->sizeHintForRow(0) * rows + 2 * m_engineList->frameWidth()
+        + 2 * m_engineList->spacing() * rows + 2;
+    m_engineList->setMinimumHeight(listHeight);
+    m_engineList->setMaximumHeight(listHeight);
     if (m_input.engines.isEmpty()) {
         auto *none = new QLabel(u"Es wurde keine IndexNow-Vorlage gefunden."_s, indexNow);
         indexLayout->addWidget(none);
@@ -192,7 +213,7 @@ void TSitemapAnnounceDialog::sendAddresses()
         return;
     QStringList names;
     for (const IndexNowEngine &engine : engines)
-        names << engine.name;
+        names << engineDisplayName(engine.name);
     const QString question = QString::number(m_input.addresses.size())
         + u" Adresse(n) mit dem Schlüssel des Projekts an "_s + names.join(u", "_s) + u" senden?"_s;
     if (MessageBox::question(this, programTitle(), question) != QMessageBox::Yes)

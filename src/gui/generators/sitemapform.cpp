@@ -178,6 +178,16 @@ void TSitemapForm::buildUi()
     bottom->addWidget(info, 2);
     layout->addLayout(bottom);
 
+    // The window manager may give a dialog no close box; the window closes from its own button.
+    auto *closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    m_closeButton = new QPushButton(u"Schließen"_s, this);
+    m_closeButton->setObjectName(u"CloseButton"_s);
+    m_closeButton->setAutoDefault(false);
+    closeRow->addWidget(m_closeButton);
+    layout->addLayout(closeRow);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+
     connect(m_startButton, &QPushButton::clicked, this, &TSitemapForm::einlesenClick);
     connect(m_stopButton, &QPushButton::clicked, this, &TSitemapForm::stopClick);
     connect(m_depth, &QSpinBox::valueChanged, this, [this](int value) { m_crawl->scan()->setDepthSearchLevel(value); });
@@ -302,7 +312,7 @@ void TSitemapForm::saveClick()
     if (probe.isEmpty()) {
         MessageBox::warning(this,
             programTitle(),
-            u"Keine der angehakten Adressen kann in eine Sitemap: "_s + leftOutText(probe)
+            u"Keine der angehakten Adressen kann in eine Sitemap: "_s + leftOutText(probe, publish)
                 + u" Eine Sitemap muss mindestens eine Adresse nennen."_s);
         return;
     }
@@ -339,13 +349,17 @@ void TSitemapForm::saveClick()
         m_context.log(u" Sitemap saved as "_s + file.absoluteFilePath());
 }
 
-QString TSitemapForm::leftOutText(const SitemapBuild &built)
+QString TSitemapForm::leftOutText(const SitemapBuild &built, const QString &publish)
 {
     QStringList reasons;
     if (built.tooLong > 0)
         reasons << u"%1 Adresse(n) länger als %2 Zeichen"_s.arg(built.tooLong).arg(SitemapWriter::MaxAddressLength);
     if (built.notWebAddress > 0)
         reasons << u"%1 Adresse(n) ohne vollständiges http:// oder https://"_s.arg(built.notWebAddress);
+    if (built.outsideFolder > 0)
+        reasons << u"%1 Adresse(n) außerhalb von %2 – eine Sitemap darf nur Adressen aus dem Ordner nennen, in dem "
+                   u"sie veröffentlicht wird, und aus seinen Unterordnern"_s.arg(built.outsideFolder)
+                       .arg(publish);
     if (reasons.isEmpty())
         return QString();
     return u"Ausgelassen: "_s + reasons.join(u", "_s) + u'.';
@@ -364,7 +378,7 @@ QString TSitemapForm::savedText(
         + u" so hoch, dass sie unter dieser Adresse erreichbar ist:"_s;
     for (const SitemapFile &part : built.files)
         text += u"\n"_s + part.fileName + u" → "_s + publish + part.fileName;
-    if (const QString leftOut = leftOutText(built); !leftOut.isEmpty())
+    if (const QString leftOut = leftOutText(built, publish); !leftOut.isEmpty())
         text += u"\n\n"_s + leftOut + u" Die Sitemap nennt "_s + QString::number(built.entries) + u" Adresse(n)."_s;
     if (!stale.removed.isEmpty())
         text += u"\n\nNicht mehr benötigte Teile einer früheren Sitemap wurden gelöscht: "_s

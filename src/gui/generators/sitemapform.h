@@ -65,6 +65,7 @@ public:
     QLineEdit *sitemapAddressEdit() const { return m_address; }
     /// The address of the folder the sitemap is published in; the site's root after "einlesen".
     QLineEdit *publishFolderEdit() const { return m_publish; }
+    QPushButton *closeButton() const { return m_closeButton; }
 
     /// Resets the window for showing: title, depth 15, proxy, the project's pages.
     void prepareShow();
@@ -85,7 +86,7 @@ private:
     void buildUi();
     void onFinished(int rows);
     void setBusyCursor(bool busy);
-    static QString leftOutText(const SitemapBuild &built);
+    static QString leftOutText(const SitemapBuild &built, const QString &publish);
     static QString savedText(
         const QFileInfo &file, const SitemapBuild &built, const QString &publish, const SitemapStaleParts &stale);
 
@@ -107,5 +108,6 @@ private:
     QPushButton *m_announceButton = nullptr;
     QLineEdit *m_address = nullptr;
     QLineEdit *m_publish = nullptr;
+    QPushButton *m_closeButton = nullptr;
     bool m_busyCursor = false;
 };

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +42,8 @@ TMeldeberichForm::TMeldeberichForm(QWidget *parent)
     // The results page links to the engines' own answers, saved as local files: whatever
     // an engine sent is shown as a report, never with access to this computer's files.
     m_browser->setReportView(true);
+    m_browser->setAccessibleName(u"Bericht"_s);
+    m_browser->view()->setAccessibleName(u"Bericht"_s);
     layout->addWidget(m_browser, 1);
 
     m_bottomBar = new QWidget(this);
@@ -48,6 +51,7 @@ TMeldeberichForm::TMeldeberichForm(QWidget *parent)
     bottom->setContentsMargins(0, 0, 0, 0);
     m_print = new QPushButton(u"Bericht ausdrucken"_s, m_bottomBar);
     m_pdf = new QPushButton(u"Bericht als PDF exportieren"_s, m_bottomBar);
+    m_pdf->setEnabled(false);
     bottom->addWidget(m_print);
     bottom->addWidget(m_pdf);
     bottom->addStretch();
@@ -74,6 +78,13 @@ TMeldeberichForm::TMeldeberichForm(QWidget *parent)
 void TMeldeberichForm::setDocumentPath(const QString &path)
 {
     m_documentPath = path;
+    updatePdfButton();
+}
+
+void TMeldeberichForm::updatePdfButton()
+{
+    // Only a report that was written can be exported.
+    m_pdf->setEnabled(!m_documentPath.isEmpty() && QFileInfo(m_documentPath).isFile());
 }
 
 void TMeldeberichForm::setBottomBarVisible(bool visible)
@@ -94,6 +105,7 @@ void TMeldeberichForm::setBackEnabled(bool enabled)
 void TMeldeberichForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    updatePdfButton();
     if (!m_documentPath.isEmpty())
         m_browser->navigate(QUrl::fromLocalFile(m_documentPath));
 }

@@ -50,6 +50,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void updatePdfButton();
+
     QString m_documentPath;
     WebBrowser *m_browser = nullptr;
     QWidget *m_bottomBar = nullptr;

@@ -137,7 +137,7 @@ private Q_SLOTS:
         for (const QByteArray &target : std::as_const(engine.targets))
             QVERIFY2(!target.contains("&b=") && !target.contains(' '), target.constData());
         QCOMPARE(progress.last().at(0).toInt(), 3);
-        QCOMPARE(IndexNowAnnouncer::summaryText(run.results, false), u"IndexNow_COM: 3 von 3 Adresse(n) angenommen."_s);
+        QCOMPARE(IndexNowAnnouncer::summaryText(run.results, false), u"IndexNow.COM: 3 von 3 Adresse(n) angenommen."_s);
     }
 
     void refusingEngineIsGivenUp_data()

@@ -283,7 +283,9 @@ private Q_SLOTS:
                                "?sorte=%22mohn%22&amp;x=&apos;1&apos;%3C2%3E</loc>"));
         QString error;
         const QStringList locs = parse(
-            SitemapWriter::build({ row }, u"s.xml"_s, u"http://h.de/"_s, u"Q"_s).files.first().bytes, u"loc"_s, &error);
+            SitemapWriter::build({ row }, u"s.xml"_s, u"http://www.bäckerei-groß.de/"_s, u"Q"_s).files.first().bytes,
+            u"loc"_s,
+            &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(QUrl(locs.first()).host(QUrl::FullyDecoded), u"www.bäckerei-groß.de"_s);
     }
@@ -319,7 +321,7 @@ private Q_SLOTS:
         SitemapLimits small;
         small.maxBytes = 4096;
         const QList<SitemapFile> bySize
-            = SitemapWriter::build(rows.mid(0, 100), u"map.xml"_s, u"http://h.de/"_s, u"Q"_s, small).files;
+            = SitemapWriter::build(rows.mid(0, 100), u"map.xml"_s, u"https://www.beispiel.de/"_s, u"Q"_s, small).files;
         QVERIFY(bySize.size() > 2);
         int total = 0;
         for (qsizetype i = 0; i + 1 < bySize.size(); ++i) {
@@ -453,6 +455,69 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         QCOMPARE(SitemapWriter::siteRootOf(text), root);
         QCOMPARE(SitemapWriter::publishFolderOf(text), folder);
+    }
+
+    // A sitemap published in a folder may name addresses of that folder and below only.
+    void liesInFolder_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("root of the site") << u"https://www.h.de"_s << u"https://www.h.de/"_s << true;
+        QTest::newRow("page below the root") << u"https://www.h.de/a/b.html?x=1"_s << u"https://www.h.de/"_s << true;
+        QTest::newRow("page in the folder")
+            << u"https://www.h.de/karten/süß & sauer.html"_s << u"https://www.h.de/karten/"_s << true;
+        QTest::newRow("the folder itself") << u"https://www.h.de/karten/"_s << u"https://www.h.de/karten/"_s << true;
+        QTest::newRow("folder without its slash")
+            << u"https://www.h.de/karten"_s << u"https://www.h.de/karten/"_s << false;
+        QTest::newRow("neighbour folder of the same start")
+            << u"https://www.h.de/kartenspiel/"_s << u"https://www.h.de/karten/"_s << false;
+        QTest::newRow("above the folder") << u"https://www.h.de/index.html"_s << u"https://www.h.de/karten/"_s << false;
+        QTest::newRow("path case differs")
+            << u"https://www.h.de/Karten/a.html"_s << u"https://www.h.de/karten/"_s << false;
+        QTest::newRow("umlaut folder") << u"https://h.de/größe/x.html"_s << u"https://h.de/gr%c3%b6%c3%9fe/"_s << true;
+        QTest::newRow("host case differs") << u"https://WWW.H.DE/a.html"_s << u"https://www.h.de/"_s << true;
+        QTest::newRow("umlaut host") << u"http://bäckerei.de/a.html"_s << u"http://xn--bckerei-5wa.de/"_s << true;
+        QTest::newRow("without www") << u"https://h.de/a.html"_s << u"https://www.h.de/"_s << false;
+        QTest::newRow("other scheme") << u"http://www.h.de/a.html"_s << u"https://www.h.de/"_s << false;
+        QTest::newRow("default port written") << u"https://www.h.de:443/a.html"_s << u"https://www.h.de/"_s << true;
+        QTest::newRow("other port") << u"http://h.de:8080/a.html"_s << u"http://h.de/"_s << false;
+        QTest::newRow("other site") << u"https://www.andere.de/a.html"_s << u"https://www.h.de/"_s << false;
+    }
+    void liesInFolder()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, folder);
+        QFETCH(bool, inside);
+        QCOMPARE(SitemapWriter::liesInFolder(SitemapWriter::encodeAddress(address), folder), inside);
+    }
+
+    // Rows outside the publishing folder are left out and counted; the rest is written.
+    void addressesOutsideTheFolderLeftOut()
+    {
+        QList<SitemapRow> rows(5);
+        rows[0].url = u"https://www.h.de/shop/"_s;
+        rows[1].url = u"https://www.h.de/shop/tee & kaffee.html"_s;
+        rows[2].url = u"https://www.h.de/impressum.html"_s;
+        rows[3].url = u"https://h.de/shop/a.html"_s;
+        rows[4].url = u"https://www.h.de/shop/b.html"_s;
+        rows[4].checked = false;
+        const SitemapBuild built
+            = SitemapWriter::build(rows, u"sitemap.xml"_s, u"https://www.h.de/shop/"_s, u"Quorbit"_s);
+        QCOMPARE(built.entries, 2);
+        QCOMPARE(built.outsideFolder, 2);
+        QCOMPARE(built.tooLong, 0);
+        QCOMPARE(built.notWebAddress, 0);
+        QString error;
+        QCOMPARE(parse(built.files.first().bytes, u"loc"_s, &error),
+            (QStringList { u"https://www.h.de/shop/"_s, u"https://www.h.de/shop/tee%20&%20kaffee.html"_s }));
+        QCOMPARE(schemaFaults(built.files.first().bytes), QStringList());
+
+        // Nothing left in the folder: nothing is built.
+        const SitemapBuild none
+            = SitemapWriter::build(rows.mid(2, 2), u"sitemap.xml"_s, u"https://www.h.de/shop/"_s, u"Quorbit"_s);
+        QVERIFY(none.isEmpty());
+        QCOMPARE(none.outsideFolder, 2);
     }
 
     // Index entries name the parts at the publishing folder, never below a page's address.

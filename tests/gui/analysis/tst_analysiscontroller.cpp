@@ -119,7 +119,11 @@ void TestAnalysisController::pdfCommandWritesPdf()
     page->setSaveFileChooser([&](const QString &, const QString &) { return target; });
 
     QAction *pdf = m_form->command(u"Bericht als PDF exportieren"_s);
-    QVERIFY(pdf && pdf->isEnabled());
+    // Before any run has written a report there is nothing to export.
+    QVERIFY(pdf && !pdf->isEnabled());
+    QVERIFY(!page->isPdfEnabled());
+    page->setPdfEnabled(true); // as a run does once its report is written
+    QVERIFY(pdf->isEnabled());
     pdf->trigger();
 
     QCOMPARE(MessageBox::shownTexts(), QStringList { u"PDF Datei wurde erzeugt!"_s });

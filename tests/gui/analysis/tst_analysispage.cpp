@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBox>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -99,6 +100,11 @@ void TestAnalysisPage::init()
 void TestAnalysisPage::enteringShowsWelcomePage()
 {
     Fixture f;
+    // Both result panes carry a name for screen readers; nothing is exportable yet.
+    QCOMPARE(f.page->browser()->view()->accessibleName(), u"Analysebericht"_s);
+    QCOMPARE(f.page->memo()->accessibleName(), u"Ergebnis der Analyse"_s);
+    QVERIFY(f.page->memo()->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+    QVERIFY(!f.page->isPdfEnabled());
     f.page->setProjectInfo([] { return u"http://www.projekt.test/"_s; }, {}, {});
     f.page->addressEdit()->clear();
     QVERIFY(f.page->welcomePending());

@@ -128,6 +128,9 @@ void TestOffsiteBinder::stopEndsTheRunWithoutReport()
     QTest::mouseClick(page->stopButton(), Qt::LeftButton);
     QVERIFY(!m_binder->isRunning());
     QVERIFY(!page->isRunActive());
+    QVERIFY(!page->isPdfEnabled());
+    QCOMPARE(page->progressBar()->value(), 0);
+    QVERIFY(!page->progressBar()->isEnabled());
     QVERIFY(page->startButton()->isEnabled());
     QCOMPARE(finished.size(), 1);
     QVERIFY(!finished.constFirst().at(0).toBool());
@@ -164,7 +167,8 @@ void TestOffsiteBinder::offsiteRunFromStart()
     QVERIFY(finished.constFirst().at(0).toBool());
     QVERIFY(page->startButton()->isEnabled());
     QVERIFY(page->isPdfEnabled());
-    QCOMPARE(page->progressBar()->value(), 0);
+    // Done shows as done beside the finished report.
+    QCOMPARE(page->progressBar()->value(), 33);
 
     // Only the two enabled services and the site itself were asked.
     const auto requests = m_proxy->requests();

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -147,6 +148,10 @@ void TestOnsiteBinder::onsiteRunFromStart()
     QVERIFY(finished.constFirst().at(0).toBool());
     QVERIFY(!page->isRunActive());
     QVERIFY(page->isPdfEnabled());
+    // Done shows as done beside the finished report.
+    QVERIFY(page->progressBar()->isEnabled());
+    QCOMPARE(page->progressBar()->value(), page->progressBar()->maximum());
+    QCOMPARE(page->progressBar()->text(), u"100%"_s);
     QVERIFY(QFile::exists(m_form->paths().programFolder + u"reports/kwdichte.bmp"_s));
     QVERIFY(QFile::exists(m_form->paths().programFolder + u"reports/kwdichte.jpg"_s));
 
@@ -193,8 +198,12 @@ void TestOnsiteBinder::pageViewsFromStart()
     page->addressEdit()->setText(base() + u"/laden/index.html"_s);
     QSignalSpy finished(m_views, &PageViewBinder::runFinished);
     QTest::mouseClick(page->startButton(), Qt::LeftButton);
+    QVERIFY(!page->isPdfEnabled());
+    QCOMPARE(page->progressBar()->value(), 0);
     QVERIFY(finished.wait(30000));
     QVERIFY(finished.constFirst().at(0).toBool());
+    QVERIFY(page->isPdfEnabled());
+    QCOMPARE(page->progressBar()->text(), u"100%"_s);
     QTRY_VERIFY_WITH_TIMEOUT(page->browser()->locationUrl().toString().endsWith(u"analyse.html"_s), 15000);
     QVERIFY(BrowserWait::untilComplete(*page->browser()));
     const auto text = BrowserWait::result<QString>([&](auto done) { page->browser()->bodyText(done); });
@@ -253,8 +262,10 @@ void TestOnsiteBinder::stopEndsARunOnAnEndlessPage()
     }));
 
     QTest::mouseClick(page->stopButton(), Qt::LeftButton);
-    // Ended at once: the page is free again before the event loop turns.
+    // Ended at once: the page is free again before the event loop turns, with nothing to export.
     QVERIFY(!page->isRunActive());
+    QVERIFY(!page->isPdfEnabled());
+    QCOMPARE(page->progressBar()->value(), 0);
     QVERIFY(!page->stopButton()->isEnabled());
     QVERIFY(page->startButton()->isEnabled());
     QCOMPARE(onsite.size() + views.size(), 1);

@@ -13,6 +13,7 @@
 #include "gui/generators/robotsgenerate.h"
 #include "testfiles.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -123,6 +124,14 @@ void TestGeneratorsGui::metaTagGenerator()
 {
     Fixture f;
     TMetaTagForm *window = f.generators->metaTagForm();
+    // The two text fields have their captions above them: their names come from the captions.
+    QStringList named;
+    for (const QLabel *caption : window->findChildren<QLabel *>()) {
+        if (caption->buddy()
+            && (caption->text().startsWith(u"Beschreibung"_s) || caption->text().startsWith(u"Suchwörter"_s)))
+            named << caption->buddy()->accessibleName();
+    }
+    QCOMPARE(named, (QStringList { u"Beschreibung der Webseite"_s, u"Suchwörter"_s }));
     TReadyMetaTagsForm *result = f.generators->readyMetaTagsForm();
     const QString settingsFile = f.paths.program(u"metatags.met"_s);
     QStringList shownTags;
@@ -161,6 +170,12 @@ void TestGeneratorsGui::metaTagGenerator()
         QTimer::singleShot(0, result, [&] {
             QVERIFY(result->isVisible());
             shownTags = result->memo()->toPlainText().split(u'\n');
+            // A screen reader finds the pane by its name and reads its text.
+            QAccessibleInterface *pane = QAccessible::queryAccessibleInterface(result->memo());
+            QVERIFY(pane);
+            QCOMPARE(pane->text(QAccessible::Name), u"Erzeugte Metatags"_s);
+            QVERIFY(pane->textInterface());
+            QVERIFY(pane->textInterface()->text(0, pane->textInterface()->characterCount()).contains(u"Köln"_s));
             // Nothing is claimed before the copy.
             QVERIFY(!result->infoLabel()->text().contains(u"wurden in die Zwischenablage kopiert"_s));
             QGuiApplication::clipboard()->setText(u"vorher"_s);

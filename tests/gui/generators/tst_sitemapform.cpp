@@ -144,7 +144,7 @@ private Q_SLOTS:
         form.setAnnouncePreparer([&](TSitemapAnnounceDialog *dialog) {
             QCOMPARE(dialog->robotsLine(), u"Sitemap: "_s + source + u"/sitemap.xml"_s);
             QCOMPARE(dialog->engineList()->count(), 1);
-            QCOMPARE(dialog->engineList()->item(0)->text(), u"IndexNow_COM"_s);
+            QCOMPARE(dialog->engineList()->item(0)->text(), u"IndexNow.COM"_s);
             QVERIFY(dialog->sendButton()->isEnabled());
             dialog->setSaveFileChooser([&dir](const QString &, const QString &name) { return dir.filePath(name); });
             dialog->saveKeyFile();
@@ -154,8 +154,8 @@ private Q_SLOTS:
             dialog->sendAddresses();
             QVERIFY(done.wait(20000));
             QCOMPARE(MessageBox::shownTexts().mid(before),
-                (QStringList { u"2 Adresse(n) mit dem Schlüssel des Projekts an IndexNow_COM senden?"_s,
-                    u"IndexNow_COM: 2 von 2 Adresse(n) angenommen."_s }));
+                (QStringList { u"2 Adresse(n) mit dem Schlüssel des Projekts an IndexNow.COM senden?"_s,
+                    u"IndexNow.COM: 2 von 2 Adresse(n) angenommen."_s }));
             if (!shot.isEmpty())
                 dialog->grab().save(shot + u"/sitemapannounce.png"_s);
             QTimer::singleShot(0, dialog, &QDialog::accept);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(keyFile.readAll(), key.toLatin1());
         indexNowUrls.sort();
         QCOMPARE(indexNowUrls, (QStringList { source + u"/ "_s + key, source + u"/gr%C3%B6%C3%9Fe.html "_s + key }));
-        QCOMPARE(logged.last(), u" Sitemap announced via IndexNow to IndexNow_COM"_s);
+        QCOMPARE(logged.last(), u" Sitemap announced via IndexNow to IndexNow.COM"_s);
 
         if (!shot.isEmpty())
             form.grab().save(shot + u"/sitemapform.png"_s);
@@ -180,11 +180,15 @@ private Q_SLOTS:
     {
         TestHttpServer server;
         server.server().Get("/", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content(
-                "<html><body><a href=\"/\">Start</a> <a href=\"liste.html\">Liste</a></body></html>", "text/html");
+            res.set_content("<html><body><a href=\"/\">Start</a> <a href=\"liste.html\">Liste</a> "
+                            "<a href=\"karten/preise%20&amp;%20größen.html\">Preise</a></body></html>",
+                "text/html; charset=utf-8");
         });
         server.server().Get("/liste.html", [](const httplib::Request &, httplib::Response &res) {
             res.set_content("<html><body><a href=\"index.html\">Start</a></body></html>", "text/html");
+        });
+        server.server().Get("/karten/preise & größen.html", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("<html><body>Preise</body></html>", "text/html");
         });
         QVERIFY(server.start());
         const QString site = server.url(QString());
@@ -211,7 +215,8 @@ private Q_SLOTS:
         for (const SitemapRow &row : form.crawl()->rows())
             urls << row.url;
         urls.sort();
-        QCOMPARE(urls, (QStringList { site + u"/"_s, site + u"/liste.html"_s }));
+        QCOMPARE(
+            urls, (QStringList { site + u"/"_s, site + u"/karten/preise & größen.html"_s, site + u"/liste.html"_s }));
 
         QAbstractItemModel *model = form.grid()->model();
         for (int row = 0; row < model->rowCount(); ++row)
@@ -227,19 +232,64 @@ private Q_SLOTS:
             u"Es ist keine Seite angehakt. Eine Sitemap muss mindestens eine Adresse nennen: bitte haken Sie die "
             u"Seiten an, die sie enthalten soll."_s);
 
-        // Published in a folder of the user's choice: the message says where the file goes.
-        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        // Published in a folder of the user's choice: a sitemap there may only name that folder's
+        // pages; the others are left out and the message says how many, why, and where the file goes.
+        int karten = -1;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+            if (model->index(row, 1).data().toString().contains(u"/karten/"_s))
+                karten = row;
+        }
+        QVERIFY(karten >= 0);
+        const QString outside = u"außerhalb von "_s + site
+            + u"/karten/ – eine Sitemap darf nur Adressen aus dem Ordner nennen, in dem sie veröffentlicht wird, und "
+              u"aus seinen Unterordnern."_s;
         form.publishFolderEdit()->setText(site + u"/karten/index.html"_s);
         form.setSaveFileChooser([&dir](const QString &, const QString &name) { return dir.filePath(name); });
         form.saveClick();
-        QVERIFY(QFile::exists(dir.filePath(u"sitemap.xml"_s)));
+        QFile saved(dir.filePath(u"sitemap.xml"_s));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray xml = saved.readAll();
+        QCOMPARE(xml.count("<loc>"), 1);
+        QVERIFY2(
+            xml.contains(QByteArray("<loc>" + site.toUtf8() + "/karten/preise%20&amp;%20gr%C3%B6%C3%9Fen.html</loc>")),
+            xml.constData());
         QCOMPARE(form.sitemapAddressEdit()->text(), site + u"/karten/sitemap.xml"_s);
         QVERIFY2(MessageBox::shownTexts().last().contains(u"sitemap.xml → "_s + site + u"/karten/sitemap.xml"_s),
             qPrintable(MessageBox::shownTexts().last()));
+        QVERIFY2(MessageBox::shownTexts().last().contains(
+                     u"Ausgelassen: 2 Adresse(n) "_s + outside + u" Die Sitemap nennt 1 Adresse(n)."_s),
+            qPrintable(MessageBox::shownTexts().last()));
+
+        // Only pages outside the folder ticked: nothing to save, and the message says why.
+        model->setData(model->index(karten, 0), Qt::Unchecked, Qt::CheckStateRole);
+        asked = false;
+        form.setSaveFileChooser([&asked](const QString &, const QString &) {
+            asked = true;
+            return QString();
+        });
+        form.saveClick();
+        QVERIFY(!asked);
+        QCOMPARE(MessageBox::shownTexts().last(),
+            u"Keine der angehakten Adressen kann in eine Sitemap: Ausgelassen: 2 Adresse(n) "_s + outside
+                + u" Eine Sitemap muss mindestens eine Adresse nennen."_s);
 
         form.publishFolderEdit()->setText(u"karten"_s);
         form.saveClick();
         QVERIFY(MessageBox::shownTexts().last().startsWith(u"Bitte geben Sie unter \"Veröffentlicht im Ordner\""_s));
+
+        // The window closes from its own button, whatever the window manager draws, and by Escape.
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.closeButton()->text(), u"Schließen"_s);
+        QVERIFY(form.closeButton()->isVisible());
+        form.closeButton()->click();
+        QVERIFY(!form.isVisible());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.sourceComboBox()->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
     }
 
     // Stop ends a run whose engine has fallen silent and tells what was sent before it.
@@ -271,7 +321,45 @@ private Q_SLOTS:
         QVERIFY(!dialog.stopButton()->isEnabled());
         QVERIFY(dialog.sendButton()->isEnabled());
         QCOMPARE(MessageBox::shownTexts().constLast(),
-            u"Die Anmeldung wurde abgebrochen.\nIndexNow_COM: 0 von 1 Adresse(n) angenommen."_s);
+            u"Die Anmeldung wurde abgebrochen.\nIndexNow.COM: 0 von 1 Adresse(n) angenommen."_s);
+    }
+
+    // Display names; only the shared endpoint is ticked; with seven engines all seven are in view.
+    void engineListShowsEveryEngine()
+    {
+        SitemapAnnounceInput input;
+        input.sitemapAddress = u"https://www.example.de/sitemap.xml"_s;
+        input.addresses = { u"https://www.example.de/"_s };
+        input.indexNowKey = u"5f0c2a9d8e7b6a5f4e3d2c1b0a998877"_s;
+        EngineTemplate tpl;
+        tpl.basicUrl = u"http://127.0.0.1:1/indexnow?url=KTQURL&key=KTQINDEXNOWKEY"_s;
+        for (const QString &name : { u"Bing_IndexNow_COM"_s,
+                 u"IndexNow_COM"_s,
+                 u"Naver_IndexNow"_s,
+                 u"Seznam_IndexNow"_s,
+                 u"Yandex_IndexNow_COM"_s,
+                 u"Yep_IndexNow_COM"_s,
+                 u"Eigene_Suche_DE"_s })
+            input.engines.append({ name, tpl });
+        TSitemapAnnounceDialog dialog(input);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QListWidget *list = dialog.engineList();
+        QCOMPARE(list->count(), 7);
+        QStringList shown;
+        QStringList ticked;
+        for (int i = 0; i < list->count(); ++i) {
+            shown << list->item(i)->text();
+            if (list->item(i)->checkState() == Qt::Checked)
+                ticked << list->item(i)->text();
+            const QRect rect = list->visualItemRect(list->item(i));
+            QVERIFY2(list->viewport()->rect().contains(rect), qPrintable(list->item(i)->text()));
+        }
+        QCOMPARE(shown.first(), u"Bing.IndexNow.COM"_s);
+        QCOMPARE(shown.last(), u"Eigene.Suche.DE"_s);
+        QCOMPARE(ticked, QStringList { u"IndexNow.COM"_s });
+        if (const QString shot = qEnvironmentVariable("QUORBIT_SHOT_DIR"); !shot.isEmpty())
+            dialog.grab().save(shot + u"/sitemapannounce-seven.png"_s);
     }
 
     // Without a key nothing can be sent, and the window says where the key is made.

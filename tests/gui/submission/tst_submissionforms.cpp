@@ -126,7 +126,17 @@ private Q_SLOTS:
             MessageBox::setNextAnswers({ answer });
 
         TMeldeberichForm form;
-        form.setDocumentPath(dir.filePath(u"MeldeBericht.html"_s));
+        // Nothing to export until the report is written.
+        QVERIFY(!form.pdfButton()->isEnabled());
+        const QString report = dir.filePath(u"MeldeBericht.html"_s);
+        form.setDocumentPath(report);
+        QVERIFY(!form.pdfButton()->isEnabled());
+        QFile written(report);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write("<html><body>Bäckerei Süß &amp; Co.</body></html>");
+        written.close();
+        form.setDocumentPath(report);
+        QVERIFY(form.pdfButton()->isEnabled());
         form.setSuggestedPdfPath([&] { return pdf; });
         QString suggested;
         form.setSaveFileChooser([&](const QString &s) {
