@@ -1,5 +1,6 @@
 #include "backup.h"
 
+#include "core/projects/projectlock.h"
 #include "core/spider/urlutil.h"
 #include "core/text/errortext.h"
 #include "core/text/linefile.h"
@@ -526,6 +527,9 @@ bool ProjectBackup::exportBackup(const QString &projectFolder, const QString &ar
         if (QFileInfo(path).absoluteFilePath() == archiveAbsolute)
             continue;
         if (exportLeavesOut(path.mid(m_projects.size()).toLower()))
+            continue;
+        // A lock belongs to the program holding it, not to the project (".rmlock" included).
+        if (it.fileName().startsWith(ProjectLockFileName))
             continue;
         const QByteArray entryName = path.mid(base.size()).toUtf8();
         zip_error_t err;

@@ -1,5 +1,7 @@
 #include "projectstore.h"
 
+#include "core/projects/projectlock.h"
+
 #include "core/engines/enginetemplate.h"
 
 #include "core/text/inifile.h"
@@ -107,6 +109,13 @@ bool ProjectStore::SaveProject(const QString &folder, const Project &project, QS
     if (!QDir().mkpath(folderPath(folder))) {
         if (error)
             *error = u"Der Ordner %1 kann nicht angelegt werden."_s.arg(QDir::toNativeSeparators(folderPath(folder)));
+        return false;
+    }
+    // Read and written under the lock: keys another writer keeps in the file survive too.
+    const ProjectLock lock(folderPath(folder));
+    if (!lock.isLocked()) {
+        if (error)
+            *error = lock.error();
         return false;
     }
     IniFile ini(iniPath(folder));

@@ -1,5 +1,6 @@
 #include "recordset.h"
 
+#include "core/projects/projectlock.h"
 #include "core/text/linefile.h"
 
 #include <QFileInfo>
@@ -59,6 +60,13 @@ RecordSet::RecordSet(QObject *parent)
     : QObject(parent)
 { }
 
+void RecordSet::refuseWrite(const QString &message)
+{
+    qCWarning(lcRecords) << "records not written:" << message;
+    // The rows stay as they are: the next save writes them.
+    Q_EMIT userMessage(message);
+}
+
 void RecordSet::setProjectFolder(const QString &folder)
 {
     m_projectFolder = folder;
@@ -80,6 +88,13 @@ void RecordSet::clear()
 
 QStringList RecordSet::addMissingEngineFiles(const QStringList &engines)
 {
+    if (m_projectFolder.isEmpty())
+        return {};
+    const ProjectLock lock(m_projectFolder);
+    if (!lock.isLocked()) {
+        refuseWrite(lock.error());
+        return {};
+    }
     QStringList missing;
     for (const QString &engine : engines) {
         if (!engine.isEmpty() && !QFileInfo::exists(engineFilePath(engine)))
@@ -177,22 +192,54 @@ bool RecordSet::SaveSubmissionRecords()
 {
     if (!m_loaded || m_projectFolder.isEmpty())
         return false;
+    const ProjectLock lock(m_projectFolder);
+    if (!lock.isLocked()) {
+        refuseWrite(lock.error());
+        return false;
+    }
+    // Another writer (the command line) may have stamped or added pages since the rows were
+    // read: a date only moves forward, and a page the rows do not know stays in the file.
+    bool engineTooLarge = false;
+    bool generalTooLarge = false;
+    const MergedFile engineFile
+        = m_currentEngine.isEmpty() ? MergedFile() : mergedRecordFile(engineFilePath(m_currentEngine), &engineTooLarge);
+    const MergedFile generalFile = mergedRecordFile(generalFilePath(), &generalTooLarge);
     QList<RecordLine> engineLines;
     QList<RecordLine> generalLines;
     engineLines.reserve(m_rows.size());
     generalLines.reserve(m_rows.size());
-    for (Row &row : m_rows) {
+    QSet<QString> rowAddresses;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        Row &row = m_rows[i];
+        rowAddresses.insert(row.address);
+        const QString engineBefore = row.engineDate;
+        const QString generalBefore = row.generalDate;
+        if (const auto it = engineFile.index.constFind(row.address); it != engineFile.index.constEnd())
+            row.engineDate = laterDate(row.engineDate, engineFile.lines.at(*it).date);
+        if (const auto it = generalFile.index.constFind(row.address); it != generalFile.index.constEnd())
+            row.generalDate = laterDate(row.generalDate, generalFile.lines.at(*it).date);
         row.generalDate = laterDate(row.generalDate, row.engineDate);
         engineLines.append({ row.engineDate, row.address, row.selected });
         generalLines.append({ row.generalDate, row.address, row.selected });
+        if (row.engineDate != engineBefore || row.generalDate != generalBefore)
+            Q_EMIT rowChanged(int(i));
     }
-    bool ok = true;
+    for (const RecordLine &line : engineFile.lines) {
+        if (!rowAddresses.contains(line.address))
+            engineLines.append(line);
+    }
+    for (const RecordLine &line : generalFile.lines) {
+        if (!rowAddresses.contains(line.address))
+            generalLines.append(line);
+    }
+    bool ok = !engineTooLarge && !generalTooLarge;
     QString error;
-    if (!m_currentEngine.isEmpty() && !writeRecordFile(engineFilePath(m_currentEngine), engineLines, &error)) {
+    if (!m_currentEngine.isEmpty() && !engineTooLarge
+        && !writeRecordFile(engineFilePath(m_currentEngine), engineLines, &error)) {
         qCWarning(lcRecords) << "cannot write" << engineFilePath(m_currentEngine) << error;
         ok = false;
     }
-    if (!writeRecordFile(generalFilePath(), generalLines, &error)) {
+    if (!generalTooLarge && !writeRecordFile(generalFilePath(), generalLines, &error)) {
         qCWarning(lcRecords) << "cannot write" << generalFilePath() << error;
         ok = false;
     }
@@ -203,6 +250,11 @@ bool RecordSet::WriteAllRecordFiles(const QStringList &engines)
 {
     if (!m_loaded || m_projectFolder.isEmpty())
         return false;
+    const ProjectLock lock(m_projectFolder);
+    if (!lock.isLocked()) {
+        refuseWrite(lock.error());
+        return false;
+    }
     QList<RecordLine> generalLines;
     for (const Row &row : std::as_const(m_rows))
         generalLines.append({ laterDate(row.generalDate, row.engineDate), row.address, row.selected });
@@ -274,6 +326,11 @@ void RecordSet::recordSubmitted(const QList<Submitted> &submitted)
     }
     if (allPages.isEmpty())
         return;
+    const ProjectLock lock(m_projectFolder);
+    if (!lock.isLocked()) {
+        refuseWrite(lock.error());
+        return;
+    }
     if (QFileInfo::exists(generalFilePath()))
         pagesByFile[generalFilePath()].unite(allPages);
 
@@ -310,6 +367,12 @@ void RecordSet::AddPagesToRecords(const QStringList &addresses)
 {
     if (m_projectFolder.isEmpty())
         return;
+    // Held across the save and the additions, so that no other writer comes between.
+    const ProjectLock lock(m_projectFolder);
+    if (!lock.isLocked()) {
+        refuseWrite(lock.error());
+        return;
+    }
     // Loading below re-reads the files; without this the marks set since the last save
     // would be lost.
     SaveSubmissionRecords();
@@ -352,6 +415,11 @@ void RecordSet::removePages(const QStringList &addresses)
     }
     if (doomed.isEmpty())
         return;
+    const ProjectLock lock(m_projectFolder);
+    if (!lock.isLocked()) {
+        refuseWrite(lock.error());
+        return;
+    }
     const QStringList files = recordFilesOf(m_projectFolder);
     for (const QString &file : files) {
         const QString path = m_projectFolder + file;

@@ -118,10 +118,12 @@ Q_SIGNALS:
     void statusMessage(const QString &text);
     /// An activity-log entry (" Project deleted: " …); the receiver decides whether logging is on.
     void logEntry(const QString &text);
-    /// A German message for the user (a record file refused for its size).
+    /// A German message for the user (a record file refused for its size, the project being
+    /// written by another program just now).
     void userMessage(const QString &text);
 
 private:
+    void refuseWrite(const QString &message);
     void setRows(QList<Row> rows);
 
     QString m_projectFolder;

@@ -150,6 +150,8 @@ void TestBackup::exportSingle()
     writeFile(m_projects + u"Project_0001/Project.ini"_s, "[SETTINGS]\r\nTitel=Eins\r\n");
     writeFile(m_projects + u"Project_0001/General.ser"_s, "x");
     writeFile(m_projects + u"Project_0001/sub/Über.txt"_s, "y");
+    // The lock of a writer at work stays behind.
+    writeFile(m_projects + u"Project_0001/Project.lock"_s, "4711\nquorbit\nrechner\n");
     writeFile(m_projects + u"Project_0002/Project.ini"_s, "[SETTINGS]\r\nTitel=Zwei\r\n");
     const ProjectBackup backup(m_projects, m_temp);
     const QString archive = m_base + u"eins.qvb"_s;
