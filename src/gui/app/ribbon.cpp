@@ -25,6 +25,23 @@ constexpr int kCompactRows = 3;
 
 enum GroupForm { Large, Compact, Folded };
 
+// A group's frame: its buttons, and its title greyed out along the bottom edge.
+QFrame *groupFrame(QWidget *parent, const QString &title, QLayout *buttons)
+{
+    auto *frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(4, 2, 4, 2);
+    column->setSpacing(2);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    auto *label = new QLabel(title, frame);
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false);
+    column->addWidget(label);
+    return frame;
+}
+
 } // namespace
 
 Ribbon::Ribbon(QWidget *parent)
@@ -139,39 +156,17 @@ Ribbon::Group &Ribbon::group(int tab, const QString &title)
     }
     Group g;
     g.title = title;
-    auto *frame = new QFrame(t.panel);
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(4, 2, 4, 2);
-    column->setSpacing(2);
     g.buttons = new QHBoxLayout;
     g.buttons->setSpacing(2);
-    column->addLayout(g.buttons);
-    auto *label = new QLabel(title, frame);
-    label->setAlignment(Qt::AlignCenter);
-    label->setEnabled(false);
-    column->addWidget(label);
-    g.box = frame;
-    // Keep the stretch that closes the row at the end.
-    t.layout->insertWidget(t.layout->count() - 1, frame);
-
-    auto *compactFrame = new QFrame(t.panel);
-    compactFrame->setFrameShape(QFrame::StyledPanel);
-    auto *compactColumn = new QVBoxLayout(compactFrame);
-    compactColumn->setContentsMargins(4, 2, 4, 2);
-    compactColumn->setSpacing(2);
+    g.box = groupFrame(t.panel, title, g.buttons);
     g.compactButtons = new QGridLayout;
     g.compactButtons->setSpacing(0);
     g.compactButtons->setHorizontalSpacing(2);
-    compactColumn->addLayout(g.compactButtons);
-    compactColumn->addStretch(1);
-    auto *compactLabel = new QLabel(title, compactFrame);
-    compactLabel->setAlignment(Qt::AlignCenter);
-    compactLabel->setEnabled(false);
-    compactColumn->addWidget(compactLabel);
-    g.compactBox = compactFrame;
-    compactFrame->hide();
-    t.layout->insertWidget(t.layout->count() - 1, compactFrame);
+    g.compactBox = groupFrame(t.panel, title, g.compactButtons);
+    g.compactBox->hide();
+    // Keep the stretch that closes the row at the end.
+    t.layout->insertWidget(t.layout->count() - 1, g.box);
+    t.layout->insertWidget(t.layout->count() - 1, g.compactBox);
     g.collapsed = new QToolButton(t.panel);
     g.collapsed->setText(title);
     g.collapsed->setToolButtonStyle(Qt::ToolButtonTextOnly);
