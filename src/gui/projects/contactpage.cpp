@@ -140,8 +140,9 @@ ContactPage::ContactPage(CurrentProject *project, const ProjectStore &store, Act
         if (f == ContactField::IndexNowKey) {
             auto *keyRow = new QHBoxLayout;
             keyRow->addWidget(editor, 1);
-            // Room for most of a generated key (32 characters) without scrolling the page sideways.
-            editor->setMinimumWidth(editor->fontMetrics().horizontalAdvance(u'0') * 24);
+            // Some room for the key (the field grows with the window) without pushing a small window
+            // into scrolling sideways.
+            editor->setMinimumWidth(editor->fontMetrics().horizontalAdvance(u'0') * 10);
             m_generateKeyButton = new QPushButton(u"Schlüssel erzeugen"_s, content);
             m_generateKeyButton->setObjectName(u"GenerateIndexNowKeyButton"_s);
             connect(m_generateKeyButton, &QPushButton::clicked, this, &ContactPage::generateIndexNowKey);
