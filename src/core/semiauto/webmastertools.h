@@ -45,6 +45,8 @@ public:
     /// The layout saved in layoutPath() for the grid's three columns; nothing when none was
     /// saved or it no longer fits.
     std::optional<GridLayout> savedLayout() const;
+    /// What fill() read from layoutPath() (nothing when none fits) and the next save() writes.
+    const std::optional<GridLayout> &layout() const { return m_layout; }
     /// The layout the next save() writes (the window hands over what the user arranged).
     void setLayout(const GridLayout &layout) { m_layout = layout; }
 

@@ -146,7 +146,7 @@ void WebmasterController::preparePage()
     const QString message = m_grid.fill(pages);
     m_filled = !folder.isEmpty();
     m_page->showGrid();
-    if (const std::optional<GridLayout> layout = m_grid.savedLayout())
+    if (const std::optional<GridLayout> &layout = m_grid.layout())
         applyHeaderLayout(m_page->grid()->horizontalHeader(), *layout, { .checkColumn = 0, .saveOnClose = false });
     if (!message.isEmpty())
         MessageBox::warning(m_main, programTitle(), message);
