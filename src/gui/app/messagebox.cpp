@@ -27,6 +27,8 @@ int MessageBox::show(QWidget *parent,
 {
     g_shown.append(text);
     QMessageBox box(icon, caption, text, buttons, parent);
+    // Messages carry addresses, titles and file names from outside; never read them as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
